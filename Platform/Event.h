@@ -1,0 +1,33 @@
+#pragma once
+// Multicast event: listeners run in subscription order; raising one without listeners does nothing.
+#include <functional>
+#include <utility>
+#include <vector>
+
+template <class... Args>
+class Event {
+public:
+    using Listener = std::function<void(Args...)>;
+
+    void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+    Event& operator+=(Listener listener) {
+        AddListener(std::move(listener));
+        return *this;
+    }
+    void Clear() { listeners_.clear(); }
+    bool HasListeners() const { return !listeners_.empty(); }
+    size_t ListenerCount() const { return listeners_.size(); }
+
+    // A listener may clear or extend the list while it runs: each call works on its own copy of the
+    // listener, and listeners added during the call wait for the next one.
+    void Invoke(Args... args) {
+        const size_t n = listeners_.size();
+        for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
+            Listener f = listeners_[i];
+            f(args...);
+        }
+    }
+
+private:
+    std::vector<Listener> listeners_;
+};
