@@ -8,13 +8,31 @@ template <class... Args>
 class Event {
 public:
     using Listener = std::function<void(Args...)>;
+    using Handle = unsigned long long;
 
-    void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+    // The handle removes this one listener again.
+    Handle AddListener(Listener listener) {
+        listeners_.push_back(std::move(listener));
+        handles_.push_back(++lastHandle_);
+        return lastHandle_;
+    }
     Event& operator+=(Listener listener) {
         AddListener(std::move(listener));
         return *this;
     }
-    void Clear() { listeners_.clear(); }
+    void RemoveListener(Handle handle) {
+        for (size_t i = 0; i < handles_.size(); ++i) {
+            if (handles_[i] == handle) {
+                listeners_.erase(listeners_.begin() + static_cast<long>(i));
+                handles_.erase(handles_.begin() + static_cast<long>(i));
+                return;
+            }
+        }
+    }
+    void Clear() {
+        listeners_.clear();
+        handles_.clear();
+    }
     bool HasListeners() const { return !listeners_.empty(); }
     size_t ListenerCount() const { return listeners_.size(); }
 
@@ -30,4 +48,6 @@ public:
 
 private:
     std::vector<Listener> listeners_;
+    std::vector<Handle> handles_;
+    Handle lastHandle_ = 0;
 };
