@@ -1,0 +1,502 @@
+#include "Platform/Scene.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include "Platform/App.h"
+#include "Platform/Log.h"
+
+// ---- Component ----
+
+App& Component::app() const { return owner_->app(); }
+Scene& Component::scene() const { return owner_->scene(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (owner_) owner_->scene().OnActivityChanged(*owner_);
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
+}
+
+std::string Component::TypeName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+void Component::StartRoutine(std::function<float()> step) { owner_->scene().StartRoutine(*this, std::move(step)); }
+void Component::StopAllRoutines() { owner_->scene().StopRoutines(*this); }
+void Component::Invoke(std::string method, float delay) { owner_->scene().Invoke(*this, std::move(method), delay); }
+void Component::CancelInvoke() { owner_->scene().CancelInvoke(*this); }
+
+// ---- GameObject ----
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+App& GameObject::app() const { return scene_->app(); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_ || o->destroyed_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active || destroyed_) return;
+    activeSelf_ = active;
+    scene_->OnActivityChanged(*this);
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    if (parent == parent_ || parent == this) return;
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    bool wasActive = activeInHierarchy();
+    auto& from = parent_ ? parent_->children_ : scene_->roots_;
+    from.erase(std::remove(from.begin(), from.end(), this), from.end());
+    parent_ = parent;
+    (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                      ps.z != 0 ? worldScale.z / ps.z : 0};
+    }
+    if (wasActive != activeInHierarchy()) scene_->OnActivityChanged(*this);
+}
+
+int GameObject::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void GameObject::SetAsLastSibling() {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end() && it + 1 != list.end()) std::rotate(it, it + 1, list.end());
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* at = this;
+    while (!path.empty() && at) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (GameObject* c : at->children_)
+            if (c->name_ == name) {
+                next = c;
+                break;
+            }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<GameObject*>(at);
+}
+
+Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+
+Quat GameObject::rotation() const {
+    Quat q = localRotation;
+    for (const GameObject* o = parent_; o; o = o->parent_) q = o->localRotation * q;
+    return q;
+}
+
+Vec3 GameObject::lossyScale() const {
+    Vec3 s = localScale;
+    for (const GameObject* o = parent_; o; o = o->parent_) s = Vec3::Scale(o->localScale, s);
+    return s;
+}
+
+void GameObject::SetPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+void GameObject::SetRotation(Quat world) {
+    localRotation = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+}
+
+void GameObject::Translate(Vec3 v, Space space) {
+    if (space == Space::Self) {
+        SetPosition(position() + rotation() * v);
+    } else {
+        SetPosition(position() + v);
+    }
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const {
+    Vec3 p = localPosition + localRotation * Vec3::Scale(localScale, local);
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+    Vec3 parentLocal = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Vec3 d = localRotation.Inverse() * (parentLocal - localPosition);
+    return {localScale.x != 0 ? d.x / localScale.x : 0, localScale.y != 0 ? d.y / localScale.y : 0,
+            localScale.z != 0 ? d.z / localScale.z : 0};
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner) {
+    Component* raw = component.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(component));
+    cloners_.push_back(cloner);
+    scene_->ComponentAdded(*raw);
+    return raw;
+}
+
+// ---- Scene ----
+
+Scene::Scene(App& app, bool templateStore) : app_(&app), templateStore_(templateStore) {}
+
+// Tearing down the app frees everything without callbacks, as a process that ends does.
+Scene::~Scene() {
+    for (auto& o : objects_) {
+        for (auto& c : o->components_) c->destroyed_ = true;
+        o->destroyed_ = true;
+    }
+}
+
+template <class F>
+void Scene::Guard(Component& c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error(c.TypeName() + "." + what + " failed: " + e.what());
+    }
+}
+
+GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+    GameObject* o = objects_.back().get();
+    o->parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(o);
+    return o;
+}
+
+void Scene::ComponentAdded(Component& c) {
+    if (templateStore_) return;
+    components_.push_back(&c);
+    if (loading_) {
+        pendingWake_.push_back(&c);
+        return;
+    }
+    if (c.owner_->activeInHierarchy()) {
+        Wake(c);
+        Enable(c);
+    }
+}
+
+void Scene::Wake(Component& c) {
+    if (c.awoken_ || c.destroyed_ || templateStore_) return;
+    c.awoken_ = true;
+    Guard(c, "Awake", [&] { c.Awake(); });
+}
+
+void Scene::Enable(Component& c) {
+    if (c.enabledCalled_ || !c.awoken_ || !c.isActiveAndEnabled()) return;
+    c.enabledCalled_ = true;
+    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+}
+
+void Scene::Disable(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    Guard(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+namespace {
+void CollectComponents(GameObject& o, std::vector<Component*>& out) {
+    for (const auto& c : o.components()) out.push_back(c.get());
+    for (GameObject* child : o.children()) CollectComponents(*child, out);
+}
+}  // namespace
+
+void Scene::OnActivityChanged(GameObject& root) {
+    if (templateStore_) return;
+    // Callbacks may switch other objects, so the walk works on its own list; the lists are kept, so a
+    // pooled object switching on and off allocates nothing once warm.
+    const size_t depth = activityDepth_;
+    if (activityScratch_.size() <= depth) activityScratch_.resize(depth + 1);
+    activityScratch_[depth].clear();
+    CollectComponents(root, activityScratch_[depth]);
+    ++activityDepth_;
+    for (size_t i = 0; i < activityScratch_[depth].size(); ++i) {
+        Component& c = *activityScratch_[depth][i];
+        if (c.destroyed_) continue;
+        if (c.owner_->activeInHierarchy()) {
+            if (!loading_) Wake(c);
+            if (c.isActiveAndEnabled()) {
+                Enable(c);
+                continue;
+            }
+        }
+        Disable(c);
+    }
+    --activityDepth_;
+}
+
+GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, InstantiateContext& ctx,
+                             std::vector<Component*>& created) {
+    GameObject* copy = CreateObject(original.name_, parent);
+    copy->localPosition = original.localPosition;
+    copy->localRotation = original.localRotation;
+    copy->localScale = original.localScale;
+    copy->activeSelf_ = original.activeSelf_;
+    ctx.Map(&original, copy);
+    for (size_t i = 0; i < original.components_.size(); ++i) {
+        const Component& c = *original.components_[i];
+        if (c.destroyed_) continue;
+        std::unique_ptr<Component> clone = original.cloners_[i](c);
+        clone->owner_ = copy;
+        ctx.Map(&c, clone.get());
+        created.push_back(clone.get());
+        copy->components_.push_back(std::move(clone));
+        copy->cloners_.push_back(original.cloners_[i]);
+    }
+    for (const GameObject* child : original.children_)
+        if (!child->destroyed_) CloneTree(*child, copy, ctx, created);
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    std::vector<Component*> created;
+    GameObject* copy;
+    {
+        InstantiateContext ctx;
+        copy = CloneTree(original, parent, ctx, created);
+        ctx.Finish();
+    }
+    for (Component* c : created) ComponentAdded(*c);
+    return copy;
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
+    std::vector<Component*> created;
+    GameObject* copy;
+    {
+        InstantiateContext ctx;
+        copy = CloneTree(original, parent, ctx, created);
+        ctx.Finish();
+    }
+    copy->SetPosition(position);
+    copy->SetRotation(rotation);
+    for (Component* c : created) ComponentAdded(*c);
+    return copy;
+}
+
+void Scene::Detach(GameObject& object) {
+    auto& list = object.parent_ ? object.parent_->children_ : roots_;
+    list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+}
+
+void Scene::DestroyTree(GameObject& object) {
+    for (GameObject* child : object.children_) DestroyTree(*child);
+    for (auto& c : object.components_) {
+        if (c->destroyed_) continue;
+        Disable(*c);
+        if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        c->destroyed_ = true;
+        c->MarkDestroyed();
+    }
+    object.destroyed_ = true;
+    object.MarkDestroyed();
+}
+
+void Scene::Destroy(GameObject* object) {
+    if (!object || object->destroyed_) return;
+    DestroyTree(*object);
+    Detach(*object);
+    garbage_ = true;
+}
+
+void Scene::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    Disable(*c);
+    if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    c->destroyed_ = true;
+    c->MarkDestroyed();
+    garbage_ = true;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::vector<const GameObject*> queue(roots_.begin(), roots_.end());
+    const GameObject* found = nullptr;
+    for (size_t i = 0; i < queue.size() && !found; ++i) {
+        if (queue[i]->name_ == first) found = queue[i];
+        else queue.insert(queue.end(), queue[i]->children_.begin(), queue[i]->children_.end());
+    }
+    while (found && slash != std::string_view::npos) {
+        path = path.substr(slash + 1);
+        slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        queue.assign(found->children_.begin(), found->children_.end());
+        found = nullptr;
+        for (size_t i = 0; i < queue.size() && !found; ++i) {
+            if (queue[i]->name_ == name) found = queue[i];
+            else queue.insert(queue.end(), queue[i]->children_.begin(), queue[i]->children_.end());
+        }
+    }
+    return const_cast<GameObject*>(found);
+}
+
+void Scene::BeginLoad() { loading_ = true; }
+
+void Scene::EndLoad() {
+    loading_ = false;
+    std::vector<Component*> pending;
+    pending.swap(pendingWake_);
+    for (Component* c : pending)
+        if (!c->destroyed_ && c->owner_->activeInHierarchy()) Wake(*c);
+    for (Component* c : pending)
+        if (!c->destroyed_) Enable(*c);
+}
+
+void Scene::RunStarts() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        Guard(*c, "Start", [&] { c->Start(); });
+    }
+}
+
+void Scene::RunUpdates() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        Guard(*c, "Update", [&] { c->Update(); });
+    }
+}
+
+void Scene::StartRoutine(Component& owner, std::function<float()> step) {
+    float wait = -1;
+    Guard(owner, "routine", [&] { wait = step(); });
+    if (wait < 0) return;
+    Routine r;
+    r.owner = &owner;
+    r.step = std::move(step);
+    r.wait = wait;
+    routines_.push_back(std::move(r));
+}
+
+void Scene::StopRoutines(const Component& owner) {
+    for (Routine& r : routines_)
+        if (!r.isInvoke && r.owner.get() == &owner) r.dead = true;
+}
+
+void Scene::Invoke(Component& owner, std::string method, float delay) {
+    Routine r;
+    r.owner = &owner;
+    r.isInvoke = true;
+    r.method = std::move(method);
+    r.wait = delay;
+    routines_.push_back(std::move(r));
+}
+
+void Scene::CancelInvoke(const Component& owner) {
+    for (Routine& r : routines_)
+        if (r.isInvoke && r.owner.get() == &owner) r.dead = true;
+}
+
+void Scene::RunRoutines(float deltaTime) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i].dead) continue;
+        Component* owner = routines_[i].owner.get();
+        if (!owner || (!routines_[i].isInvoke && !owner->gameObject().activeInHierarchy())) {
+            routines_[i].dead = true;
+            continue;
+        }
+        routines_[i].elapsed += deltaTime;
+        if (routines_[i].elapsed < routines_[i].wait) continue;
+        if (routines_[i].isInvoke) {
+            routines_[i].dead = true;
+            std::string method = routines_[i].method;
+            bool called = false;
+            Guard(*owner, "Invoke", [&] { called = owner->CallByName(method); });
+            if (!called) Log::Error("Invoke: " + owner->TypeName() + "." + method + " could not be called");
+            continue;
+        }
+        // The step may start routines of its own, which can move the list: call a local copy.
+        std::function<float()> step = std::move(routines_[i].step);
+        float wait = -1;
+        Guard(*owner, "routine", [&] { wait = step(); });
+        Routine& r = routines_[i];
+        if (wait < 0 || r.dead) {
+            r.dead = true;
+            continue;
+        }
+        r.step = std::move(step);
+        r.wait = wait;
+        r.elapsed = 0;
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const Routine& r) { return r.dead; }),
+                    routines_.end());
+}
+
+void Scene::BroadcastFocus(bool hasFocus) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->awoken_ || !c->isActiveAndEnabled()) continue;
+        Guard(*c, "OnApplicationFocus", [&] { c->OnApplicationFocus(hasFocus); });
+    }
+}
+
+void Scene::BroadcastQuit() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->awoken_ || c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+        Guard(*c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+    }
+}
+
+void Scene::Unload() {
+    std::vector<GameObject*> roots = roots_;
+    for (GameObject* root : roots)
+        if (!root->keepOnLoad_) Destroy(root);
+}
+
+void Scene::CollectGarbage() {
+    if (!garbage_) return;
+    garbage_ = false;
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
+        components_.end());
+    pendingWake_.erase(
+        std::remove_if(pendingWake_.begin(), pendingWake_.end(), [](Component* c) { return c->destroyed_; }),
+        pendingWake_.end());
+    for (auto& o : objects_) {
+        if (o->destroyed_) continue;
+        for (size_t i = 0; i < o->components_.size();) {
+            if (o->components_[i]->destroyed_) {
+                o->components_.erase(o->components_.begin() + static_cast<long>(i));
+                o->cloners_.erase(o->cloners_.begin() + static_cast<long>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),
+                   objects_.end());
+}

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "tests/TestApp.h"
+#include "Platform/App.h"
+#include "Platform/Event.h"
+#include "Platform/Log.h"
+#include "Scripts/Managers/Singlton.h"
+
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+struct Recorder : Component {
+    std::string tag;
+    void Awake() override { g_calls->push_back(tag + ".Awake"); }
+    void OnEnable() override { g_calls->push_back(tag + ".OnEnable"); }
+    void OnDisable() override { g_calls->push_back(tag + ".OnDisable"); }
+    void Start() override { g_calls->push_back(tag + ".Start"); }
+    void Update() override { g_calls->push_back(tag + ".Update"); }
+    void OnDestroy() override { g_calls->push_back(tag + ".OnDestroy"); }
+};
+
+struct Holder : Component {
+    Ref<GameObject> inside;
+    Ref<GameObject> outside;
+    std::vector<Ref<Recorder>> recorders;
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls = &calls; }
+    void TearDown() override { g_calls = nullptr; }
+    std::vector<std::string> calls;
+    TestApp t;
+    App& app = t.app;
+};
+
+TEST_F(SceneTest, LoadedSceneWakesEverythingBeforeAnyStart) {
+    app.LoadScene([](Scene& s) {
+        s.CreateObject("a")->AddComponent<Recorder>()->tag = "a";
+        GameObject* off = s.CreateObject("off");
+        off->SetActive(false);
+        s.CreateObject("b", off)->AddComponent<Recorder>()->tag = "b";
+        s.CreateObject("c")->AddComponent<Recorder>()->tag = "c";
+    });
+    // The tags are set after AddComponent: the wake-up waits for the whole scene.
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "c.Awake", "a.OnEnable", "c.OnEnable"}));
+    calls.clear();
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "c.Start", "a.Update", "c.Update"}));
+    calls.clear();
+    app.scene().Find("off")->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+}
+
+TEST_F(SceneTest, DestroyIsImmediateForRefsAndSafeInsideOwnUpdate) {
+    struct SelfDestroyer : Component {
+        int updates = 0;
+        void Update() override {
+            ++updates;
+            scene().Destroy(&gameObject());
+            ++updates;  // still safe: memory goes at the end of the frame
+        }
+    };
+    app.LoadScene([](Scene& s) { s.CreateObject("x")->AddComponent<SelfDestroyer>(); });
+    Ref<GameObject> ref = app.scene().Find("x");
+    Ref<SelfDestroyer> comp = ref->GetComponent<SelfDestroyer>();
+    ASSERT_TRUE(ref);
+    app.Step(0.1f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(app.scene().Find("x"), nullptr);
+    EXPECT_THROW(comp->updates++, MissingReference);
+}
+
+TEST_F(SceneTest, InstantiateRemapsInnerReferencesOnly) {
+    GameObject* outsideObj = nullptr;
+    app.LoadScene([&](Scene& s) {
+        outsideObj = s.CreateObject("outside");
+        GameObject* root = s.CreateObject("root");
+        GameObject* inner = s.CreateObject("inner", root);
+        inner->localPosition = {1, 2, 3};
+        auto* rec = inner->AddComponent<Recorder>();
+        rec->tag = "r";
+        auto* h = root->AddComponent<Holder>();
+        h->inside = inner;
+        h->outside = outsideObj;
+        h->recorders.push_back(rec);
+    });
+    GameObject* root = app.scene().Find("root");
+    GameObject* copy = app.scene().Instantiate(*root, nullptr);
+    auto* h = copy->GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->inside.get(), copy->Find("inner"));
+    EXPECT_NE(h->inside.get(), root->Find("inner"));
+    EXPECT_EQ(h->outside.get(), outsideObj);
+    EXPECT_EQ(h->recorders[0].get(), copy->Find("inner")->GetComponent<Recorder>());
+    EXPECT_EQ(h->inside->localPosition, (Vec3{1, 2, 3}));
+}
+
+TEST_F(SceneTest, TemplatesNeverWakeAndCopiesDo) {
+    GameObject* tpl = app.templates().CreateObject("tpl");
+    tpl->AddComponent<Recorder>()->tag = "t";
+    EXPECT_TRUE(calls.empty());
+    app.LoadScene([](Scene&) {});
+    app.scene().Instantiate(*tpl, nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
+}
+
+TEST_F(SceneTest, WorldPlacementFollowsParents) {
+    app.LoadScene([](Scene& s) {
+        GameObject* p = s.CreateObject("p");
+        p->localPosition = {10, 0, 0};
+        p->SetLocalEulerAngles({0, 90, 0});
+        GameObject* c = s.CreateObject("c", p);
+        c->localPosition = {0, 0, 1};
+    });
+    GameObject* c = app.scene().Find("p/c");
+    Vec3 w = c->position();
+    EXPECT_NEAR(w.x, 11, 1e-5);
+    EXPECT_NEAR(w.z, 0, 1e-5);
+    c->SetPosition({10, 5, -2});
+    Vec3 back = c->position();
+    EXPECT_NEAR(back.y, 5, 1e-5);
+    EXPECT_NEAR(back.z, -2, 1e-5);
+    c->Translate({0, 0, 1}, Space::Self);  // own forward is world +x after the parent's turn
+    EXPECT_NEAR(c->position().x, 11, 1e-5);
+}
+
+TEST_F(SceneTest, RoutinesWaitGameTimeAndEndWithTheirObject) {
+    struct Ticker : Component {
+        int ticks = 0;
+        void Start() override {
+            StartRoutine([this, first = true]() mutable {
+                if (!first) ++ticks;
+                first = false;
+                return 5.f;
+            });
+        }
+    };
+    app.LoadScene([](Scene& s) { s.CreateObject("t")->AddComponent<Ticker>(); });
+    auto* t = app.scene().Find("t")->GetComponent<Ticker>();
+    const float dt = 1.f / 60;
+    for (int i = 0; i < 299; ++i) app.Step(dt);
+    EXPECT_EQ(t->ticks, 0);
+    app.Step(dt);
+    EXPECT_EQ(t->ticks, 1);
+    for (int i = 0; i < 300; ++i) app.Step(dt);
+    EXPECT_EQ(t->ticks, 2);
+    app.time().timeScale = 0;
+    for (int i = 0; i < 600; ++i) app.Step(dt);
+    EXPECT_EQ(t->ticks, 2);
+    app.time().timeScale = 1;
+    t->gameObject().SetActive(false);
+    for (int i = 0; i < 600; ++i) app.Step(dt);
+    EXPECT_EQ(t->ticks, 2);
+}
+
+TEST_F(SceneTest, DelayedCallByName) {
+    struct Caller : Component {
+        int loads = 0;
+        bool CallByName(std::string_view m) override {
+            if (m == "Load") return ++loads, true;
+            return false;
+        }
+    };
+    app.LoadScene([](Scene& s) { s.CreateObject("c")->AddComponent<Caller>(); });
+    auto* c = app.scene().Find("c")->GetComponent<Caller>();
+    c->Invoke("Load", 2.f);
+    c->Invoke("Missing", 0.f);
+    app.Step(1.f);
+    EXPECT_EQ(c->loads, 0);
+    app.Step(1.f);
+    EXPECT_EQ(c->loads, 1);
+    app.Step(5.f);
+    EXPECT_EQ(c->loads, 1);
+}
+
+TEST_F(SceneTest, ReloadKeepsOnlyObjectsMarkedToSurvive) {
+    int builds = 0;
+    app.LoadScene([&](Scene& s) {
+        ++builds;
+        s.CreateObject("scene object");
+    });
+    app.scene().CreateObject("kept")->DontDestroyOnLoad();
+    app.ReloadActiveScene();
+    app.Step(0.1f);
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(app.scene().Find("kept"), nullptr);
+    EXPECT_EQ(app.scene().roots().size(), 2u);
+}
+
+TEST(EventTest, ListenersInOrderClearAndRemove) {
+    Event<int> e;
+    std::vector<int> got;
+    e += [&](int v) { got.push_back(v); };
+    auto h = e.AddListener([&](int v) { got.push_back(v * 10); });
+    e += [&](int) { e.Clear(); };
+    e += [&](int v) { got.push_back(v * 100); };
+    e.Invoke(1);
+    EXPECT_EQ(got, (std::vector<int>{1, 10}));
+    EXPECT_FALSE(e.HasListeners());
+    e += [&](int v) { got.push_back(v); };
+    auto h2 = e.AddListener([&](int v) { got.push_back(-v); });
+    e.RemoveListener(h2);
+    e.RemoveListener(h);
+    e.Invoke(2);
+    EXPECT_EQ(got.back(), 2);
+}
+
+// ---- managers ----
+
+struct ManagerA : Singleton<ManagerA> {
+    int inits = 0, afterInits = 0;
+    void Init() override {
+        Singleton::Init();
+        ++inits;
+    }
+    void AfterInit() override {
+        Singleton::AfterInit();
+        ++afterInits;
+    }
+};
+struct ManagerB : Singleton<ManagerB> {};
+
+class ManagerTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        ManagerStatics::ResetAll();
+    }
+    void TearDown() override {
+        ManagerStatics::ResetAll();
+        SceneTest::TearDown();
+    }
+};
+
+TEST_F(ManagerTest, FirstAccessCreatesOneHolderAndRegistersOnce) {
+    app.LoadScene([](Scene&) {});
+    ManagerA* a = ManagerA::Instance();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->inits, 1);
+    EXPECT_EQ(a->gameObject().name(), "ManagerA (Singleton)");
+    EXPECT_TRUE(a->gameObject().keptOnLoad());
+    EXPECT_EQ(ManagerA::Instance(), a);
+    EXPECT_EQ(ManagerA::_allMangers.size(), 1u);
+    app.Step(0.1f);
+    EXPECT_EQ(a->afterInits, 1);
+}
+
+TEST_F(ManagerTest, QuitRefusesOnlyThatTypeWithTheWarning) {
+    app.LoadScene([](Scene& s) {
+        s.CreateObject("a")->AddComponent<ManagerA>();
+        s.CreateObject("b")->AddComponent<ManagerB>();
+    });
+    ASSERT_NE(ManagerA::Instance(), nullptr);
+    ManagerA::Instance()->OnApplicationQuit();
+    Log::ClearRecent();
+    EXPECT_EQ(ManagerA::Instance(), nullptr);
+    EXPECT_EQ(ManagerA::Instance(), nullptr);
+    EXPECT_NE(ManagerB::Instance(), nullptr);
+    auto lines = Log::Recent();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "[Singleton] Instance 'ManagerA' already destroyed. Returning null.");
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+}
+
+TEST_F(ManagerTest, SceneReloadFindsTheNewManagerAndKeepsTheOldEntry) {
+    app.LoadScene([](Scene& s) { s.CreateObject("a")->AddComponent<ManagerA>(); });
+    Ref<ManagerA> first = ManagerA::Instance();
+    EXPECT_FALSE(first->gameObject().keptOnLoad());
+    app.ReloadActiveScene();
+    app.Step(0.1f);
+    EXPECT_FALSE(first);
+    ManagerA* second = ManagerA::Instance();
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(ManagerA::_allMangers.size(), 2u);
+    EXPECT_FALSE(ManagerA::_allMangers[0]);
+    EXPECT_TRUE(ManagerA::_allMangers[1]);
+}
+
+TEST_F(ManagerTest, DestroyAllManagersEmptiesAndSearchesAgain) {
+    app.LoadScene([](Scene& s) { s.CreateObject("a")->AddComponent<ManagerA>(); });
+    ManagerA::DestroyAllManagers();  // nothing registered yet
+    Ref<ManagerA> a = ManagerA::Instance();
+    ManagerA::DestroyAllManagers();
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(ManagerA::_allMangers.empty());
+    EXPECT_NE(app.scene().Find("a"), nullptr);  // only the component goes
+    ManagerA* b = ManagerA::Instance();
+    EXPECT_EQ(b->gameObject().name(), "ManagerA (Singleton)");
+}
+
+}  // namespace
