@@ -1,0 +1,44 @@
+#pragma once
+// The save manager: owns the one live save, writes it under "gamedata" every 3 s of real time and
+// whenever asked, stamping the time of each write.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Scripts/Data/SaveData.h"
+#include "Scripts/Managers/Singlton.h"
+
+class Storage : public Singleton<Storage> {
+public:
+    static constexpr const char* kKey = "gamedata";
+    // Where a stored text that does not parse is kept, so that nothing of it is lost.
+    static constexpr const char* kBrokenKey = "gamedata.unreadable";
+    // The stamp in a form that does not depend on the culture, kept beside the save.
+    static constexpr const char* kStampKey = "gamedata.stamp";
+
+    float _cooldownSave = 3;
+    float timerSave = 0;
+    ::SaveData SaveData;
+    std::optional<::SaveData> EditorSaveData;
+    bool wasLoad = false;
+
+    void Init() override;
+    void Update() override;
+
+    void Save_Internal(::SaveData& saveData);
+    ::SaveData Load_Internal();
+    void Save();
+    void Load();
+    void ClearSaveData();
+    void LoadEditorData();
+    void SaveEditorData();
+
+    // The developer commands "Load", "Clear" and "Save".
+    bool CallByName(std::string_view method) override;
+
+    // After an erasure nothing may write the old progress back before the scene is rebuilt.
+    bool savesBlocked() const { return _savesBlocked; }
+
+private:
+    bool _savesBlocked = false;
+};
