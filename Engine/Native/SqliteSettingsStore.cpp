@@ -128,7 +128,7 @@ void SqliteSettingsStore::WriterLoop() {
         std::string error;
         const bool ok = Write(batch, error);
         if (!ok) {
-            Log::Error("settings store: could not write " + std::to_string(batch.size()) + " keys to " +
+            Log::Error("settings store: could not write " + std::to_string(batch.size()) + " key(s) to " +
                        kFileName + " (" + error + "); kept for the next save");
         } else if (failedBefore) {
             Log::Info(std::string("settings store: ") + kFileName + " is written again");
@@ -146,22 +146,7 @@ void SqliteSettingsStore::WriterLoop() {
 void SqliteSettingsStore::Load() {
     std::string error;
     int rc = Open(error);
-    auto readAll = [&] {
-        sqlite3_stmt* raw = nullptr;
-        int r = sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM settings", -1, &raw, nullptr);
-        Stmt select(raw);
-        while (r == SQLITE_OK && (r = sqlite3_step(select.get())) == SQLITE_ROW) {
-            auto text = [&](int col) {
-                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), col));
-                return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(select.get(), col)));
-            };
-            values_.insert_or_assign(text(0), text(1));
-        }
-        if (r == SQLITE_DONE) return SQLITE_OK;
-        error = sqlite3_errmsg(db_.get());
-        return r;
-    };
-    if (rc == SQLITE_OK) rc = readAll();
+    if (rc == SQLITE_OK) rc = ReadAll(error);
     if (IsDamaged(rc)) {
         Log::Error(std::string("settings store: ") + kFileName + " is damaged (" + error +
                    "); it is kept aside and the settings start empty");
@@ -169,7 +154,7 @@ void SqliteSettingsStore::Load() {
         Close();
         SetAside();
         rc = Open(error);
-        if (rc == SQLITE_OK) rc = readAll();
+        if (rc == SQLITE_OK) rc = ReadAll(error);
     }
     if (rc != SQLITE_OK) {
         Log::Error(std::string("settings store: cannot open ") + kFileName + " (" + error +
@@ -177,6 +162,22 @@ void SqliteSettingsStore::Load() {
         values_.clear();
         Close();
     }
+}
+
+int SqliteSettingsStore::ReadAll(std::string& error) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM settings", -1, &raw, nullptr);
+    Stmt select(raw);
+    auto text = [&](int col) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), col));
+        return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(select.get(), col)));
+    };
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) values_.insert_or_assign(text(0), text(1));
+        if (rc == SQLITE_DONE) return SQLITE_OK;
+    }
+    error = sqlite3_errmsg(db_.get());
+    return rc;
 }
 
 int SqliteSettingsStore::Open(std::string& error) {

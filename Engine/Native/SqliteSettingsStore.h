@@ -56,6 +56,7 @@ private:
     using Changes = std::map<std::string, std::optional<std::string>>;
 
     void Load();
+    int ReadAll(std::string& error);
     int Open(std::string& error);  // an SQLite result code
     void Close();
     void SetAside();
