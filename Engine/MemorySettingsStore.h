@@ -6,7 +6,7 @@
 
 #include "Platform/Services.h"
 
-class MemorySettingsStore final : public SettingsStore {
+class MemorySettingsStore : public SettingsStore {
 public:
     bool HasKey(const std::string& key) override;
     std::optional<std::string> GetString(const std::string& key) override;
