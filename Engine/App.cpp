@@ -6,6 +6,7 @@
 
 namespace {
 App* g_current = nullptr;
+constexpr std::chrono::milliseconds kStoreWait{1500};
 
 template <class T>
 T& Need(T* service, const char* what) {
@@ -106,9 +107,12 @@ void App::SetFocus(bool hasFocus) {
     if (hasFocus_ == hasFocus) return;
     hasFocus_ = hasFocus;
     scene_->BroadcastFocus(hasFocus);
+    // A phone may end an app in the background at any moment: what the focus loss saved must be on disk.
+    if (!hasFocus && services_.store) services_.store->WaitUntilStored(kStoreWait);
 }
 
 void App::Quit() {
     g_current = this;
     scene_->BroadcastQuit();
+    if (services_.store) services_.store->WaitUntilStored(kStoreWait);
 }

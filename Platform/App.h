@@ -26,6 +26,7 @@ struct AppOptions {
     std::string culture = "en-US";
     std::string configPath;  // another StaticData file; empty for the shipped one
     std::string revenueUrl;  // overrides the ad controller's endpoint when set
+    std::string assetsDir;   // where named assets such as "StaticData" are read from
     bool headless = false;
 };
 

@@ -1,0 +1,93 @@
+// busker: the game. `--headless` runs the scripted driver; otherwise the desktop window opens.
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "Platform/Log.h"
+#include "Targets/headless/Driver.h"
+#include "Targets/headless/HeadlessGame.h"
+#ifdef BUSKER_HAS_DESKTOP
+#include "Targets/desktop/DesktopGame.h"
+#endif
+#include "Engine/Native/SqliteSettingsStore.h"
+
+namespace {
+int Usage(const std::string& problem) {
+    std::cerr << "busker: " << problem << "\n"
+              << "usage: busker [--headless [--script FILE]] [--data-dir DIR] [--seed N] [--screen WxH]\n"
+              << "              [--culture NAME] [--config PATH] [--revenue-url URL]\n";
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions options;
+    options.assetsDir = BUSKER_ASSETS_DIR;
+    bool headless = false;
+    std::string script;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        std::optional<std::string> v;
+        if (a == "--headless") {
+            headless = true;
+        } else if (a == "--script" || a == "--data-dir" || a == "--seed" || a == "--screen" || a == "--culture" ||
+                   a == "--config" || a == "--revenue-url") {
+            if (!(v = value())) return Usage(a + " needs a value");
+            if (a == "--script") script = *v;
+            else if (a == "--data-dir") options.dataDir = *v;
+            else if (a == "--culture") options.culture = *v;
+            else if (a == "--config") options.configPath = *v;
+            else if (a == "--revenue-url") options.revenueUrl = *v;
+            else if (a == "--seed") {
+                try {
+                    options.seed = std::stoull(*v);
+                } catch (...) {
+                    return Usage("--seed takes a whole number");
+                }
+            } else if (a == "--screen") {
+                int w = 0, h = 0;
+                if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
+                    return Usage("--screen takes WIDTHxHEIGHT");
+                options.screenWidth = w;
+                options.screenHeight = h;
+            }
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (!Culture::Find(options.culture)) return Usage("unknown culture " + options.culture);
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+
+    if (!headless) {
+#ifdef BUSKER_HAS_DESKTOP
+        return RunDesktop(options, rest);
+#else
+        std::cerr << "busker: this build has no desktop window; run with --headless\n";
+        return 2;
+#endif
+    }
+    if (!rest.empty()) return Usage("unknown option " + rest.front());
+
+    HeadlessGame game(options);
+    try {
+        game.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "busker: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+    Driver driver(game, std::cout);
+    if (script.empty()) return driver.Run(std::cin);
+    std::ifstream in(script);
+    if (!in) {
+        std::cerr << "busker: cannot read " << script << "\n";
+        return 2;
+    }
+    return driver.Run(in);
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The designers' side, built in code: pictures, templates, the main scene.
+#include "Platform/App.h"
+
+// Registers every picture and template the game uses and checks the configuration against them;
+// a broken configuration throws StaticDataError with one message naming the field and the rule.
+void RegisterContent(App& app);
+
+// The main scene: storage, ad controller, interface and game manager, in that order of creation.
+void BuildMainScene(Scene& scene);

@@ -1,0 +1,162 @@
+#include "Scripts/Managers/MainManager.h"
+
+#include <cmath>
+
+#include "Platform/App.h"
+#include "Platform/Log.h"
+#include "Scripts/Managers/CommonWorldBalance.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/MyUtils.h"
+#if __has_include("Scripts/Gameplay/World.h")
+#include "Scripts/Gameplay/World.h"
+#define BUSKER_HAS_WORLD 1
+#endif
+#if __has_include("Scripts/UI/MainWindow.h")
+#include "Scripts/UI/MainWindow.h"
+#include "Platform/UI.h"
+#define BUSKER_HAS_UI 1
+#endif
+
+namespace {
+// The tuning constants are 32-bit floats used in 64-bit formulas: their widened values are part of
+// the results.
+constexpr double kLevelPriceBase = static_cast<double>(1.6f);
+constexpr double kLevelRewardBase = static_cast<double>(1.45f);
+constexpr double kRewardCurveBase = static_cast<double>(1.4f);
+
+::SaveData& Save() { return Storage::Instance()->SaveData; }
+}  // namespace
+
+float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed) const {
+    return GetValueByShare(share, useTapSpeed, MainManager::Instance()->CurrentTapSpeed);
+}
+
+void MainManager::Init() {
+    Singleton::Init();
+    StaticData = ::StaticData::LoadForApp(app());
+    app().screen().neverSleep = true;
+}
+
+void MainManager::AfterInit() {
+    Singleton::AfterInit();
+    BalanceLogic = std::make_shared<CommonWorldBalance>([]() -> const ::SaveData& { return Save(); });
+    ReCreateWorld();
+}
+
+void MainManager::ReCreateWorld() {
+    OnChangeLevelObjects.Clear();
+    OnChangeLevelSpeed.Clear();
+    OnChangeLevelFans.Clear();
+    OnChangeWorld.Clear();
+    OnCatchCoin.Clear();
+    OnChangeMoney.Clear();
+    OnActivateBonus.Clear();
+    OnTapOnScreen.Clear();
+
+#ifdef BUSKER_HAS_WORLD
+    if (World* old = CurrentWorld.get()) scene().Destroy(&old->gameObject());
+#endif
+#ifdef BUSKER_HAS_UI
+    MainWindow->Init();
+#endif
+#ifdef BUSKER_HAS_WORLD
+    const GameObject* tpl = StaticData.WorldsStatic[Save().CurrentWorld].World.object;
+    GameObject* world = scene().Instantiate(*tpl, Vec3{0, 0, 0}, Quat::Identity(), nullptr);
+    CurrentWorld = world->GetComponent<World>();
+    CurrentWorld->Init();
+#endif
+    OnCatchCoin += [this] { CatchCoinCallback(); };
+}
+
+void MainManager::Update() {
+    Input& input = app().input();
+    for (const Touch& touch : input.touches)
+        HandleTouch(touch.fingerId, Vec3{touch.position.x, touch.position.y, 0}, touch.phase);
+    if (input.touches.empty()) {
+        Vec3 mouse{input.mousePosition.x, input.mousePosition.y, 0};
+        if (input.mouseDown) HandleTouch(-1, mouse, TouchPhase::Began);
+        if (input.mouseHeld) HandleTouch(-1, mouse, TouchPhase::Moved);
+        if (input.mouseUp) HandleTouch(-1, mouse, TouchPhase::Ended);
+    }
+
+    const float dt = app().time().deltaTime;
+    if (CurrentTapSpeed > 0) {
+        float t = CurrentTapSpeed - dt * StaticData.MaxTapSpeed / StaticData.TimeToZeroTapSpeed;
+        CurrentTapSpeed = t < 0 ? 0.f : std::min(t, 1.f);
+    }
+
+    for (float* timer : {&BonusMoneyLeftTime, &BonusSpeedLeftTime, &BonusFansLeftTime}) {
+        if (*timer > 0) *timer -= dt;
+        else *timer = 0;
+    }
+
+    _timeToAddExp -= dt;
+    if (_timeToAddExp >= 0) return;
+    _timeToAddExp = 1;
+    ::SaveData& save = Save();
+    for (int i = 0; i < 3; ++i) {
+        if (i == save.CurrentWorld) break;
+        if (save.PlayerLevel >= StaticData.WorldsStatic[i].WorldRequestLevel - 1) {
+            const UpgradesData& u = save.Worlds[i].Upgrades;
+            save.Experience += BalanceLogic->GetFansGiveMoney(-1) * (u.LevelFans + u.LevelSpeed + 2) / 60;
+        }
+    }
+}
+
+void MainManager::HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase touchPhase) {
+    if (touchPhase != TouchPhase::Began) return;
+    UiSystem* ui = app().ui();
+    if (touchFingerId < 0 && ui && ui->IsPointerOverGameObject(-1)) return;
+    if (ui && ui->IsPointerOverGameObject(touchFingerId)) return;
+    if (OnTapOnScreen.HasListeners()) OnTapOnScreen.Invoke(Vec2{touchPosition.x, touchPosition.y});
+    CurrentTapSpeed = StaticData.MaxTapSpeed;
+    if (Save().Settings.Vibro) app().haptics().LightImpact();
+}
+
+float MainManager::ShareSpeed() const {
+    if (Harry) return 2;
+    const ::SaveData& save = Save();
+    return static_cast<float>(save.Worlds[save.CurrentWorld].Upgrades.LevelSpeed) /
+           static_cast<float>(StaticData.WorldsStatic[save.CurrentWorld].UpgradesStatic.MaxLevelSpeed);
+}
+
+double MainManager::GetCurrentMoney() const {
+    const ::SaveData& save = Save();
+    return save.Worlds[save.CurrentWorld].Money;
+}
+
+void MainManager::ChangeMoney(double changeValue) {
+    ::SaveData& save = Save();
+    save.Worlds[save.CurrentWorld].Money += changeValue;
+    if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
+}
+
+double MainManager::GetNextPlayerLevelPrice() const {
+    return std::pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150;
+}
+
+double MainManager::GetNextPlayerLevelReward() const {
+    return std::pow(kLevelRewardBase, Save().PlayerLevel + 1) * 150 + 600;
+}
+
+double MainManager::GetPlayerLevelReward(int level) const {
+    return std::pow(kRewardCurveBase, level + 1) * 150 + 600;
+}
+
+void MainManager::CatchCoinCallback() {
+    double v = BalanceLogic->GetFansGiveMoney(-1);
+    if (BonusMoneyLeftTime > 0) v = v + v;
+    ::SaveData& save = Save();
+    if (save.PlayerLevel < StaticData.WorldsStatic[2].WorldRequestLevel - 2 && save.Experience < GetNextPlayerLevelPrice())
+        save.Experience += v;
+    ChangeMoney(v);
+    if (!MoneyTextPool) return;
+    GameObject& poolNode = MoneyTextPool->gameObject();
+    if (poolNode.childCount() == 0) return;
+    GameObject* text = MoneyTextPool->Spawn(*poolNode.child(0), &poolNode);
+    if (!text) return;
+#ifdef BUSKER_HAS_UI
+    if (Text* label = text->GetComponentInChildren<Text>()) label->SetText("$ " + MyUtils::MoneyToString(v));
+#endif
+    text->SetAsLastSibling();
+}

@@ -1,0 +1,87 @@
+#include "Scripts/Managers/Storage.h"
+
+#include <cmath>
+
+#include "Platform/App.h"
+#include "Platform/Log.h"
+
+void Storage::Init() {
+    Singleton::Init();
+    timerSave = app().time().realtimeSinceStartup();
+    SaveData = Load_Internal();
+}
+
+void Storage::Update() {
+    float now = app().time().realtimeSinceStartup();
+    if (now - timerSave > _cooldownSave) {
+        timerSave = app().time().realtimeSinceStartup();
+        Save_Internal(SaveData);
+    }
+}
+
+void Storage::Save_Internal(::SaveData& saveData) {
+    if (_savesBlocked) return;
+    DateTime now = app().clock().Now();
+    saveData.LastTimePlay = app().culture().FormatG(now);
+    SettingsStore& store = app().store();
+    store.SetString(kKey, saveData.ToJson());
+    // Whole seconds, as the culture's text has them.
+    store.SetString(kStampKey, std::to_string(static_cast<long long>(std::floor(now.ToSeconds()))));
+    store.Save();
+}
+
+::SaveData Storage::Load_Internal() {
+    SettingsStore& store = app().store();
+    if (store.HasKey(kKey)) {
+        std::string text = store.GetString(kKey).value_or("");
+        std::string error;
+        if (std::optional<::SaveData> loaded = ::SaveData::FromJson(text, &error)) return *loaded;
+        // Nothing of a save that does not read is lost: it moves aside and the game starts fresh.
+        DateTime now = app().clock().Now();
+        std::string aside = std::string(kBrokenKey) + "." +
+                            std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
+        store.SetString(aside, text);
+        Log::Error("The stored save could not be read (" + error + "); it is kept under \"" + aside +
+                   "\" and a new game starts");
+    }
+    ::SaveData fresh = ::SaveData::CreateEmpty();
+    Save_Internal(fresh);
+    return fresh;
+}
+
+void Storage::Save() { Save_Internal(SaveData); }
+
+void Storage::Load() { SaveData = Load_Internal(); }
+
+void Storage::ClearSaveData() {
+    SettingsStore& store = app().store();
+    store.DeleteKey(kKey);
+    store.DeleteKey(kStampKey);
+    store.Save();
+    // The reset reloads the scene next: until the new storage takes over, the old progress stays erased.
+    _savesBlocked = true;
+}
+
+void Storage::LoadEditorData() {
+    EditorSaveData = Load_Internal();
+    wasLoad = true;
+}
+
+void Storage::SaveEditorData() {
+    if (wasLoad && EditorSaveData) Save_Internal(*EditorSaveData);
+}
+
+bool Storage::CallByName(std::string_view method) {
+    if (method == "Load") {
+        LoadEditorData();
+    } else if (method == "Clear") {
+        // As a developer command on its own, no reload follows: the live save is written again later.
+        ClearSaveData();
+        _savesBlocked = false;
+    } else if (method == "Save") {
+        SaveEditorData();
+    } else {
+        return false;
+    }
+    return true;
+}

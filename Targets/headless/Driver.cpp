@@ -1,0 +1,235 @@
+#include "Targets/headless/Driver.h"
+
+#include <cmath>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "Engine/HouseAdService.h"
+#include "Engine/Native/SystemClock.h"
+#include "Platform/Log.h"
+#include "Scripts/Managers/AdsController.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+
+namespace {
+using json = nlohmann::ordered_json;
+
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+float Number(const std::vector<std::string>& words, size_t i, const char* what) {
+    if (i >= words.size()) throw CommandError(std::string("missing ") + what);
+    try {
+        size_t used = 0;
+        float v = std::stof(words[i], &used);
+        if (used != words[i].size() || !std::isfinite(v)) throw CommandError("");
+        return v;
+    } catch (...) {
+        throw CommandError(std::string("bad ") + what + ": " + words[i]);
+    }
+}
+
+void Arity(const std::vector<std::string>& words, size_t min, size_t max) {
+    if (words.size() < min || words.size() > max) throw CommandError("wrong number of arguments for " + words[0]);
+}
+
+constexpr float kFrame = 1.f / 60.f;
+}  // namespace
+
+std::vector<std::string> Driver::Split(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '"') {
+            // A JSON string: find its closing quote, honouring escapes.
+            size_t j = i + 1;
+            while (j < line.size() && line[j] != '"') j += line[j] == '\\' ? 2 : 1;
+            if (j >= line.size()) throw CommandError("unterminated string");
+            words.push_back(json::parse(line.substr(i, j - i + 1)).get<std::string>());
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+            words.push_back(line.substr(i, j - i));
+            i = j;
+        }
+    }
+    return words;
+}
+
+void Driver::Frames(float seconds, int frames) {
+    for (int i = 0; i < frames; ++i) game_.app().Step(seconds);
+}
+
+void Driver::Run(float seconds) {
+    int frames = static_cast<int>(std::ceil(seconds / kFrame - 1e-4));
+    Frames(kFrame, frames);
+}
+
+void Driver::Tap(float x, float y) {
+    Input& input = game_.app().input();
+    input.touches = {Touch{0, Vec2{x, y}, TouchPhase::Began}};
+    game_.app().Step(kFrame);
+    input.touches = {Touch{0, Vec2{x, y}, TouchPhase::Ended}};
+    game_.app().Step(kFrame);
+    input.touches.clear();
+}
+
+std::string Driver::State() {
+    const SaveData& save = Storage::Instance()->SaveData;
+    MainManager* mm = MainManager::Instance();
+    json s;
+    s["world"] = save.CurrentWorld;
+    s["level"] = save.PlayerLevel;
+    s["experience"] = save.Experience;
+    json money = json::array(), upgrades = json::array();
+    for (const WorldData& w : save.Worlds) {
+        money.push_back(w.Money);
+        upgrades.push_back({w.Upgrades.LevelCountObjects, w.Upgrades.LevelSpeed, w.Upgrades.LevelFans});
+    }
+    s["money"] = money;
+    s["upgrades"] = upgrades;
+    s["bonus"] = {{"money", mm->BonusMoneyLeftTime}, {"speed", mm->BonusSpeedLeftTime}, {"fans", mm->BonusFansLeftTime}};
+    s["tapSpeed"] = mm->CurrentTapSpeed;
+    s["shareSpeed"] = mm->ShareSpeed();
+    // gameplay counts
+    // open windows
+    return s.dump();
+}
+
+bool Driver::Execute(const std::string& line) {
+    try {
+        std::vector<std::string> w = Split(line);
+        if (w.empty() || w[0][0] == '#') return true;
+        const std::string& cmd = w[0];
+        if (!game_.running() && cmd != "quit") throw CommandError("the game is not running");
+        if (cmd == "step") {
+            Arity(w, 1, 3);
+            float seconds = w.size() > 1 ? Number(w, 1, "seconds") : kFrame;
+            float frames = w.size() > 2 ? Number(w, 2, "frames") : 1;
+            if (seconds < 0 || frames < 0 || frames != std::floor(frames)) throw CommandError("bad step");
+            Frames(seconds, static_cast<int>(frames));
+        } else if (cmd == "run") {
+            Arity(w, 2, 2);
+            float seconds = Number(w, 1, "seconds");
+            if (seconds < 0) throw CommandError("bad seconds");
+            Run(seconds);
+        } else if (cmd == "tap") {
+            Arity(w, 3, 3);
+            Tap(Number(w, 1, "x"), Number(w, 2, "y"));
+        } else if (cmd == "state") {
+            Arity(w, 1, 1);
+            out_ << State() << "\n";
+        } else if (cmd == "save") {
+            Arity(w, 1, 1);
+            std::optional<std::string> text = game_.store().GetString(Storage::kKey);
+            json j;
+            j["gamedata"] = text ? json(*text) : json(nullptr);
+            out_ << j.dump() << "\n";
+        } else if (cmd == "store") {
+            Arity(w, 2, 4);
+            SettingsStore& store = game_.store();
+            const std::string& op = w[1];
+            if (op == "keys" && w.size() == 2) {
+                out_ << json(store.Keys()).dump() << "\n";
+            } else if (op == "get" && w.size() == 3) {
+                std::optional<std::string> v = store.GetString(w[2]);
+                out_ << (v ? json(*v) : json(nullptr)).dump() << "\n";
+            } else if (op == "set" && w.size() == 4) {
+                store.SetString(w[2], w[3]);
+                store.Save();
+                store.WaitUntilStored(std::chrono::seconds(5));
+            } else if (op == "delete" && w.size() == 3) {
+                store.DeleteKey(w[2]);
+                store.Save();
+                store.WaitUntilStored(std::chrono::seconds(5));
+            } else {
+                throw CommandError("usage: store keys | get KEY | set KEY TEXT | delete KEY");
+            }
+        } else if (cmd == "dev") {
+            Arity(w, 3, 3);
+            std::vector<Component*> all;
+            game_.app().scene().FindObjectsOfType<Component>(all, true);
+            Component* target = nullptr;
+            for (Component* c : all)
+                if (c->TypeName() == w[1]) {
+                    target = c;
+                    break;
+                }
+            if (!target) throw CommandError("no " + w[1] + " in the scene");
+            if (!target->CallByName(w[2])) throw CommandError(w[1] + " has no command " + w[2]);
+        } else if (cmd == "ad") {
+            Arity(w, 2, 5);
+            HouseAdService& ads = game_.ads();
+            const std::string& op = w[1];
+            if (op == "ready" && w.size() == 2) ads.ScriptLoadSucceeds();
+            else if (op == "fail" && w.size() == 2) ads.ScriptLoadFails();
+            else if (op == "reward" && w.size() == 2) ads.ScriptReward();
+            else if (op == "close" && w.size() == 2) ads.ScriptClose();
+            else if (op == "display-fail" && w.size() == 2) ads.ScriptDisplayFail();
+            else if (op == "revenue" && w.size() == 5) {
+                double revenue;
+                try {
+                    revenue = std::stod(w[2]);
+                } catch (...) {
+                    throw CommandError("bad revenue: " + w[2]);
+                }
+                ads.ScriptRevenue(revenue, w[3], w[4]);
+            } else if (op == "show" && w.size() == 2) {
+                if (!AdsController::Instance) throw CommandError("no ad controller");
+                AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+            } else {
+                throw CommandError("usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");
+            }
+        } else if (cmd == "focus") {
+            Arity(w, 2, 2);
+            if (w[1] == "lost") game_.app().SetFocus(false);
+            else if (w[1] == "gained") game_.app().SetFocus(true);
+            else throw CommandError("usage: focus lost|gained");
+        } else if (cmd == "clock") {
+            Arity(w, 2, 2);
+            if (w[1].empty() || w[1][0] != '+') throw CommandError("usage: clock +SECONDS");
+            float seconds = Number({w[1].substr(1)}, 0, "seconds");
+            if (seconds < 0) throw CommandError("bad seconds");
+            game_.clock().Advance(seconds);
+        } else if (cmd == "restart" || cmd == "kill") {
+            Arity(w, 1, 2);
+            float seconds = w.size() > 1 ? Number(w, 1, "seconds") : 0;
+            if (seconds < 0) throw CommandError("bad seconds");
+            if (cmd == "restart") game_.Close();
+            else game_.Kill();
+            game_.clock().Advance(seconds);
+            game_.Start();
+        } else if (cmd == "quit") {
+            Arity(w, 1, 1);
+            if (game_.running()) game_.Close();
+            quit_ = true;
+        } else {
+            throw CommandError("unknown command: " + cmd);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        json err;
+        err["error"] = e.what();
+        out_ << err.dump() << "\n";
+        return false;
+    }
+}
+
+int Driver::Run(std::istream& in) {
+    bool failed = false;
+    std::string line;
+    while (!quit_ && std::getline(in, line)) {
+        if (!Execute(line)) failed = true;
+        out_.flush();
+    }
+    if (!quit_ && game_.running()) game_.Close();
+    return failed ? 1 : 0;
+}

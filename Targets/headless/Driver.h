@@ -1,0 +1,31 @@
+#pragma once
+// The scripted driver: one command a line in, one JSON object a line out for the commands that answer.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "Targets/headless/HeadlessGame.h"
+
+class Driver {
+public:
+    Driver(HeadlessGame& game, std::ostream& out) : game_(game), out_(out) {}
+
+    // Runs one line; false when the command failed (an error line was printed).
+    bool Execute(const std::string& line);
+    // Runs every line of `in` until its end or `quit`; the exit status: 1 if any command failed.
+    int Run(std::istream& in);
+    bool quitRequested() const { return quit_; }
+
+    // Splits a line into words; a word in double quotes is a JSON string and may hold spaces.
+    static std::vector<std::string> Split(const std::string& line);
+
+private:
+    void Frames(float seconds, int frames);
+    void Run(float seconds);
+    void Tap(float x, float y);
+    std::string State();
+
+    HeadlessGame& game_;
+    std::ostream& out_;
+    bool quit_ = false;
+};

@@ -1,0 +1,94 @@
+#include "Targets/headless/HeadlessGame.h"
+
+#include "Content/Content.h"
+#include "Engine/HouseAdService.h"
+#include "Engine/LimitedAdvertisingId.h"
+#include "Engine/MemorySettingsStore.h"
+#include "Engine/Native/CurlHttpClient.h"
+#include "Engine/Native/SqliteSettingsStore.h"
+#include "Engine/Native/SystemClock.h"
+#include "Platform/Log.h"
+#include "Scripts/Managers/Singlton.h"
+#include "Scripts/Managers/AdsController.h"
+
+namespace {
+// On a phone the motor buzzes; here each impulse is counted and logged.
+class LoggingHaptics : public Haptics {
+public:
+    int impacts = 0;
+    void LightImpact() override {
+        ++impacts;
+        Log::Info("haptics: light impact");
+    }
+};
+}  // namespace
+
+struct HeadlessGame::Services {
+    std::unique_ptr<SettingsStore> store;
+    CurlHttpClient http;
+    std::unique_ptr<HouseAdService> ads;
+    LoggingHaptics haptics;
+    LimitedAdvertisingId advertisingId;
+    SystemClock clock;
+};
+
+HeadlessGame::HeadlessGame(AppOptions options) : options_(std::move(options)) { options_.headless = true; }
+
+HeadlessGame::~HeadlessGame() {
+    app_.reset();
+    DropServices();
+}
+
+void HeadlessGame::MakeServices() {
+    services_ = std::make_unique<Services>();
+    if (options_.dataDir == ":memory:") services_->store = std::make_unique<MemorySettingsStore>();
+    else services_->store = std::make_unique<SqliteSettingsStore>(options_.dataDir);
+    services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir), true,
+                                                      options_.seed);
+    services_->clock.Advance(clockOffset_);
+    store_ = services_->store.get();
+    ads_ = services_->ads.get();
+    clock_ = &services_->clock;
+}
+
+void HeadlessGame::DropServices() {
+    if (services_) clockOffset_ = services_->clock.Offset();
+    services_.reset();
+    store_ = nullptr;
+    ads_ = nullptr;
+    clock_ = nullptr;
+}
+
+void HeadlessGame::Start() {
+    // A start is a new process: the managers' static state begins afresh.
+    ManagerStatics::ResetAll();
+    AdsController::Instance = nullptr;
+    if (!services_) MakeServices();
+    AppServices s;
+    s.store = services_->store.get();
+    s.http = &services_->http;
+    s.ads = services_->ads.get();
+    s.haptics = &services_->haptics;
+    s.advertisingId = &services_->advertisingId;
+    s.clock = &services_->clock;
+    app_ = std::make_unique<App>(options_, s);
+    HouseAdService* ads = ads_;
+    app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
+    RegisterContent(*app_);
+    app_->LoadScene(BuildMainScene);
+}
+
+void HeadlessGame::Close() {
+    if (!app_) return;
+    app_->SetFocus(false);
+    app_->Quit();
+    app_.reset();
+    DropServices();
+}
+
+void HeadlessGame::Kill() {
+    app_.reset();
+    DropServices();
+}
+
+int HeadlessGame::hapticImpacts() const { return services_ ? services_->haptics.impacts : 0; }

@@ -1,0 +1,43 @@
+#pragma once
+// The game without a window: real services (SQLite store, libcurl), the house-ad service under the
+// driver's control, a fixed frame time. It can be closed, crashed and started again on the same data.
+#include <memory>
+#include <string>
+
+#include "Platform/App.h"
+
+class HouseAdService;
+class SystemClock;
+
+class HeadlessGame {
+public:
+    explicit HeadlessGame(AppOptions options);
+    ~HeadlessGame();
+
+    // Builds content and the main scene; throws when the configuration is broken.
+    void Start();
+    // As a phone closes the app: focus lost, then quit; the app is gone afterwards.
+    void Close();
+    // A crash: the app is gone at once, no callbacks run.
+    void Kill();
+    bool running() const { return app_ != nullptr; }
+
+    App& app() { return *app_; }
+    HouseAdService& ads() { return *ads_; }
+    SystemClock& clock() { return *clock_; }
+    SettingsStore& store() { return *store_; }
+    int hapticImpacts() const;
+
+private:
+    struct Services;
+    void MakeServices();
+    void DropServices();
+
+    AppOptions options_;
+    std::unique_ptr<Services> services_;
+    SettingsStore* store_ = nullptr;
+    HouseAdService* ads_ = nullptr;
+    SystemClock* clock_ = nullptr;
+    std::unique_ptr<App> app_;
+    double clockOffset_ = 0;
+};
