@@ -1,5 +1,7 @@
 #include "Scripts/MyUtils.h"
 
+#include "Platform/App.h"
+
 #include <cmath>
 
 #include "Platform/NumberFormat.h"
@@ -88,5 +90,8 @@ void MyUtils::SetCulture(const Culture* culture) { CulturePointer() = culture; }
 
 const Culture& MyUtils::CurrentCulture() {
     const Culture* c = CulturePointer();
-    return c != nullptr ? *c : DefaultCulture();
+    if (c != nullptr) return *c;
+    // The running app's culture, the device's in the shipped game.
+    if (App* app = App::Current()) return app->culture();
+    return DefaultCulture();
 }

@@ -11,6 +11,7 @@
 #include "Platform/Mesh.h"
 
 class GameObject;
+class App;
 
 // A template named in the configuration; `object` is filled by Resolve.
 struct TemplateRef {
@@ -31,6 +32,8 @@ struct SpeedFactorInfo {
     float MaxHarry = 0;
 
     float GetValueByShare(float share, bool useTapSpeed, float currentTapSpeed) const;
+    // The same with the game manager's current tap speed.
+    float GetValueByShare(float share, bool useTapSpeed) const;
 };
 
 struct UpgradeStaticData {
@@ -90,6 +93,9 @@ struct StaticData {
     static StaticData Parse(std::string_view json);
     // Parse of a file's contents; the message of a failure starts with the path.
     static StaticData LoadFile(const std::string& path);
+    // The asset named "StaticData" of the app (or the file its options name instead), validated and
+    // resolved against the app's templates and pictures.
+    static StaticData LoadForApp(const App& app);
 };
 
 // Throws StaticDataError at the first value that breaks the game's limits.
