@@ -5,8 +5,7 @@
 // to a node named after it.
 #include "Platform/ObjectPool.h"
 #include "Platform/Scene.h"
-
-class MainWindow;
+#include "Scripts/UI/MainWindow.h"
 
 struct InterfaceRefs {
     MainWindow* mainWindow = nullptr;
