@@ -39,7 +39,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 // Far beyond any clock, but small enough that milliseconds stay exact in a double.
 constexpr double kMaxSeconds = 1e12;
 
-// The letters of a pattern, one field each; anything else is literal text.
+// The fields a pattern may hold; anything but a letter between them is literal text.
 enum class Field { Year4, Month, Month2, Day, Day2, Hour24, Hour24x2, Hour12, Hour12x2, Minute2, Second2, AmPm };
 
 struct Token {
@@ -73,7 +73,9 @@ std::vector<Token> Tokenize(const std::string& pattern) {
             }
         }
         if (matched) continue;
-        if (std::string_view("yMdHhmst").find(pattern[i]) != std::string_view::npos)
+        // Any other letter would be a field we do not write; better to say so than to print it.
+        const char c = pattern[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
             throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " +
                                         std::to_string(i));
         if (tokens.empty() || !tokens.back().literal) tokens.push_back({true, Field::Year4, {}});
