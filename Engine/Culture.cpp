@@ -49,12 +49,12 @@ struct Token {
 };
 
 std::vector<Token> Tokenize(const std::string& pattern) {
-    struct Spec {
+    struct Letters {
         const char* letters;
         Field field;
     };
     // Longest first, so "MM" is not read as two "M".
-    static constexpr Spec kSpecs[] = {
+    static constexpr Letters kFields[] = {
         {"yyyy", Field::Year4},  {"MM", Field::Month2},   {"M", Field::Month},      {"dd", Field::Day2},
         {"d", Field::Day},       {"HH", Field::Hour24x2}, {"H", Field::Hour24},     {"hh", Field::Hour12x2},
         {"h", Field::Hour12},    {"mm", Field::Minute2},  {"ss", Field::Second2},   {"tt", Field::AmPm},
@@ -63,10 +63,10 @@ std::vector<Token> Tokenize(const std::string& pattern) {
     size_t i = 0;
     while (i < pattern.size()) {
         bool matched = false;
-        for (const Spec& spec : kSpecs) {
-            const std::string_view letters(spec.letters);
+        for (const Letters& entry : kFields) {
+            const std::string_view letters(entry.letters);
             if (pattern.compare(i, letters.size(), letters) == 0) {
-                tokens.push_back({false, spec.field, {}});
+                tokens.push_back({false, entry.field, {}});
                 i += letters.size();
                 matched = true;
                 break;
