@@ -133,6 +133,8 @@ std::optional<ErrorInfo> HouseAdService::RollLoad() {
 // ---- initialisation ----
 
 void HouseAdService::InitializeSdk() {
+    // As real SDKs do, a later call is answered too, so that a newcomer hears that all is ready.
+    if (init_ == Init::Done) announceAgain_ = true;
     if (init_ != Init::NotStarted) return;
     init_ = Init::Running;
     initLeft_ = settings_.initSeconds;
@@ -320,6 +322,10 @@ void HouseAdService::Tick(float seconds) {
         return;
     }
     if (init_ != Init::Done) return;
+    if (announceAgain_) {
+        announceAgain_ = false;
+        OnSdkInitializedEvent.Invoke(SdkConfiguration{settings_.country});
+    }
     TickBanner(dt);
     TickRewardedLoad(dt);
     TickVideo(dt);

@@ -115,6 +115,7 @@ private:
     std::string sdkKey_, userId_;
     Init init_ = Init::NotStarted;
     double initLeft_ = 0;
+    bool announceAgain_ = false;
 
     bool bannerCreated_ = false;
     std::string bannerUnit_;

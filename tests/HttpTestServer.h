@@ -70,6 +70,8 @@ struct HttpTestServer {
             }
             res.status = status;
             res.set_content(body, "text/plain");
+            // A kept-alive connection would hold the server's stop for seconds.
+            res.set_header("Connection", "close");
         });
     }
 
