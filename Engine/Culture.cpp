@@ -1,19 +1,244 @@
-// Placeholder until the culture table lands.
 #include "Platform/Culture.h"
 
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
-const std::vector<Culture>& Culture::All() {
-    static const std::vector<Culture> all{{"en-US", ".", ",", "M/d/yyyy h:mm:ss tt", "AM", "PM"}};
-    return all;
+namespace {
+// Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil algorithms).
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
 }
+
+void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DaysInMonth(int y, int m) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Far beyond any clock, but small enough that milliseconds stay exact in a double.
+constexpr double kMaxSeconds = 1e12;
+
+// The letters of a pattern, one field each; anything else is literal text.
+enum class Field { Year4, Month, Month2, Day, Day2, Hour24, Hour24x2, Hour12, Hour12x2, Minute2, Second2, AmPm };
+
+struct Token {
+    bool literal;
+    Field field;
+    std::string text;
+};
+
+std::vector<Token> Tokenize(const std::string& pattern) {
+    struct Spec {
+        const char* letters;
+        Field field;
+    };
+    // Longest first, so "MM" is not read as two "M".
+    static constexpr Spec kSpecs[] = {
+        {"yyyy", Field::Year4},  {"MM", Field::Month2},   {"M", Field::Month},      {"dd", Field::Day2},
+        {"d", Field::Day},       {"HH", Field::Hour24x2}, {"H", Field::Hour24},     {"hh", Field::Hour12x2},
+        {"h", Field::Hour12},    {"mm", Field::Minute2},  {"ss", Field::Second2},   {"tt", Field::AmPm},
+    };
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        bool matched = false;
+        for (const Spec& spec : kSpecs) {
+            const std::string_view letters(spec.letters);
+            if (pattern.compare(i, letters.size(), letters) == 0) {
+                tokens.push_back({false, spec.field, {}});
+                i += letters.size();
+                matched = true;
+                break;
+            }
+        }
+        if (matched) continue;
+        if (std::string_view("yMdHhmst").find(pattern[i]) != std::string_view::npos)
+            throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " +
+                                        std::to_string(i));
+        if (tokens.empty() || !tokens.back().literal) tokens.push_back({true, Field::Year4, {}});
+        tokens.back().text += pattern[i++];
+    }
+    return tokens;
+}
+
+void AppendNumber(std::string& out, int value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
+    out += digits;
+}
+
+// Reads exactly `width` digits, or for width 0 one or two digits without a leading zero:
+// the unpadded fields write no leading zero, so a text with one is not ours.
+bool ReadNumber(std::string_view text, size_t& pos, int width, int& value) {
+    auto isDigit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    size_t n = 0;
+    if (width > 0) {
+        while (static_cast<int>(n) < width && isDigit(pos + n)) ++n;
+        if (static_cast<int>(n) != width) return false;
+    } else {
+        while (n < 2 && isDigit(pos + n)) ++n;
+        if (n == 0 || (n == 2 && text[pos] == '0')) return false;
+    }
+    if (isDigit(pos + n)) return false;
+    value = 0;
+    for (size_t k = 0; k < n; ++k) value = value * 10 + (text[pos + k] - '0');
+    pos += n;
+    return true;
+}
+
+}  // namespace
+
+double DateTime::ToSeconds() const {
+    const int64_t days = DaysFromCivil(year, month, day);
+    const int64_t secs = days * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+    return static_cast<double>(secs) + millisecond / 1000.0;
+}
+
+DateTime DateTime::FromSeconds(double seconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMaxSeconds)
+        throw std::invalid_argument("DateTime::FromSeconds: out of range");
+    // Nearest millisecond, so ToSeconds and FromSeconds undo each other.
+    const auto ms = static_cast<int64_t>(std::floor(seconds * 1000.0 + 0.5));
+    const int64_t days = FloorDiv(ms, 86400000);
+    int64_t msOfDay = ms - days * 86400000;
+    DateTime t;
+    int64_t y = 0;
+    CivilFromDays(days, y, t.month, t.day);
+    t.year = static_cast<int>(y);
+    t.hour = static_cast<int>(msOfDay / 3600000);
+    msOfDay %= 3600000;
+    t.minute = static_cast<int>(msOfDay / 60000);
+    msOfDay %= 60000;
+    t.second = static_cast<int>(msOfDay / 1000);
+    t.millisecond = static_cast<int>(msOfDay % 1000);
+    return t;
+}
+
+const std::vector<Culture>& Culture::All() {
+    static const std::vector<Culture> table = {
+        {"en-US", ".", ",", "M/d/yyyy h:mm:ss tt", "AM", "PM"},
+        {"en-GB", ".", ",", "dd/MM/yyyy HH:mm:ss", "am", "pm"},
+        {"de-DE", ",", ".", "dd.MM.yyyy HH:mm:ss", "", ""},
+        {"fr-FR", ",", "\u202F", "dd/MM/yyyy HH:mm:ss", "", ""},
+        {"ru-RU", ",", "\u00A0", "dd.MM.yyyy H:mm:ss", "", ""},
+        {"ja-JP", ".", ",", "yyyy/MM/dd H:mm:ss", "午前", "午後"},
+    };
+    return table;
+}
+
 const Culture* Culture::Find(std::string_view name) {
     for (const Culture& c : All())
         if (c.name == name) return &c;
     return nullptr;
 }
+
 const Culture& Culture::Get(std::string_view name) {
     if (const Culture* c = Find(name)) return *c;
-    throw std::invalid_argument("unknown culture " + std::string(name));
+    throw std::invalid_argument("unknown culture \"" + std::string(name) + "\"");
 }
+
 const Culture& Culture::EnUS() { return All().front(); }
+
+std::string Culture::FormatG(const DateTime& t) const {
+    if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
+        t.day > DaysInMonth(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+        t.second < 0 || t.second > 59)
+        throw std::invalid_argument("Culture::FormatG: not a valid date and time");
+    const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+    std::string out;
+    for (const Token& token : Tokenize(datePattern)) {
+        if (token.literal) {
+            out += token.text;
+            continue;
+        }
+        switch (token.field) {
+            case Field::Year4: AppendNumber(out, t.year, 4); break;
+            case Field::Month: AppendNumber(out, t.month, 0); break;
+            case Field::Month2: AppendNumber(out, t.month, 2); break;
+            case Field::Day: AppendNumber(out, t.day, 0); break;
+            case Field::Day2: AppendNumber(out, t.day, 2); break;
+            case Field::Hour24: AppendNumber(out, t.hour, 0); break;
+            case Field::Hour24x2: AppendNumber(out, t.hour, 2); break;
+            case Field::Hour12: AppendNumber(out, hour12, 0); break;
+            case Field::Hour12x2: AppendNumber(out, hour12, 2); break;
+            case Field::Minute2: AppendNumber(out, t.minute, 2); break;
+            case Field::Second2: AppendNumber(out, t.second, 2); break;
+            case Field::AmPm: out += t.hour < 12 ? amDesignator : pmDesignator; break;
+        }
+    }
+    return out;
+}
+
+std::optional<DateTime> Culture::ParseG(std::string_view text) const {
+    DateTime t;
+    int hour12 = -1;
+    std::optional<bool> pm;
+    size_t pos = 0;
+    for (const Token& token : Tokenize(datePattern)) {
+        if (token.literal) {
+            if (text.substr(pos, token.text.size()) != token.text) return std::nullopt;
+            pos += token.text.size();
+            continue;
+        }
+        bool ok = true;
+        switch (token.field) {
+            case Field::Year4: ok = ReadNumber(text, pos, 4, t.year); break;
+            case Field::Month: ok = ReadNumber(text, pos, 0, t.month); break;
+            case Field::Month2: ok = ReadNumber(text, pos, 2, t.month); break;
+            case Field::Day: ok = ReadNumber(text, pos, 0, t.day); break;
+            case Field::Day2: ok = ReadNumber(text, pos, 2, t.day); break;
+            case Field::Hour24: ok = ReadNumber(text, pos, 0, t.hour); break;
+            case Field::Hour24x2: ok = ReadNumber(text, pos, 2, t.hour); break;
+            case Field::Hour12: ok = ReadNumber(text, pos, 0, hour12); break;
+            case Field::Hour12x2: ok = ReadNumber(text, pos, 2, hour12); break;
+            case Field::Minute2: ok = ReadNumber(text, pos, 2, t.minute); break;
+            case Field::Second2: ok = ReadNumber(text, pos, 2, t.second); break;
+            case Field::AmPm: {
+                // An empty designator could not be told apart from its partner.
+                const std::string_view rest = text.substr(pos);
+                if (!amDesignator.empty() && rest.substr(0, amDesignator.size()) == amDesignator) {
+                    pm = false;
+                    pos += amDesignator.size();
+                } else if (!pmDesignator.empty() && rest.substr(0, pmDesignator.size()) == pmDesignator) {
+                    pm = true;
+                    pos += pmDesignator.size();
+                } else {
+                    ok = false;
+                }
+                break;
+            }
+        }
+        if (!ok) return std::nullopt;
+    }
+    if (pos != text.size()) return std::nullopt;
+    if (hour12 != -1) {
+        // A 12-hour clock needs its designator to name an hour.
+        if (!pm || hour12 < 1 || hour12 > 12) return std::nullopt;
+        t.hour = hour12 % 12 + (*pm ? 12 : 0);
+    }
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||
+        t.hour > 23 || t.minute > 59 || t.second > 59)
+        return std::nullopt;
+    return t;
+}

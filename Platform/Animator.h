@@ -63,6 +63,34 @@ public:
     // How often each trigger was set, for tests and the debug panel.
     int TriggerCount(std::string_view name) const;
 
+    // Where the current state's clip is, in seconds.
+    float StateTime() const { return time_; }
+
     void OnEnable() override;
     void Update() override;
+
+private:
+    struct Param {
+        std::string name;
+        bool isTrigger = false;
+        bool value = false;
+        int count = 0;
+    };
+
+    Param& FindParam(std::string_view name, bool isTrigger);
+    const Param* FindParam(std::string_view name) const;
+    void Bind();
+    void Enter(int state);
+    bool Allows(const AnimTransition& t, bool clipEnded);
+    void FireEvents(const AnimClip& clip, float from, float to, bool includeEnd);
+    void ApplyPose();
+
+    std::vector<Param> params_;
+    // Nodes of every track, state by state, flattened: the first track of state s is at trackBase_[s].
+    std::vector<Ref<GameObject>> nodes_;
+    std::vector<size_t> trackBase_;
+    bool bound_ = false;
+    int current_ = 0;
+    float time_ = 0;
+    bool ended_ = false;  // a clip that does not loop has played to its end
 };

@@ -1,5 +1,6 @@
 #pragma once
 // CPU particles: play, stop, emission on and off.
+#include <cstdint>
 #include <vector>
 
 #include "Platform/Scene.h"
@@ -42,4 +43,17 @@ public:
 
     void OnEnable() override;
     void Update() override;
+
+private:
+    void Emit(int count);
+    float NextUnit();  // [-1, 1]
+
+    // The array is sized once to maxParticles; a frame never grows it.
+    std::vector<Particle> particles_;
+    bool playing_ = false;
+    float elapsed_ = 0;
+    float pending_ = 0;  // fraction of a particle carried over to the next frame
+    int playCount_ = 0;
+    // Particles are looks only: their own generator keeps them off the game's random sequence.
+    uint32_t seed_ = 0x9E3779B9u;
 };

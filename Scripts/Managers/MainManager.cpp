@@ -156,7 +156,7 @@ void MainManager::CatchCoinCallback() {
     GameObject* text = MoneyTextPool->Spawn(*poolNode.child(0), &poolNode);
     if (!text) return;
 #ifdef BUSKER_HAS_UI
-    if (Text* label = text->GetComponentInChildren<Text>()) label->SetText("$ " + MyUtils::MoneyToString(v));
+    if (Text* label = text->GetComponentInChildren<Text>()) label->text = "$ " + MyUtils::MoneyToString(v);
 #endif
     text->SetAsLastSibling();
 }

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "Engine/HouseAdService.h"
-#include "Engine/OffsetClock.h"
+#include "Engine/Native/SystemClock.h"
 #include "Platform/Log.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"

@@ -7,7 +7,6 @@
 #include "Engine/Native/CurlHttpClient.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Engine/Native/SystemClock.h"
-#include "Engine/OffsetClock.h"
 #include "Platform/Log.h"
 #include "Scripts/Managers/Singlton.h"
 #include "Scripts/Managers/AdsController.h"
@@ -30,8 +29,7 @@ struct HeadlessGame::Services {
     std::unique_ptr<HouseAdService> ads;
     LoggingHaptics haptics;
     LimitedAdvertisingId advertisingId;
-    SystemClock systemClock;
-    OffsetClock clock{systemClock};
+    SystemClock clock;
 };
 
 HeadlessGame::HeadlessGame(AppOptions options) : options_(std::move(options)) { options_.headless = true; }
@@ -47,14 +45,14 @@ void HeadlessGame::MakeServices() {
     else services_->store = std::make_unique<SqliteSettingsStore>(options_.dataDir);
     services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir), true,
                                                       options_.seed);
-    services_->clock.SetOffset(clockOffset_);
+    services_->clock.Advance(clockOffset_);
     store_ = services_->store.get();
     ads_ = services_->ads.get();
     clock_ = &services_->clock;
 }
 
 void HeadlessGame::DropServices() {
-    if (services_) clockOffset_ = services_->clock.offset();
+    if (services_) clockOffset_ = services_->clock.Offset();
     services_.reset();
     store_ = nullptr;
     ads_ = nullptr;

@@ -7,7 +7,7 @@
 #include "Platform/App.h"
 
 class HouseAdService;
-class OffsetClock;
+class SystemClock;
 
 class HeadlessGame {
 public:
@@ -24,7 +24,7 @@ public:
 
     App& app() { return *app_; }
     HouseAdService& ads() { return *ads_; }
-    OffsetClock& clock() { return *clock_; }
+    SystemClock& clock() { return *clock_; }
     SettingsStore& store() { return *store_; }
     int hapticImpacts() const;
 
@@ -37,7 +37,7 @@ private:
     std::unique_ptr<Services> services_;
     SettingsStore* store_ = nullptr;
     HouseAdService* ads_ = nullptr;
-    OffsetClock* clock_ = nullptr;
+    SystemClock* clock_ = nullptr;
     std::unique_ptr<App> app_;
     double clockOffset_ = 0;
 };

@@ -1,0 +1,208 @@
+#include "Platform/Animator.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "Platform/App.h"
+#include "Platform/Log.h"
+
+namespace {
+// A looping clip fires its events once per pass; past this many passes in one frame the rest is skipped.
+constexpr int kMaxPassesPerFrame = 8;
+
+Vec3 Sample(const std::vector<AnimKey>& keys, float t) {
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    size_t i = 1;
+    while (keys[i].time < t) ++i;
+    const AnimKey& a = keys[i - 1];
+    const AnimKey& b = keys[i];
+    const float span = b.time - a.time;
+    const float f = span > 0 ? (t - a.time) / span : 1.f;
+    return a.value + (b.value - a.value) * f;
+}
+}  // namespace
+
+// The copy gets the controller and its parameter values; its nodes are looked up below its own object.
+Animator::Animator(const Animator& other)
+    : Component(other), states(other.states), speed(other.speed), params_(other.params_) {
+    for (Param& p : params_) p.count = 0;
+}
+
+Animator::Param& Animator::FindParam(std::string_view name, bool isTrigger) {
+    for (Param& p : params_)
+        if (p.name == name) return p;
+    params_.push_back(Param{std::string(name), isTrigger, false, 0});
+    return params_.back();
+}
+
+const Animator::Param* Animator::FindParam(std::string_view name) const {
+    for (const Param& p : params_)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    Param& p = FindParam(name, true);
+    p.value = true;
+    ++p.count;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    Param& p = FindParam(name, true);
+    p.value = false;
+}
+
+void Animator::SetBool(std::string_view name, bool value) { FindParam(name, false).value = value; }
+
+bool Animator::GetBool(std::string_view name) const {
+    const Param* p = FindParam(name);
+    return p && p->value;
+}
+
+int Animator::TriggerCount(std::string_view name) const {
+    const Param* p = FindParam(name);
+    return p ? p->count : 0;
+}
+
+const std::string& Animator::CurrentState() const {
+    static const std::string none;
+    return current_ >= 0 && current_ < static_cast<int>(states.size()) ? states[static_cast<size_t>(current_)].name
+                                                                       : none;
+}
+
+// Resolves every track's node and checks the controller once, so a broken one is reported by name.
+void Animator::Bind() {
+    bound_ = true;
+    nodes_.clear();
+    trackBase_.clear();
+    GameObject& self = gameObject();
+    for (const AnimState& s : states) {
+        trackBase_.push_back(nodes_.size());
+        for (const AnimTrack& track : s.clip.tracks) {
+            GameObject* node = track.path.empty() ? &self : self.Find(track.path);
+            if (!node)
+                throw std::logic_error("Animator on " + self.name() + ": state " + s.name + " animates " +
+                                       track.path + ", which is not below it");
+            if (track.keys.empty())
+                throw std::logic_error("Animator on " + self.name() + ": a track of state " + s.name + " has no keys");
+            for (size_t k = 1; k < track.keys.size(); ++k)
+                if (track.keys[k].time < track.keys[k - 1].time)
+                    throw std::logic_error("Animator on " + self.name() + ": keys of state " + s.name +
+                                           " are out of order");
+            nodes_.push_back(node);
+        }
+        for (const AnimTransition& t : s.transitions) {
+            bool found = false;
+            for (const AnimState& target : states) found = found || target.name == t.to;
+            if (!found)
+                throw std::logic_error("Animator on " + self.name() + ": state " + s.name + " leads to unknown state " +
+                                       t.to);
+            if (!t.trigger.empty()) FindParam(t.trigger, true);
+            if (!t.boolName.empty()) FindParam(t.boolName, false);
+        }
+    }
+}
+
+void Animator::Enter(int state) {
+    current_ = state;
+    time_ = 0;
+    ended_ = false;
+}
+
+bool Animator::Allows(const AnimTransition& t, bool clipEnded) {
+    if (!t.atEnd && t.trigger.empty() && t.boolName.empty()) return false;
+    if (t.atEnd && !clipEnded) return false;
+    Param* trigger = nullptr;
+    if (!t.trigger.empty()) {
+        trigger = &FindParam(t.trigger, true);
+        if (!trigger->value) return false;
+    }
+    if (!t.boolName.empty() && GetBool(t.boolName) != t.boolValue) return false;
+    if (trigger) trigger->value = false;  // a trigger is used up by the transition that takes it
+    return true;
+}
+
+void Animator::FireEvents(const AnimClip& clip, float from, float to, bool includeEnd) {
+    for (const AnimEvent& e : clip.events) {
+        if (e.time < from || e.time > to || (e.time == to && !includeEnd)) continue;
+        bool called = false;
+        for (const auto& c : gameObject().components())
+            if (c->IsAlive() && c.get() != this) called = c->CallByName(e.method) || called;
+        if (!called) Log::Error("Animator on " + gameObject().name() + ": nobody answers " + e.method);
+    }
+}
+
+void Animator::OnEnable() {
+    if (states.empty()) return;
+    if (!bound_) Bind();
+    // A pooled instance starts afresh: no stale trigger from its previous life.
+    for (Param& p : params_)
+        if (p.isTrigger) p.value = false;
+    Enter(0);
+    ApplyPose();
+}
+
+void Animator::Update() {
+    if (states.empty()) return;
+    if (!bound_) Bind();
+
+    auto takeTransition = [this](bool clipEnded) {
+        const AnimState& s = states[static_cast<size_t>(current_)];
+        for (const AnimTransition& t : s.transitions) {
+            if (!Allows(t, clipEnded)) continue;
+            for (size_t i = 0; i < states.size(); ++i)
+                if (states[i].name == t.to) Enter(static_cast<int>(i));
+            return;
+        }
+    };
+
+    takeTransition(ended_);
+
+    const AnimClip& clip = states[static_cast<size_t>(current_)].clip;
+    const float dt = app().time().deltaTime * speed;
+    if (dt > 0 && !ended_) {
+        float from = time_, to = time_ + dt;
+        if (clip.length <= 0) {
+            FireEvents(clip, 0, 0, true);
+            time_ = 0;
+            ended_ = !clip.loop;
+        } else if (clip.loop) {
+            int passes = 0;
+            while (to >= clip.length && passes < kMaxPassesPerFrame) {
+                FireEvents(clip, from, clip.length, false);
+                to -= clip.length;
+                from = 0;
+                ++passes;
+            }
+            if (to >= clip.length) to = std::fmod(to, clip.length);
+            FireEvents(clip, from, to, false);
+            time_ = to;
+        } else if (to >= clip.length) {
+            FireEvents(clip, from, clip.length, true);
+            time_ = clip.length;
+            ended_ = true;
+        } else {
+            FireEvents(clip, from, to, false);
+            time_ = to;
+        }
+    }
+    if (ended_) takeTransition(true);
+    ApplyPose();
+}
+
+void Animator::ApplyPose() {
+    const AnimState& s = states[static_cast<size_t>(current_)];
+    const size_t base = trackBase_[static_cast<size_t>(current_)];
+    for (size_t j = 0; j < s.clip.tracks.size(); ++j) {
+        GameObject* node = nodes_[base + j].get();
+        if (!node) continue;
+        const AnimTrack& track = s.clip.tracks[j];
+        const Vec3 v = Sample(track.keys, time_);
+        switch (track.property) {
+            case AnimTrack::Property::Position: node->localPosition = v; break;
+            case AnimTrack::Property::EulerAngles: node->SetLocalEulerAngles(v); break;
+            case AnimTrack::Property::Scale: node->localScale = v; break;
+        }
+    }
+}

@@ -1,0 +1,187 @@
+#include "Scripts/Data/SaveData.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Shown(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const Json& value, const char* rule) {
+    throw ReadError(path + " is " + Shown(value) + "; it must be " + rule);
+}
+
+std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
+
+// Each reader leaves `out` as it is when the key is absent.
+class Reader {
+public:
+    Reader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+    const Json* Find(const char* key) const {
+        auto it = object_.find(key);
+        return it == object_.end() ? nullptr : &*it;
+    }
+
+    void Bool(const char* key, bool& out) const {
+        if (const Json* v = Find(key)) {
+            if (!v->is_boolean()) Refuse(Join(path_, key), *v, "true or false");
+            out = v->get<bool>();
+        }
+    }
+
+    void Int(const char* key, int32_t& out) const {
+        if (const Json* v = Find(key)) {
+            bool fits = (v->is_number_unsigned() && v->get<uint64_t>() <= std::numeric_limits<int32_t>::max()) ||
+                        (v->is_number_integer() && !v->is_number_unsigned() &&
+                         v->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                         v->get<int64_t>() <= std::numeric_limits<int32_t>::max());
+            if (!fits) Refuse(Join(path_, key), *v, "a 32-bit integer");
+            out = static_cast<int32_t>(v->get<int64_t>());
+        }
+    }
+
+    void Double(const char* key, double& out) const {
+        if (const Json* v = Find(key)) {
+            // The writer puts null where a value was not finite; that one value starts again from its
+            // default rather than the whole save being thrown away.
+            if (v->is_null()) return;
+            if (!v->is_number() || !std::isfinite(v->get<double>())) Refuse(Join(path_, key), *v, "a finite number");
+            out = v->get<double>();
+        }
+    }
+
+    void Float(const char* key, float& out) const {
+        double d = out;
+        Double(key, d);
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) Refuse(Join(path_, key), *Find(key), "a finite 32-bit number");
+        out = static_cast<float>(d);
+    }
+
+    void String(const char* key, std::string& out) const {
+        if (const Json* v = Find(key)) {
+            if (!v->is_string()) Refuse(Join(path_, key), *v, "a string");
+            out = v->get<std::string>();
+        }
+    }
+
+    // The nested record's reader, or none when the key is absent.
+    std::optional<Reader> Object(const char* key) const {
+        const Json* v = Find(key);
+        if (v == nullptr) return std::nullopt;
+        if (!v->is_object()) Refuse(Join(path_, key), *v, "an object");
+        return Reader(*v, Join(path_, key));
+    }
+
+private:
+    const Json& object_;
+    std::string path_;
+};
+
+void ReadUpgrades(const Reader& r, UpgradesData& u) {
+    r.Int("LevelCountObjects", u.LevelCountObjects);
+    r.Int("LevelSpeed", u.LevelSpeed);
+    r.Int("LevelFans", u.LevelFans);
+}
+
+void ReadWorlds(const Reader& r, std::array<WorldData, SaveData::kWorldCount>& worlds) {
+    const Json* v = r.Find("Worlds");
+    if (v == nullptr) return;
+    if (!v->is_array() || v->size() != worlds.size()) Refuse("Worlds", *v, "an array of 3 worlds");
+    for (size_t i = 0; i < worlds.size(); ++i) {
+        const Json& world = (*v)[i];
+        std::string path = "Worlds[" + std::to_string(i) + "]";
+        if (!world.is_object()) Refuse(path, world, "an object");
+        Reader w(world, path);
+        w.Double("Money", worlds[i].Money);
+        if (auto u = w.Object("Upgrades")) ReadUpgrades(*u, worlds[i].Upgrades);
+    }
+}
+
+}  // namespace
+
+SaveData SaveData::CreateEmpty() {
+    SaveData save;
+    save.Player = PlayerData{};
+    save.Settings.Music = 1;
+    save.Settings.Vibro = true;
+    save.CurrentWorld = 0;
+    for (WorldData& world : save.Worlds) {
+        world.Upgrades = UpgradesData{};
+        world.Money = 500;
+    }
+    save.Version = "1.0";
+    return save;
+}
+
+std::string SaveData::ToJson() const {
+    Json worlds = Json::array();
+    for (const WorldData& w : Worlds) {
+        worlds.push_back({{"Money", w.Money},
+                          {"Upgrades",
+                           {{"LevelCountObjects", w.Upgrades.LevelCountObjects},
+                            {"LevelSpeed", w.Upgrades.LevelSpeed},
+                            {"LevelFans", w.Upgrades.LevelFans}}}});
+    }
+    Json j = Json::object();
+    j["Player"] = {{"HideTutor1", Player.HideTutor1}, {"HideTutor2", Player.HideTutor2}, {"HideTutor3", Player.HideTutor3}};
+    j["CurrentWorld"] = CurrentWorld;
+    j["Worlds"] = std::move(worlds);
+    // The float widened to a double is written exactly, so it reads back as the same float.
+    j["Settings"] = {{"Vibro", Settings.Vibro}, {"Music", static_cast<double>(Settings.Music)}};
+    j["LastTimePlay"] = LastTimePlay;
+    j["Experience"] = Experience;
+    j["PlayerLevel"] = PlayerLevel;
+    j["Version"] = Version;
+    // A text that is not UTF-8 must not stop the save from being written.
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<SaveData> SaveData::FromJson(std::string_view text, std::string* error) {
+    try {
+        Json j;
+        try {
+            j = Json::parse(text.begin(), text.end());
+        } catch (const Json::exception& e) {
+            throw ReadError(std::string("the save is not JSON: ") + e.what());
+        }
+        if (!j.is_object()) Refuse("the save", j, "a JSON object");
+
+        SaveData save = CreateEmpty();
+        Reader r(j, "");
+        if (auto p = r.Object("Player")) {
+            p->Bool("HideTutor1", save.Player.HideTutor1);
+            p->Bool("HideTutor2", save.Player.HideTutor2);
+            p->Bool("HideTutor3", save.Player.HideTutor3);
+        }
+        r.Int("CurrentWorld", save.CurrentWorld);
+        if (save.CurrentWorld < 0 || save.CurrentWorld >= kWorldCount)
+            Refuse("CurrentWorld", *r.Find("CurrentWorld"), "a world index from 0 to 2");
+        ReadWorlds(r, save.Worlds);
+        if (auto s = r.Object("Settings")) {
+            s->Bool("Vibro", save.Settings.Vibro);
+            s->Float("Music", save.Settings.Music);
+        }
+        r.String("LastTimePlay", save.LastTimePlay);
+        r.Double("Experience", save.Experience);
+        r.Int("PlayerLevel", save.PlayerLevel);
+        r.String("Version", save.Version);
+        return save;
+    } catch (const ReadError& e) {
+        if (error != nullptr) *error = e.what();
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,309 @@
+#include "Scripts/Data/StaticData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed, float currentTapSpeed) const {
+    if (share > 1.0f) return MaxHarry;
+    float t = share;
+    if (useTapSpeed) t += currentTapSpeed;
+    t = std::clamp(t, 0.0f, 1.0f);
+    // One operation per statement, so no compiler fuses them into a wider multiply-add.
+    float range = Max - Min;
+    float scaled = range * t;
+    return Min + scaled;
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void Fail(const std::string& message) { throw StaticDataError(message); }
+
+std::string Shown(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string Quoted(const std::string& text) { return Json(text).dump(); }
+
+// The shortest text that reads back as the same float.
+std::string FloatText(float v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    char buffer[64];
+    if (v == std::trunc(v) && std::fabs(v) < 1e15f) {
+        std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(v));
+        return buffer;
+    }
+    for (int precision = 1; precision <= 9; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(v));
+        if (std::strtof(buffer, nullptr) == v) break;
+    }
+    return buffer;
+}
+
+std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
+
+// The fields of one JSON object: each is taken by name, and whatever is left over is refused.
+class Fields {
+public:
+    Fields(const Json& value, std::string path) : object_(value), path_(std::move(path)) {
+        if (!object_.is_object()) Fail(Name() + " is " + Shown(object_) + "; it must be a JSON object");
+    }
+
+    // The root's fields are named without a prefix.
+    std::string Name() const { return path_.empty() ? "StaticData" : path_; }
+    std::string PathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+
+    const Json& Take(const char* key) {
+        auto it = object_.find(key);
+        if (it == object_.end()) Fail(PathOf(key) + " is missing");
+        taken_.insert(key);
+        return *it;
+    }
+
+    void Done() const {
+        for (auto it = object_.begin(); it != object_.end(); ++it)
+            if (taken_.count(it.key()) == 0) Fail(Name() + " has the unknown field " + Quoted(it.key()));
+    }
+
+    float Float(const char* key) {
+        const Json& v = Take(key);
+        if (!v.is_number()) Fail(PathOf(key) + " is " + Shown(v) + "; it must be a number");
+        double d = v.get<double>();
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+            Fail(PathOf(key) + " is " + Shown(v) + "; it must be a finite 32-bit number");
+        return static_cast<float>(d);
+    }
+
+    int32_t Int(const char* key) {
+        const Json& v = Take(key);
+        bool fits = v.is_number_integer() &&
+                    (v.is_number_unsigned() ? v.get<uint64_t>() <= std::numeric_limits<int32_t>::max()
+                                            : v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                                  v.get<int64_t>() <= std::numeric_limits<int32_t>::max());
+        if (!fits) Fail(PathOf(key) + " is " + Shown(v) + "; it must be a 32-bit integer");
+        return static_cast<int32_t>(v.get<int64_t>());
+    }
+
+    std::string String(const char* key) { return AsString(Take(key), PathOf(key)); }
+
+    static std::string AsString(const Json& v, const std::string& path) {
+        if (!v.is_string()) Fail(path + " is " + Shown(v) + "; it must be a string");
+        return v.get<std::string>();
+    }
+
+    const Json& Array(const char* key) {
+        const Json& v = Take(key);
+        if (!v.is_array()) Fail(PathOf(key) + " is " + Shown(v) + "; it must be an array");
+        return v;
+    }
+
+    const Json& Object(const char* key) { return Take(key); }
+
+private:
+    const Json& object_;
+    std::string path_;
+    std::set<std::string> taken_;
+};
+
+SpeedFactorInfo ReadSpeed(const Json& value, const std::string& path) {
+    Fields f(value, path);
+    SpeedFactorInfo s;
+    s.Min = f.Float("Min");
+    s.Max = f.Float("Max");
+    s.MaxHarry = f.Float("MaxHarry");
+    f.Done();
+    return s;
+}
+
+std::vector<TemplateRef> ReadTemplates(const Json& array, const std::string& path) {
+    std::vector<TemplateRef> out;
+    for (size_t i = 0; i < array.size(); ++i) out.push_back({Fields::AsString(array[i], Index(path, i)), nullptr});
+    return out;
+}
+
+WorldStaticData ReadWorld(const Json& value, const std::string& path) {
+    Fields f(value, path);
+    WorldStaticData w;
+    {
+        Fields u(f.Object("UpgradesStatic"), f.PathOf("UpgradesStatic"));
+        w.UpgradesStatic.MaxLevelObjects = u.Int("MaxLevelObjects");
+        w.UpgradesStatic.MaxLevelSpeed = u.Int("MaxLevelSpeed");
+        w.UpgradesStatic.MaxLevelFans = u.Int("MaxLevelFans");
+        u.Done();
+    }
+    {
+        Fields p(f.Object("FansPool"), f.PathOf("FansPool"));
+        w.FansPool.Fans = ReadTemplates(p.Array("Fans"), p.PathOf("Fans"));
+        p.Done();
+    }
+    {
+        Fields p(f.Object("ObjectsPool"), f.PathOf("ObjectsPool"));
+        w.ObjectsPool.Objects = ReadTemplates(p.Array("Objects"), p.PathOf("Objects"));
+        p.Done();
+    }
+    w.World.name = f.String("World");
+    w.WorldRequestLevel = f.Int("WorldRequestLevel");
+    w.WorldName = f.String("WorldName");
+    w.WorldIcon.name = f.String("WorldIcon");
+    f.Done();
+    return w;
+}
+
+// Checks of one value against one rule; each throws the message for the first break.
+void Finite(float v, const std::string& path) {
+    if (!std::isfinite(v)) Fail(path + " is " + FloatText(v) + "; it must be finite");
+}
+void AtLeast(float v, const std::string& path) {
+    Finite(v, path);
+    if (!(v >= 0)) Fail(path + " is " + FloatText(v) + "; it must be at least 0");
+}
+void Positive(float v, const std::string& path) {
+    Finite(v, path);
+    if (!(v > 0)) Fail(path + " is " + FloatText(v) + "; it must be greater than 0");
+}
+void AtLeastOne(int32_t v, const std::string& path) {
+    if (v < 1) Fail(path + " is " + std::to_string(v) + "; it must be at least 1");
+}
+void Names(const std::string& name, const std::string& path, const char* what) {
+    if (name.empty()) Fail(path + " is \"\"; it must name a " + what);
+}
+void CheckSpeed(const SpeedFactorInfo& s, const std::string& path, bool positive) {
+    auto check = positive ? Positive : Finite;
+    check(s.Min, path + ".Min");
+    check(s.Max, path + ".Max");
+    check(s.MaxHarry, path + ".MaxHarry");
+}
+
+}  // namespace
+
+StaticData StaticData::Parse(std::string_view json) {
+    Json j;
+    try {
+        j = Json::parse(json.begin(), json.end());
+    } catch (const Json::exception& e) {
+        Fail(std::string("StaticData is not JSON: ") + e.what());
+    }
+    Fields f(j, "");
+    StaticData d;
+    const Json& worlds = f.Array("WorldsStatic");
+    for (size_t i = 0; i < worlds.size(); ++i) d.WorldsStatic.push_back(ReadWorld(worlds[i], Index("WorldsStatic", i)));
+    auto speed = [&f](const char* key) { return ReadSpeed(f.Object(key), key); };
+    d.ObjSpeedFactorMaxObj = speed("ObjSpeedFactorMaxObj");
+    d.ObjSpeedFactorMinObj = speed("ObjSpeedFactorMinObj");
+    d.HandsSpeedFactor = speed("HandsSpeedFactor");
+    d.RoadSpeedFactor = speed("RoadSpeedFactor");
+    d.FanDownSpeedFactor = speed("FanDownSpeedFactor");
+    d.CoinSpeedFactor = speed("CoinSpeedFactor");
+    d.LegVenichleSpeedFactor = speed("LegVenichleSpeedFactor");
+    d.HatSpeedFactor = speed("HatSpeedFactor");
+    d.HatPauseAnimation = f.Float("HatPauseAnimation");
+    d.CoinTemplate.name = f.String("CoinTemplate");
+    d.MaxTapSpeed = f.Float("MaxTapSpeed");
+    d.TimeToZeroTapSpeed = f.Float("TimeToZeroTapSpeed");
+    d.CooldownBonus_x2 = f.Float("CooldownBonus_x2");
+    d.ShowTimeBonus_x2 = f.Float("ShowTimeBonus_x2");
+    d.TimeBonus_x2 = f.Float("TimeBonus_x2");
+    d.CooldownBonus_fly = f.Float("CooldownBonus_fly");
+    d.ShowTimeBonus_fly = f.Float("ShowTimeBonus_fly");
+    d.MaxFutureRows = f.Int("MaxFutureRows");
+    f.Done();
+    Validate(d);
+    return d;
+}
+
+StaticData StaticData::LoadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) Fail("StaticData file " + path + " cannot be read");
+    try {
+        return Parse(text.str());
+    } catch (const StaticDataError& e) {
+        Fail(path + ": " + e.what());
+    }
+}
+
+void Validate(const StaticData& d) {
+    if (d.WorldsStatic.size() < 3)
+        Fail("WorldsStatic has " + std::to_string(d.WorldsStatic.size()) + " entries; it must have at least 3");
+    AtLeastOne(d.MaxFutureRows, "MaxFutureRows");
+    for (size_t i = 0; i < d.WorldsStatic.size(); ++i) {
+        const WorldStaticData& w = d.WorldsStatic[i];
+        std::string path = Index("WorldsStatic", i);
+        const UpgradeStaticData& caps = w.UpgradesStatic;
+        AtLeastOne(caps.MaxLevelObjects, path + ".UpgradesStatic.MaxLevelObjects");
+        AtLeastOne(caps.MaxLevelSpeed, path + ".UpgradesStatic.MaxLevelSpeed");
+        AtLeastOne(caps.MaxLevelFans, path + ".UpgradesStatic.MaxLevelFans");
+        // A batch plans twice the fans while the fans bonus runs, and it has five spots a row.
+        int64_t spots = 5 * static_cast<int64_t>(d.MaxFutureRows);
+        if ((static_cast<int64_t>(caps.MaxLevelFans) + 1) * 2 > spots)
+            Fail(path + ".UpgradesStatic.MaxLevelFans is " + std::to_string(caps.MaxLevelFans) +
+                 "; (MaxLevelFans + 1) * 2 must be at most 5 * MaxFutureRows = " + std::to_string(spots));
+
+        const std::string fans = path + ".FansPool.Fans";
+        if (w.FansPool.Fans.empty()) Fail(fans + " is empty; it must name at least one template");
+        for (size_t k = 0; k < w.FansPool.Fans.size(); ++k) Names(w.FansPool.Fans[k].name, Index(fans, k), "template");
+
+        // The first variant juggles up to ten different objects, the second the one of the current level.
+        const std::string objects = path + ".ObjectsPool.Objects";
+        size_t needed = std::max<size_t>(10, static_cast<size_t>(caps.MaxLevelObjects) + 1);
+        if (w.ObjectsPool.Objects.size() < needed)
+            Fail(objects + " has " + std::to_string(w.ObjectsPool.Objects.size()) + " entries; it must have at least " +
+                 std::to_string(needed) + ", max(10, MaxLevelObjects + 1)");
+        for (size_t k = 0; k < w.ObjectsPool.Objects.size(); ++k)
+            Names(w.ObjectsPool.Objects[k].name, Index(objects, k), "template");
+
+        Names(w.World.name, path + ".World", "template");
+        if (w.WorldName.empty()) Fail(path + ".WorldName is \"\"; it must not be empty");
+        Names(w.WorldIcon.name, path + ".WorldIcon", "sprite");
+    }
+    CheckSpeed(d.ObjSpeedFactorMaxObj, "ObjSpeedFactorMaxObj", false);
+    CheckSpeed(d.ObjSpeedFactorMinObj, "ObjSpeedFactorMinObj", false);
+    CheckSpeed(d.HandsSpeedFactor, "HandsSpeedFactor", false);
+    // The fan rows come every 1.2 / road speed seconds.
+    CheckSpeed(d.RoadSpeedFactor, "RoadSpeedFactor", true);
+    CheckSpeed(d.FanDownSpeedFactor, "FanDownSpeedFactor", false);
+    CheckSpeed(d.CoinSpeedFactor, "CoinSpeedFactor", false);
+    CheckSpeed(d.LegVenichleSpeedFactor, "LegVenichleSpeedFactor", false);
+    CheckSpeed(d.HatSpeedFactor, "HatSpeedFactor", false);
+    AtLeast(d.HatPauseAnimation, "HatPauseAnimation");
+    Names(d.CoinTemplate.name, "CoinTemplate", "template");
+    AtLeast(d.MaxTapSpeed, "MaxTapSpeed");
+    Positive(d.TimeToZeroTapSpeed, "TimeToZeroTapSpeed");
+    AtLeast(d.CooldownBonus_x2, "CooldownBonus_x2");
+    Positive(d.ShowTimeBonus_x2, "ShowTimeBonus_x2");
+    AtLeast(d.TimeBonus_x2, "TimeBonus_x2");
+    AtLeast(d.CooldownBonus_fly, "CooldownBonus_fly");
+    Positive(d.ShowTimeBonus_fly, "ShowTimeBonus_fly");
+}
+
+void Resolve(StaticData& d, const std::function<const GameObject*(std::string_view)>& findTemplate,
+             const std::function<SpriteRef(std::string_view)>& findSprite) {
+    auto resolve = [&findTemplate](TemplateRef& ref, const std::string& path) {
+        ref.object = findTemplate(ref.name);
+        if (ref.object == nullptr) Fail(path + " names the template " + Quoted(ref.name) + ", which does not exist");
+    };
+    for (size_t i = 0; i < d.WorldsStatic.size(); ++i) {
+        WorldStaticData& w = d.WorldsStatic[i];
+        std::string path = Index("WorldsStatic", i);
+        for (size_t k = 0; k < w.FansPool.Fans.size(); ++k) resolve(w.FansPool.Fans[k], Index(path + ".FansPool.Fans", k));
+        for (size_t k = 0; k < w.ObjectsPool.Objects.size(); ++k)
+            resolve(w.ObjectsPool.Objects[k], Index(path + ".ObjectsPool.Objects", k));
+        resolve(w.World, path + ".World");
+        w.WorldIcon.sprite = findSprite(w.WorldIcon.name);
+        if (!w.WorldIcon.sprite)
+            Fail(path + ".WorldIcon names the sprite " + Quoted(w.WorldIcon.name) + ", which does not exist");
+    }
+    resolve(d.CoinTemplate, "CoinTemplate");
+}

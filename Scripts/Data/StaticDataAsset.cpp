@@ -1,0 +1,11 @@
+#include "Platform/App.h"
+#include "Scripts/Data/StaticData.h"
+
+StaticData StaticData::LoadForApp(const App& app) {
+    const AppOptions& o = app.options();
+    StaticData data = LoadFile(o.configPath.empty() ? o.assetsDir + "/StaticData.json" : o.configPath);
+    Resolve(
+        data, [&](std::string_view name) { return app.FindTemplate(name); },
+        [&](std::string_view name) { return app.FindSprite(name); });
+    return data;
+}

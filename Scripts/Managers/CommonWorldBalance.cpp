@@ -1,0 +1,50 @@
+#include "Scripts/Managers/CommonWorldBalance.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+const UpgradesData& CurrentUpgrades(const SaveData& save) { return save.Worlds.at(save.CurrentWorld).Upgrades; }
+
+// The exponent is summed in 32-bit floats and only then widened, as the tuned prices expect: in world 0
+// the speed exponent is 2.5999999046325684, not 2.6.
+double Price(int32_t level, int32_t world, float exponentBase, double scale, double offset) {
+    float exponent = static_cast<float>(world) + exponentBase;
+    double grown = std::pow(static_cast<double>(level) + 1.0, static_cast<double>(exponent));
+    double scaled = grown * scale;
+    return scaled + offset;
+}
+
+}  // namespace
+
+CommonWorldBalance::CommonWorldBalance(SaveSource save) : _save(std::move(save)) {
+    if (!_save) throw std::invalid_argument("CommonWorldBalance needs a source of the save");
+}
+
+const SaveData& CommonWorldBalance::Save() const { return _save(); }
+
+double CommonWorldBalance::GetCurrentPriceObject() const { return PriceObject(Save()); }
+double CommonWorldBalance::GetCurrentPriceSpeed() const { return PriceSpeed(Save()); }
+double CommonWorldBalance::GetCurrentPriceFans() const { return PriceFans(Save()); }
+double CommonWorldBalance::GetFansGiveMoney(int worldIndex) const { return FansGiveMoney(Save(), worldIndex); }
+
+double CommonWorldBalance::PriceObject(const SaveData& save) {
+    return Price(CurrentUpgrades(save).LevelCountObjects, save.CurrentWorld, 3.0f, 200, 400);
+}
+
+double CommonWorldBalance::PriceSpeed(const SaveData& save) {
+    return Price(CurrentUpgrades(save).LevelSpeed, save.CurrentWorld, 2.6f, 200, 300);
+}
+
+double CommonWorldBalance::PriceFans(const SaveData& save) {
+    return Price(CurrentUpgrades(save).LevelFans, save.CurrentWorld, 2.5f, 200, 300);
+}
+
+double CommonWorldBalance::FansGiveMoney(const SaveData& save, int worldIndex) {
+    int world = worldIndex < 0 ? save.CurrentWorld : worldIndex;
+    int32_t level = save.Worlds.at(static_cast<size_t>(world)).Upgrades.LevelCountObjects;
+    float coin = (static_cast<float>(level) + 1.0f) * 50.0f;
+    return static_cast<double>(coin);
+}

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Animator.h"
+#include "Platform/Log.h"
+#include "Platform/ParticleSystem.h"
+#include "tests/TestApp.h"
+
+namespace {
+
+struct Listener : Component {
+    int releases = 0, ticks = 0;
+    bool CallByName(std::string_view m) override {
+        if (m == "Release") return ++releases, true;
+        if (m == "Tick") return ++ticks, true;
+        return false;
+    }
+};
+
+// idle <-> throw on "play" (back at the clip's end); idle <-> run while "run"; a looping "spin".
+std::vector<AnimState> Controller() {
+    AnimState idle{"idle", {"idle", 1, true, {}, {}}, {}};
+    idle.transitions.push_back({"throw", "play", "", true, false});
+    idle.transitions.push_back({"run", "", "run", true, false});
+    idle.transitions.push_back({"spin", "spin", "", true, false});
+
+    AnimState throwing{"throw", {"throw", 1, false, {}, {}}, {}};
+    AnimTrack arm;
+    arm.property = AnimTrack::Property::EulerAngles;
+    arm.path = "Arm";
+    arm.keys = {{0, {0, 0, 0}}, {0.5f, {0, 0, 90}}, {1, {0, 0, 0}}};
+    throwing.clip.tracks.push_back(arm);
+    throwing.clip.events.push_back({0.6f, "Release"});
+    throwing.transitions.push_back({"idle", "", "", true, true});
+
+    AnimState run{"run", {"run", 0.5f, true, {}, {}}, {}};
+    run.transitions.push_back({"idle", "", "run", false, false});
+
+    AnimState spin{"spin", {"spin", 0.25f, true, {}, {}}, {}};
+    spin.clip.events.push_back({0.1f, "Tick"});
+    return {idle, throwing, run, spin};
+}
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.LoadScene([this](Scene& s) {
+            GameObject* o = s.CreateObject("Fan");
+            s.CreateObject("Arm", o);
+            anim = o->AddComponent<Animator>();
+            anim->states = Controller();
+            listener = o->AddComponent<Listener>();
+        });
+        Step(0);
+    }
+    void Step(float dt, int frames = 1) {
+        for (int i = 0; i < frames; ++i) app.Step(dt);
+    }
+    float ArmZ() { return app.scene().Find("Fan/Arm")->localEulerAngles().z; }
+
+    TestApp t;
+    App& app = t.app;
+    Animator* anim = nullptr;
+    Listener* listener = nullptr;
+};
+
+TEST_F(AnimatorTest, TriggerPlaysTheClipOnceWithItsEventAndReturnsAtTheEnd) {
+    EXPECT_EQ(anim->CurrentState(), "idle");
+    anim->SetTrigger("play");
+    Step(0.25f);
+    EXPECT_EQ(anim->CurrentState(), "throw");
+    EXPECT_NEAR(ArmZ(), 45, 0.01);  // keys interpolate linearly
+    Step(0.25f);
+    EXPECT_NEAR(ArmZ(), 90, 0.01);
+    EXPECT_EQ(listener->releases, 0);
+    Step(0.25f);
+    EXPECT_EQ(listener->releases, 1);
+    Step(0.25f, 3);
+    EXPECT_EQ(anim->CurrentState(), "idle");
+    EXPECT_EQ(listener->releases, 1);
+    EXPECT_EQ(anim->TriggerCount("play"), 1);
+}
+
+TEST_F(AnimatorTest, EventsFireOnceEvenWhenOneFrameSkipsPastThem) {
+    anim->SetTrigger("play");
+    Step(5.f);  // the whole clip in one frame
+    EXPECT_EQ(listener->releases, 1);
+    EXPECT_EQ(anim->CurrentState(), "idle");
+
+    // A looping clip fires once per pass, however the frames cut it.
+    anim->SetTrigger("spin");
+    Step(0.05f);  // enters at 0, now at 0.05
+    Step(0.1f, 10);  // 1.0 s: four passes past 0.1
+    EXPECT_EQ(listener->ticks, 4);
+    Step(0.5f);
+    EXPECT_EQ(listener->ticks, 6);
+}
+
+TEST_F(AnimatorTest, TriggersWaitUntilATransitionTakesThem) {
+    anim->SetBool("run", true);
+    Step(0.1f);
+    EXPECT_EQ(anim->CurrentState(), "run");
+    anim->SetTrigger("play");  // the running state does not take it
+    Step(0.1f, 5);
+    EXPECT_EQ(anim->CurrentState(), "run");
+    anim->SetBool("run", false);
+    Step(0.1f);
+    EXPECT_EQ(anim->CurrentState(), "idle");
+    Step(0.1f);
+    EXPECT_EQ(anim->CurrentState(), "throw");  // the waiting trigger, used up now
+    Step(0.1f, 20);
+    EXPECT_EQ(anim->CurrentState(), "idle");
+}
+
+TEST_F(AnimatorTest, SpeedScalesPlaybackAndReEnablingStartsAfresh) {
+    anim->speed = 2;
+    anim->SetTrigger("play");
+    Step(0.125f);
+    EXPECT_NEAR(ArmZ(), 45, 0.01);
+    Step(0.2f);
+    EXPECT_EQ(listener->releases, 1);  // 0.65 s of clip time
+    anim->SetTrigger("play");
+    anim->gameObject().SetActive(false);
+    anim->gameObject().SetActive(true);
+    EXPECT_EQ(anim->CurrentState(), "idle");
+    Step(0.1f, 3);
+    EXPECT_EQ(anim->CurrentState(), "idle");
+}
+
+TEST_F(AnimatorTest, ABrokenControllerIsReportedByName) {
+    Log::ClearRecent();
+    std::vector<AnimState> states = Controller();
+    states[0].transitions[0].to = "nowhere";
+    GameObject* tpl = app.templates().CreateObject("BrokenTpl");
+    tpl->AddComponent<Animator>()->states = states;
+    app.scene().Instantiate(*tpl, nullptr);
+    bool reported = false;
+    for (const LogLine& l : Log::Recent()) reported = reported || l.text.find("nowhere") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+TEST(ParticleTest, BurstsRateEmissionAndCapacity) {
+    TestApp t;
+    App& app = t.app;
+    ParticleSystem* ps = nullptr;
+    app.LoadScene([&](Scene& s) {
+        ps = s.CreateObject("Fx")->AddComponent<ParticleSystem>();
+        ps->maxParticles = 10;
+        ps->rate = 20;
+        ps->burst = 4;
+        ps->lifetime = 1;
+        ps->loop = true;
+    });
+    app.Step(0.f);
+    EXPECT_TRUE(ps->particles().empty());
+    ps->Play();
+    EXPECT_EQ(ps->particles().size(), 4u);
+    app.Step(0.1f);  // two more
+    EXPECT_EQ(ps->particles().size(), 6u);
+    const Particle* storage = ps->particles().data();
+    app.Step(0.5f);  // would be 16: capped
+    EXPECT_EQ(ps->particles().size(), 10u);
+    EXPECT_EQ(ps->particles().data(), storage);  // never reallocated
+    ps->emission.enabled = false;
+    app.Step(0.5f);
+    app.Step(0.5f);
+    EXPECT_TRUE(ps->particles().empty());
+    EXPECT_TRUE(ps->isPlaying());
+    ps->emission.enabled = true;
+    app.Step(0.1f);
+    EXPECT_EQ(ps->particles().size(), 2u);
+    ps->Stop();
+    app.Step(0.1f);
+    EXPECT_EQ(ps->particles().size(), 2u);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_EQ(ps->PlayCount(), 1);
+}
+
+}  // namespace

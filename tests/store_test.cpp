@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Engine/MemorySettingsStore.h"
+#include "Engine/Native/SqliteSettingsStore.h"
+#include "Platform/Log.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "busker-store-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+bool LoggedError(const std::string& part) {
+    for (const LogLine& line : Log::Recent())
+        if (line.level == LogLevel::Error && line.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+bool LogMentions(const std::string& part) {
+    for (const LogLine& line : Log::Recent())
+        if (line.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// What every store must do, whatever keeps it.
+struct MemoryKind {
+    std::unique_ptr<SettingsStore> Make(const fs::path&) { return std::make_unique<MemorySettingsStore>(); }
+};
+struct SqliteKind {
+    std::unique_ptr<SettingsStore> Make(const fs::path& dir) {
+        return std::make_unique<SqliteSettingsStore>(dir.string());
+    }
+};
+
+template <typename Kind>
+class AnyStore : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<SettingsStore> store = Kind().Make(dir.path());
+};
+using StoreKinds = ::testing::Types<MemoryKind, SqliteKind>;
+TYPED_TEST_SUITE(AnyStore, StoreKinds);
+
+TYPED_TEST(AnyStore, TextsReadBackUnchanged) {
+    SettingsStore& s = *this->store;
+    const std::string awkward = std::string("a\0b", 3) + " \"quotes\" ' ; DROP TABLE settings; -- Ж 💰";
+    s.SetString("gamedata", "{\"n\":1}");
+    s.SetString("empty", "");
+    s.SetString("awkward", awkward);
+    s.SetString("gamedata", "{\"n\":2}");
+
+    EXPECT_EQ(s.GetString("gamedata"), "{\"n\":2}");
+    EXPECT_EQ(s.GetString("empty"), "");
+    EXPECT_TRUE(s.HasKey("empty"));
+    EXPECT_EQ(s.GetString("awkward"), awkward);
+    EXPECT_FALSE(s.HasKey("missing"));
+    EXPECT_EQ(s.GetString("missing"), std::nullopt);
+    EXPECT_EQ(s.Keys(), (std::vector<std::string>{"awkward", "empty", "gamedata"}));
+
+    s.DeleteKey("gamedata");
+    s.DeleteKey("missing");
+    EXPECT_FALSE(s.HasKey("gamedata"));
+    EXPECT_EQ(s.Keys(), (std::vector<std::string>{"awkward", "empty"}));
+    s.Save();
+    EXPECT_TRUE(s.WaitUntilStored(5s));
+}
+
+// --- The SQLite store -------------------------------------------------------------------------
+
+TEST(SqliteStore, ReopenReadsWhatWasSavedAndNothingElse) {
+    TempDir dir;
+    const fs::path data = dir.path() / "nested" / "busker";  // created on open
+    const std::string awkward = std::string("x\0y", 3) + "Ж 💰 '\"";
+    {
+        SqliteSettingsStore s(data.string());
+        s.SetString("gamedata", "{\"n\":1}");
+        s.SetString("doomed", "1");
+        s.SetString("awkward", awkward);
+        s.Save();
+        ASSERT_TRUE(s.WaitUntilStored(5s));
+        s.DeleteKey("doomed");
+        s.SetString("gamedata", "{\"n\":2}");
+        s.Save();
+        ASSERT_TRUE(s.WaitUntilStored(5s));
+        s.SetString("unsaved", "never handed over");
+    }
+    EXPECT_TRUE(fs::exists(data / "settings.db"));
+    SqliteSettingsStore again(data.string());
+    EXPECT_EQ(again.Keys(), (std::vector<std::string>{"awkward", "gamedata"}));
+    EXPECT_EQ(again.GetString("gamedata"), "{\"n\":2}");
+    EXPECT_EQ(again.GetString("awkward"), awkward);
+}
+
+TEST(SqliteStore, NewestValueWinsOverPendingWrites) {
+    TempDir dir;
+    {
+        SqliteSettingsStore s(dir.path().string());
+        // Many saves in a row: the writer coalesces them; whatever it skips, the last must land.
+        for (int i = 0; i <= 2000; ++i) {
+            s.SetString("gamedata", "{\"n\":" + std::to_string(i) + "}");
+            if (i % 7 == 0) s.SetString("other", std::to_string(i));
+            if (i % 11 == 0) s.DeleteKey("other");
+            s.Save();
+        }
+        EXPECT_EQ(s.GetString("gamedata"), "{\"n\":2000}");
+        ASSERT_TRUE(s.WaitUntilStored(10s));
+    }
+    SqliteSettingsStore again(dir.path().string());
+    EXPECT_EQ(again.GetString("gamedata"), "{\"n\":2000}");
+    // 2000 % 7 != 0 and 1995 was the last set (1995 % 11 != 0, 1980 was the last delete before it).
+    EXPECT_EQ(again.GetString("other"), "1995");
+}
+
+TEST(SqliteStore, DestructorDrainsWhatWasHandedOver) {
+    TempDir dir;
+    {
+        SqliteSettingsStore s(dir.path().string());
+        s.SetString("gamedata", std::string(1024, 'z'));
+        s.Save();  // no wait: the destructor must finish the write
+    }
+    SqliteSettingsStore again(dir.path().string());
+    EXPECT_EQ(again.GetString("gamedata"), std::string(1024, 'z'));
+}
+
+TEST(SqliteStore, UnusableDirectoryIsLoggedAndRetriedAtTheNextSave) {
+    TempDir dir;
+    // A file where a directory should be: not even root can create the data directory below it.
+    const fs::path blocker = dir.path() / "blocker";
+    std::ofstream(blocker) << "not a directory";
+    const fs::path data = blocker / "busker";
+    Log::ClearRecent();
+
+    SqliteSettingsStore s(data.string());
+    EXPECT_TRUE(LoggedError("settings store"));
+    EXPECT_TRUE(s.Keys().empty());
+
+    // The game goes on from memory.
+    const std::string secret = "{\"money\":123456789}";
+    s.SetString("gamedata", secret);
+    EXPECT_EQ(s.GetString("gamedata"), secret);
+    Log::ClearRecent();
+    s.Save();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(s.WaitUntilStored(20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << "a failed write should end the wait";
+    EXPECT_TRUE(LoggedError("could not write"));
+    EXPECT_FALSE(LogMentions("123456789")) << "values never go to the log";
+
+    // Once the disk can be used, the next Save writes the kept change without it being set again.
+    fs::remove(blocker);
+    s.Save();
+    ASSERT_TRUE(s.WaitUntilStored(5s));
+    SqliteSettingsStore again(data.string());
+    EXPECT_EQ(again.GetString("gamedata"), secret);
+}
+
+TEST(SqliteStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    TempDir dir;
+    const std::string garbage(4096, '\x5a');
+    std::ofstream(dir.path() / "settings.db", std::ios::binary) << garbage;
+    Log::ClearRecent();
+    {
+        SqliteSettingsStore s(dir.path().string());
+        EXPECT_TRUE(LoggedError("damaged"));
+        EXPECT_TRUE(s.Keys().empty());
+        s.SetString("gamedata", "fresh");
+        s.Save();
+        ASSERT_TRUE(s.WaitUntilStored(5s));
+    }
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("settings.db.bad-", 0) == 0 && name.find("-wal") == std::string::npos) {
+            ++aside;
+            std::ifstream in(entry.path(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    SqliteSettingsStore again(dir.path().string());
+    EXPECT_EQ(again.GetString("gamedata"), "fresh");
+}
+
+TEST(SqliteStore, DefaultDataDirFollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;  // nullptr: unset
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/xdg/data", "/home/p", "/xdg/data/busker"},
+        {nullptr, "/home/p", "/home/p/.local/share/busker"},
+        {"", "/home/p", "/home/p/.local/share/busker"},
+        {"relative/data", "/home/p", "/home/p/.local/share/busker"},  // relative values are invalid
+    };
+    auto saved = [](const char* name) {
+        const char* v = getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    for (const Case& c : cases) {
+        if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
+        else unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(DefaultDataDir(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+    }
+    if (xdg) setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+    if (home) setenv("HOME", home->c_str(), 1);
+    else unsetenv("HOME");
+}
+}  // namespace
