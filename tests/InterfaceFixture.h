@@ -68,6 +68,8 @@ protected:
         if (!culture.empty()) culture_ = culture;
         Launch();
     }
+    // A start after Close, on the same data.
+    void Reopen() { Launch(); }
     void Close() {
         app_->SetFocus(false);
         app_->Quit();
