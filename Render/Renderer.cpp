@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <stdexcept>
 #include <unordered_map>
@@ -78,7 +79,7 @@ void main() {
 }
 )";
 
-uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+uint8_t ToByte(float v) { return uint8_t((v < 0 ? 0.f : v > 1 ? 1.f : v) * 255.f + 0.5f); }
 uint32_t Pack(float r, float g, float b, float a) {
     return uint32_t(ToByte(r)) | uint32_t(ToByte(g)) << 8 | uint32_t(ToByte(b)) << 16 | uint32_t(ToByte(a)) << 24;
 }
@@ -485,37 +486,47 @@ struct Renderer::Impl {
         const float n20 = b * f - c * e, n21 = c * d - a * f, n22 = a * e - b * d;
         Vec3 toLight = (-light.direction).Normalized();
 
-        const uint32_t base = uint32_t(worldVerts.size());
-        for (const MeshVertex& v : mesh.vertices) {
-            Vec3 p = m.TransformPoint(v.position);
-            float r = v.color.r * tint.r, gg = v.color.g * tint.g, bb = v.color.b * tint.b;
-            if (lit) {
-                const Vec3& n = v.normal;
-                Vec3 wn{n00 * n.x + n01 * n.y + n02 * n.z, n10 * n.x + n11 * n.y + n12 * n.z,
-                        n20 * n.x + n21 * n.y + n22 * n.z};
-                float len = wn.Length();
-                float ndl = len > 0 ? std::max(0.f, Vec3::Dot(wn, toLight) / len) : 0.f;
-                r *= light.ambient.r + light.color.r * ndl;
-                gg *= light.ambient.g + light.color.g * ndl;
-                bb *= light.ambient.b + light.color.b * ndl;
-            }
-            worldVerts.push_back({p.x, p.y, p.z, Pack(r, gg, bb, v.color.a * tint.a)});
-        }
         std::vector<uint32_t>& idx = blended ? blendIdx : opaqueIdx;
-        const uint32_t first = uint32_t(idx.size());
+        const uint32_t base = uint32_t(worldVerts.size());
+        const size_t first = idx.size();
+        idx.resize(first + mesh.indices.size());
+        uint32_t* out = idx.data() + first;
         for (uint32_t i : mesh.indices) {
             if (i >= nv) {
-                worldVerts.resize(base);
                 idx.resize(first);
                 throw std::invalid_argument("mesh '" + mesh.name + "': index " + std::to_string(i) +
                                             " beyond its " + std::to_string(nv) + " vertices");
             }
-            idx.push_back(base + i);
+            *out++ = base + i;
+        }
+
+        worldVerts.resize(base + nv);
+        WorldVertex* w = worldVerts.data() + base;
+        // Flat-shaded meshes repeat a face's normal on each of its corners: light it once.
+        Vec3 lastNormal{0, 0, 0};
+        Color shade = lit ? light.ambient : Color{1, 1, 1};
+        bool haveShade = !lit;
+        for (const MeshVertex& v : mesh.vertices) {
+            Vec3 p = m.TransformPoint(v.position);
+            if (lit && (!haveShade || !(v.normal == lastNormal))) {
+                const Vec3& n = v.normal;
+                Vec3 wn{n00 * n.x + n01 * n.y + n02 * n.z, n10 * n.x + n11 * n.y + n12 * n.z,
+                        n20 * n.x + n21 * n.y + n22 * n.z};
+                float len2 = Vec3::Dot(wn, wn);
+                float ndl = len2 > 0 ? std::max(0.f, Vec3::Dot(wn, toLight) / std::sqrt(len2)) : 0.f;
+                shade = {light.ambient.r + light.color.r * ndl, light.ambient.g + light.color.g * ndl,
+                         light.ambient.b + light.color.b * ndl};
+                lastNormal = n;
+                haveShade = true;
+            }
+            *w++ = {p.x, p.y, p.z,
+                    Pack(v.color.r * tint.r * shade.r, v.color.g * tint.g * shade.g, v.color.b * tint.b * shade.b,
+                         v.color.a * tint.a)};
         }
         if (blended) {
             Vec3 origin{m.At(0, 3), m.At(1, 3), m.At(2, 3)};
             float depth = -view.TransformPoint(origin).z;
-            blendDraws.push_back({first, uint32_t(mesh.indices.size()), depth, uint32_t(blendDraws.size())});
+            blendDraws.push_back({uint32_t(first), uint32_t(mesh.indices.size()), depth, uint32_t(blendDraws.size())});
         }
         building.meshes++;
     }
@@ -778,7 +789,7 @@ void Renderer::DrawText(std::string_view utf8, Rect rect, const TextStyle& style
     r.Glyphs(style, size, rect.x, rect.x + rect.w, firstBaseline);
 }
 
-void Renderer::DrawText(std::string_view utf8, Vec2 pos, const TextStyle& style) {
+void Renderer::DrawTextAt(std::string_view utf8, Vec2 pos, const TextStyle& style) {
     Impl& r = *impl_;
     if (!r.ready) return;
     DecodeUtf8(utf8, r.codepoints);

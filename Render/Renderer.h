@@ -107,7 +107,7 @@ public:
     bool Initialized() const;
 
     void BeginFrame(int width, int height, Color clearColor);
-    void SetCamera(const Camera& camera);
+    void SetCamera(const Camera& camera);  // the whole world layer uses the one set last
     void SetLight(const Light& light);  // applies to meshes drawn after it
 
     // World layer. A mesh whose tint or vertex colours are not opaque goes to the blended pass,
@@ -124,7 +124,7 @@ public:
     // Text laid out inside `rect` (alignment and wrapping by the style).
     void DrawText(std::string_view utf8, Rect rect, const TextStyle& style);
     // One line (or several split at '\n') anchored at `pos`: x by the alignment, y is the first baseline.
-    void DrawText(std::string_view utf8, Vec2 pos, const TextStyle& style);
+    void DrawTextAt(std::string_view utf8, Vec2 pos, const TextStyle& style);
     // Size of the laid-out text: widest line, and line count times line height. maxWidth > 0 wraps.
     Vec2 MeasureText(std::string_view utf8, const TextStyle& style, float maxWidth = 0) const;
     float LineHeight(const TextStyle& style) const;

@@ -426,7 +426,7 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithMeshCount) {
             r.DrawMesh(cube, {float(i % 10) - 5, float(i / 10 % 10) - 5, float(i / 100)}, Quat::Euler({0, 1.f * i, 0}),
                        {0.3f, 0.3f, 0.3f});
         for (int i = 0; i < meshes; ++i) r.DrawRect({float(i % 100), 0, 4, 4}, {1, 1, 1, 1}, 2);
-        r.DrawText("label", Vec2{4, 100}, text);
+        r.DrawTextAt("label", {4, 100}, text);
         r.EndFrame();
         return r.Stats();
     };
