@@ -4,6 +4,7 @@
 #include "Engine/HouseAdService.h"
 #include "Engine/LimitedAdvertisingId.h"
 #include "Engine/MemorySettingsStore.h"
+#include "Engine/UiSystemImpl.h"
 #include "Engine/Native/CurlHttpClient.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Engine/Native/SystemClock.h"
@@ -72,6 +73,7 @@ void HeadlessGame::Start() {
     s.advertisingId = &services_->advertisingId;
     s.clock = &services_->clock;
     app_ = std::make_unique<App>(options_, s);
+    app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     HouseAdService* ads = ads_;
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
     RegisterContent(*app_);
