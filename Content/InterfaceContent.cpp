@@ -627,7 +627,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
                                  TextAnchor::MiddleLeft);
         GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {510, -190}, {520, 70});
         b.Icon("LockIcon", lockInfo, "IconLock", kLeft, {34, 0}, 60);
-        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {220, 0}, {340, 60},
+        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {250, 0}, {340, 60},
                                       Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
         GameObject* lock = b.Node("Lock", entry, kLeft, {140, 0}, {210, 210});
         b.Icon("LockPicture", lock, "IconLock", kCenter, {0, 0}, 130);
