@@ -320,7 +320,7 @@ void TapMarkTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     despawn->time = 0.4f;
     despawn->Pool = pool;
     mark->SetActive(false);
-    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 6});
+    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 12});
 }
 
 // "$ 50" rising above the performer after each caught coin.
@@ -335,7 +335,7 @@ void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     despawn->time = 1.0f;
     despawn->Pool = pool;
     o->SetActive(false);
-    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 12});
+    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 24});
 }
 
 // A hint: a bubble that bobs to draw the eye; it never takes a pointer.
