@@ -79,6 +79,7 @@ private:
 
     Param& FindParam(std::string_view name, bool isTrigger);
     const Param* FindParam(std::string_view name) const;
+    void Prepare();
     void Bind();
     void Enter(int state);
     bool Allows(const AnimTransition& t, bool clipEnded);

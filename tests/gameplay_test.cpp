@@ -111,8 +111,8 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
     EXPECT_LE(maxFans, 30);
     EXPECT_LE(maxCoins, 4);
     // Nothing beyond the prewarmed instances was ever needed.
-    EXPECT_EQ(fans.ActiveCount() + fans.IdleCount(), 40);
-    EXPECT_EQ(coinPool.ActiveCount() + coinPool.IdleCount(), 24);
+    EXPECT_EQ(fans.ActiveCount() + fans.IdleCount(), 4 * WorldLayout::kFansPrewarm[0]);
+    EXPECT_EQ(coinPool.ActiveCount() + coinPool.IdleCount(), WorldLayout::kCoinsPrewarm);
 
     nlohmann::json s = State();
     EXPECT_EQ(s["fans"], fans.ActiveCount());
