@@ -32,7 +32,10 @@ struct HeadlessGame::Services {
     SystemClock clock;
 };
 
-HeadlessGame::HeadlessGame(AppOptions options) : options_(std::move(options)) { options_.headless = true; }
+HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
+    : options_(std::move(options)), setup_(std::move(setup)) {
+    options_.headless = !setup_.windowed;
+}
 
 HeadlessGame::~HeadlessGame() {
     app_.reset();
@@ -43,8 +46,8 @@ void HeadlessGame::MakeServices() {
     services_ = std::make_unique<Services>();
     if (options_.dataDir == ":memory:") services_->store = std::make_unique<MemorySettingsStore>();
     else services_->store = std::make_unique<SqliteSettingsStore>(options_.dataDir);
-    services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir), true,
-                                                      options_.seed);
+    services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir),
+                                                      setup_.scriptedAds, options_.seed);
     services_->clock.Advance(clockOffset_);
     store_ = services_->store.get();
     ads_ = services_->ads.get();
@@ -68,7 +71,7 @@ void HeadlessGame::Start() {
     s.store = services_->store.get();
     s.http = &services_->http;
     s.ads = services_->ads.get();
-    s.haptics = &services_->haptics;
+    s.haptics = setup_.haptics ? setup_.haptics : &services_->haptics;
     s.advertisingId = &services_->advertisingId;
     s.clock = &services_->clock;
     app_ = std::make_unique<App>(options_, s);
@@ -76,6 +79,7 @@ void HeadlessGame::Start() {
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
     RegisterContent(*app_);
     app_->LoadScene(BuildMainScene);
+    if (setup_.onStart) setup_.onStart(*app_, *ads_);
 }
 
 void HeadlessGame::Close() {
