@@ -256,12 +256,27 @@ void DrawDebugger(Renderer& r, const HouseAdService& ads, const AdOverlayLayout&
 
 }  // namespace
 
+std::optional<render::Camera> SceneCamera(App& app) {
+    const Camera* camera = app.scene().FindObjectOfType<Camera>();
+    if (!camera || !camera->enabled()) return std::nullopt;
+    const GameObject& eye = camera->gameObject();
+    Quat q = eye.rotation();
+    render::Camera rc;
+    rc.eye = eye.position();
+    rc.target = rc.eye + q * Vec3{0, 0, 1};
+    rc.up = q * Vec3{0, 1, 0};
+    rc.fovY = camera->fieldOfView;
+    rc.nearZ = camera->nearClipPlane;
+    rc.farZ = camera->farClipPlane;
+    return rc;
+}
+
 AdOverlayLayout AdOverlayLayout::For(int width, int height) {
     float w = float(width), h = float(height);
     float u = std::min(w, h * 0.5625f) / 10.f;
     AdOverlayLayout l;
-    // A phone's banner is 50 of 360 points of width high.
-    float bannerH = std::round(std::min(w, h * 0.75f) * 50.f / 360.f);
+    // The strip the interface leaves free at the bottom: 150 units of its 1080 x 1920 canvas.
+    float bannerH = std::round(150.f * std::min(w / 1080.f, h / 1920.f));
     l.banner = {0, 0, w, bannerH};
     l.videoClose = {w - u * 1.5f, h - u * 1.5f, u * 1.1f, u * 1.1f};
     float panelTop = h * 0.8f;
@@ -290,20 +305,11 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
     Scene& scene = app.scene();
     const int width = app.screen().width, height = app.screen().height;
 
-    const Camera* camera = scene.FindObjectOfType<Camera>();
-    if (camera && !camera->enabled()) camera = nullptr;
-    renderer.BeginFrame(width, height, camera ? camera->backgroundColor : Color::Hex(0x24313f));
+    std::optional<render::Camera> camera = SceneCamera(app);
+    const Camera* component = scene.FindObjectOfType<Camera>();
+    renderer.BeginFrame(width, height, camera ? component->backgroundColor : Color::Hex(0x24313f));
     if (camera) {
-        const GameObject& eye = camera->gameObject();
-        Quat q = eye.rotation();
-        render::Camera rc;
-        rc.eye = eye.position();
-        rc.target = rc.eye + q * Vec3{0, 0, 1};
-        rc.up = q * Vec3{0, 1, 0};
-        rc.fovY = camera->fieldOfView;
-        rc.nearZ = camera->nearClipPlane;
-        rc.farZ = camera->farClipPlane;
-        renderer.SetCamera(rc);
+        renderer.SetCamera(*camera);
         renderer.SetLight({options.lightDirection, options.lightColor, options.ambientColor});
         WorldWalk walk{renderer, spark};
         for (const GameObject* root : scene.roots()) walk.Visit(*root, render::Mat4::Identity());

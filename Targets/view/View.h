@@ -2,6 +2,8 @@
 // Draws a running app through the renderer: the world seen by the scene's camera, its particles, the
 // interface on top, then what the house-ad service covers the screen with. Shared by the desktop and
 // web targets; it reads the game and changes nothing in it.
+#include <optional>
+
 #include "Platform/App.h"
 #include "Platform/Math.h"
 #include "Render/Renderer.h"
@@ -22,6 +24,9 @@ struct ViewOptions {
 // One frame at the app's screen size, from BeginFrame to EndFrame. No camera in the scene leaves the
 // world out and shows the interface on a plain background.
 void DrawScene(App& app, render::Renderer& renderer, const ViewOptions& options);
+
+// The renderer's camera for the scene's first active, enabled Camera; none without one.
+std::optional<render::Camera> SceneCamera(App& app);
 
 // Where the ad overlays put their parts, in screen pixels (origin bottom left), for a screen of
 // `width` x `height`.
