@@ -35,6 +35,33 @@ Mesh MakeSpark() {
     return m;
 }
 
+// The sky as a screen-filling strip just inside the far plane, coloured by how high each row looks.
+Mesh SkyStrip(const Sky& sky, const render::Camera& cam, float aspect) {
+    Mesh m;
+    m.name = "sky";
+    const Vec3 f = (cam.target - cam.eye).Normalized();
+    const Vec3 r = Vec3::Cross(cam.up, f).Normalized();
+    const Vec3 u = Vec3::Cross(f, r);
+    const float d = cam.farZ * 0.9f;
+    const float hh = d * std::tan(cam.fovY * 3.14159265f / 360.f) * 1.05f, hw = hh * aspect * 1.05f;
+    constexpr int kRows = 16;
+    for (int i = 0; i <= kRows; ++i) {
+        const float y = -hh + 2 * hh * float(i) / kRows;
+        const Vec3 mid = cam.eye + f * d + u * y;
+        const float elevation = std::asin(std::clamp((mid - cam.eye).Normalized().y, -1.f, 1.f)) * 57.29578f;
+        const float t = std::clamp(elevation / std::max(sky.height, 1.f), 0.f, 1.f);
+        const float s = t * t * (3 - 2 * t);
+        const Color c{sky.horizon.r + (sky.top.r - sky.horizon.r) * s, sky.horizon.g + (sky.top.g - sky.horizon.g) * s,
+                      sky.horizon.b + (sky.top.b - sky.horizon.b) * s, 1};
+        m.vertices.push_back({mid - r * hw, -f, c});
+        m.vertices.push_back({mid + r * hw, -f, c});
+        if (i == 0) continue;
+        const uint32_t b = uint32_t(m.vertices.size()) - 4;
+        for (uint32_t k : {0u, 1u, 3u, 3u, 2u, 0u}) m.indices.push_back(b + k);
+    }
+    return m;
+}
+
 render::Mat4 LocalMatrix(const GameObject& o) { return render::Mat4::TRS(o.localPosition, o.localRotation, o.localScale); }
 
 // The world and its particles, walked from the roots so that switched-off branches (pooled fans and
@@ -311,6 +338,9 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
     if (camera) {
         renderer.SetCamera(*camera);
         renderer.SetLight({options.lightDirection, options.lightColor, options.ambientColor});
+        if (const Sky* sky = scene.FindObjectOfType<Sky>())
+            renderer.DrawMesh(SkyStrip(*sky, *camera, float(width) / float(height)), render::Mat4::Identity(), {1, 1, 1, 1},
+                              false);
         WorldWalk walk{renderer, spark};
         for (const GameObject* root : scene.roots()) walk.Visit(*root, render::Mat4::Identity());
     }
