@@ -6,6 +6,8 @@
 #include "Engine/Native/CurlHttpClient.h"
 #include "Platform/App.h"
 #include "Platform/Log.h"
+#include "Platform/UI.h"
+#include "Scripts/AdsButton.h"
 #include "Scripts/Managers/AdsController.h"
 #include "tests/HttpTestServer.h"
 #include "tests/TestApp.h"
@@ -339,5 +341,33 @@ TEST_F(AdsControllerTest, ASecondControllerTakesOverAndTheFirstSetsUpOnlyOnce) {
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
     EXPECT_EQ(ads.Rewarded.OnAdReceivedRewardEvent.ListenerCount(), 2u);
+}
+// ---- the stand-alone ad button ----
+
+TEST_F(AdsControllerTest, AdsButtonIsThereWhileAVideoIsReady) {
+    Start();
+    Frames(1);
+    Scene& scene = t->app.scene();
+    Button* button = scene.CreateObject("SkipLvl")->AddComponent<Button>();
+    AdsButton* adsButton = scene.CreateObject("AdsButton")->AddComponent<AdsButton>();
+    adsButton->_skipLvl = button;
+    Frames(1);
+    EXPECT_FALSE(button->gameObject().activeSelf());  // nothing ready at start
+
+    ads.ScriptLoadSucceeds();
+    EXPECT_TRUE(button->gameObject().activeSelf());
+    EXPECT_TRUE(button->Press());
+    EXPECT_TRUE(ads.IsShowingVideo());
+    ads.ScriptClose();
+    // It stays until the next load tells otherwise; a press without a video does nothing.
+    EXPECT_TRUE(button->gameObject().activeSelf());
+    EXPECT_TRUE(button->Press());
+    EXPECT_FALSE(ads.IsShowingVideo());
+
+    scene.Destroy(&adsButton->gameObject());
+    ads.ScriptLoadSucceeds();
+    EXPECT_TRUE(button->Press());
+    EXPECT_FALSE(ads.IsShowingVideo());  // its click listener went with it
+    EXPECT_EQ(ads.Rewarded.OnAdLoadedEvent.ListenerCount(), 1u);  // the controller's own
 }
 }  // namespace
