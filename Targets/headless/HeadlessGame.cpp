@@ -7,6 +7,7 @@
 #include "Engine/Native/CurlHttpClient.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Engine/Native/SystemClock.h"
+#include "Engine/UiSystemImpl.h"
 #include "Platform/Log.h"
 #include "Scripts/Managers/Singlton.h"
 #include "Scripts/Managers/AdsController.h"
@@ -77,6 +78,8 @@ void HeadlessGame::Start() {
     app_ = std::make_unique<App>(options_, s);
     HouseAdService* ads = ads_;
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
+    // Pointers press the interface's buttons before the game sees them as taps on the street.
+    app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     RegisterContent(*app_);
     app_->LoadScene(BuildMainScene);
     if (setup_.onStart) setup_.onStart(*app_, *ads_);
