@@ -268,6 +268,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     const double framePeriod = 1.0 / args.fps;
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;
+    bool shown = false;
     while (running && game.running()) {
         App& app = game.app();
         input.BeginFrame(app.input());
@@ -297,6 +298,10 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 
         DrawScene(app, renderer, ViewFor(game));
         window->Swap();
+        if (!shown) {
+            shown = true;
+            Log::Info("window open at " + std::to_string(app.screen().width) + "x" + std::to_string(app.screen().height));
+        }
 
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
         double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
