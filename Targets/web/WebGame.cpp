@@ -26,12 +26,15 @@ using json = nlohmann::ordered_json;
 
 // A tab that comes back after a while must not replay the pause as one long frame.
 constexpr double kMaxFrameSeconds = 0.25;
-// What the page shows while nothing of the scene can be drawn.
+#ifndef BUSKER_WEB_HAS_VIEW
+// What the page shows while this build has no scene drawer.
 constexpr Color kLoadingColor{0.98f, 0.74f, 0.33f, 1};
+#endif
 
 // pagehide and pageshow have no emscripten callback of their own; bfcache restores come as pageshow
 // with `persisted`.
-EM_JS(void, busker_watch_page_lifecycle, (void (*callback)(void*, int), void* self), {
+using PageCallback = void (*)(void*, int);
+EM_JS(void, busker_watch_page_lifecycle, (PageCallback callback, void* self), {
     var call = function(shown) { wasmTable.get(callback)(self, shown); };
     window.addEventListener("pagehide", function() { call(0); });
     window.addEventListener("pageshow", function(e) {
