@@ -296,6 +296,20 @@ std::string WebGame::NodeJson(const std::string& path) {
     return n.dump();
 }
 
+int WebGame::CountActive(const std::string& name) {
+    if (!app_) return 0;
+    int count = 0;
+    std::vector<const GameObject*> open(app_->scene().roots().begin(), app_->scene().roots().end());
+    while (!open.empty()) {
+        const GameObject* node = open.back();
+        open.pop_back();
+        if (!node->activeSelf()) continue;  // nothing below an inactive node is active either
+        if (node->name() == name) ++count;
+        for (const GameObject* child : node->children()) open.push_back(child);
+    }
+    return count;
+}
+
 void WebGame::ShowRewardedVideo() {
     if (!AdsController::Instance) throw std::runtime_error("no ad controller");
     AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });

@@ -42,6 +42,8 @@ public:
     // For the page's tests: the game's numbers, and one node of the scene, as JSON.
     std::string StateJson();
     std::string NodeJson(const std::string& path);
+    // Active nodes of this name in the scene (pooled effects, fans, coins).
+    int CountActive(const std::string& name);
     // Asks for a rewarded video as a reward button would; the reward only logs.
     void ShowRewardedVideo();
 

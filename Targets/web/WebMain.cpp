@@ -35,15 +35,16 @@ void RunFrame(void* game) { static_cast<WebGame*>(game)->Frame(); }
 EM_JS(void, busker_publish_game, (void* game), { Module.buskerGame = game; });
 }  // namespace
 
-// For the page and its tests, through ccall (which copies each answer out at once).
+// For the page and its tests, through ccall (which copies each answer out at once). Before the game
+// runs (or when it could not start) there is nothing to answer.
 extern "C" {
-EMSCRIPTEN_KEEPALIVE const char* busker_state(WebGame* game) {
-    return game->Keep(game->StateJson());
-}
+EMSCRIPTEN_KEEPALIVE const char* busker_state(WebGame* game) { return game ? game->Keep(game->StateJson()) : "null"; }
 EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
-    return game->Keep(game->NodeJson(path));
+    return game ? game->Keep(game->NodeJson(path)) : "null";
 }
+EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
 EMSCRIPTEN_KEEPALIVE int busker_show_rewarded(WebGame* game) {
+    if (!game) return 0;
     try {
         game->ShowRewardedVideo();
         return 1;
