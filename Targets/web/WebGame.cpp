@@ -275,7 +275,14 @@ std::string WebGame::StateJson() {
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
     s["screen"] = {width_, height_};
+#ifdef BUSKER_WEB_HAS_VIEW
+    s["drawer"] = true;
+#else
+    s["drawer"] = false;
+#endif
     s["frames"] = app_->time().frameCount;
+    s["time"] = app_->time().time;
+    s["realtime"] = app_->time().realtime;
     return s.dump();
 }
 
