@@ -3,23 +3,13 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#if __has_include("Content/WorldContent.h")
-#include "Content/WorldContent.h"
-#define BUSKER_HAS_WORLD_CONTENT 1
-#endif
-#if __has_include("Content/InterfaceContent.h")
 #include "Content/InterfaceContent.h"
 #include "Content/Sprites.h"
-#define BUSKER_HAS_INTERFACE_CONTENT 1
-#endif
+#include "Content/WorldContent.h"
 
 void RegisterContent(App& app) {
-#ifdef BUSKER_HAS_INTERFACE_CONTENT
     RegisterSprites(app);
-#endif
-#ifdef BUSKER_HAS_WORLD_CONTENT
     RegisterWorldTemplates(app);
-#endif
     // Fail at start-up, never in the middle of a frame.
     StaticData::LoadForApp(app);
 }
@@ -39,14 +29,8 @@ void BuildMainScene(Scene& scene) {
         if (!app.options().revenueUrl.empty()) ads->_url = app.options().revenueUrl;
     }
 
-    MainManager* manager = nullptr;
-#ifdef BUSKER_HAS_INTERFACE_CONTENT
     InterfaceRefs ui = BuildInterface(scene);
-    manager = scene.CreateObject("MainManager")->AddComponent<MainManager>();
+    MainManager* manager = scene.CreateObject("MainManager")->AddComponent<MainManager>();
     manager->MainWindow = ui.mainWindow;
     manager->MoneyTextPool = ui.moneyTextPool;
-#else
-    manager = scene.CreateObject("MainManager")->AddComponent<MainManager>();
-#endif
-    (void)manager;
 }

@@ -39,7 +39,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 // Far beyond any clock, but small enough that milliseconds stay exact in a double.
 constexpr double kMaxSeconds = 1e12;
 
-// The letters of a pattern, one field each; anything else is literal text.
+// The fields a pattern may hold; anything but a letter between them is literal text.
 enum class Field { Year4, Month, Month2, Day, Day2, Hour24, Hour24x2, Hour12, Hour12x2, Minute2, Second2, AmPm };
 
 struct Token {
@@ -49,12 +49,12 @@ struct Token {
 };
 
 std::vector<Token> Tokenize(const std::string& pattern) {
-    struct Spec {
+    struct Letters {
         const char* letters;
         Field field;
     };
     // Longest first, so "MM" is not read as two "M".
-    static constexpr Spec kSpecs[] = {
+    static constexpr Letters kFields[] = {
         {"yyyy", Field::Year4},  {"MM", Field::Month2},   {"M", Field::Month},      {"dd", Field::Day2},
         {"d", Field::Day},       {"HH", Field::Hour24x2}, {"H", Field::Hour24},     {"hh", Field::Hour12x2},
         {"h", Field::Hour12},    {"mm", Field::Minute2},  {"ss", Field::Second2},   {"tt", Field::AmPm},
@@ -63,17 +63,19 @@ std::vector<Token> Tokenize(const std::string& pattern) {
     size_t i = 0;
     while (i < pattern.size()) {
         bool matched = false;
-        for (const Spec& spec : kSpecs) {
-            const std::string_view letters(spec.letters);
+        for (const Letters& entry : kFields) {
+            const std::string_view letters(entry.letters);
             if (pattern.compare(i, letters.size(), letters) == 0) {
-                tokens.push_back({false, spec.field, {}});
+                tokens.push_back({false, entry.field, {}});
                 i += letters.size();
                 matched = true;
                 break;
             }
         }
         if (matched) continue;
-        if (std::string_view("yMdHhmst").find(pattern[i]) != std::string_view::npos)
+        // Any other letter would be a field we do not write; better to say so than to print it.
+        const char c = pattern[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
             throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " +
                                         std::to_string(i));
         if (tokens.empty() || !tokens.back().literal) tokens.push_back({true, Field::Year4, {}});

@@ -95,3 +95,26 @@ const Culture& MyUtils::CurrentCulture() {
     if (App* app = App::Current()) return app->culture();
     return DefaultCulture();
 }
+
+namespace {
+// Nodes exactly `depth` levels below `node`, in child order, until one has the name. Visiting each
+// depth in turn gives the breadth-first order without a queue, so a lookup never allocates.
+GameObject* FindAtDepth(GameObject* node, std::string_view name, int depth, bool& deeper) {
+    if (depth == 0) {
+        if (node->childCount() > 0) deeper = true;
+        return node->name() == name ? node : nullptr;
+    }
+    for (GameObject* child : node->children())
+        if (GameObject* found = FindAtDepth(child, name, depth - 1, deeper)) return found;
+    return nullptr;
+}
+}  // namespace
+
+GameObject* MyUtils::FindDeepChild(GameObject* aParent, std::string_view aName) {
+    if (!aParent) return nullptr;
+    for (int depth = 0;; ++depth) {
+        bool deeper = false;
+        if (GameObject* found = FindAtDepth(aParent, aName, depth, deeper)) return found;
+        if (!deeper) return nullptr;
+    }
+}

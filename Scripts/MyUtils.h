@@ -2,8 +2,11 @@
 // Short money text with magnitude suffixes, and the culture whose separators it uses.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Platform/Culture.h"
+
+class GameObject;
 
 class xShrink {
 public:
@@ -29,4 +32,7 @@ public:
     static void SetCulture(const Culture* culture);
     static const Culture& CurrentCulture();
 
+    // Breadth-first below and including `aParent`: a shallower match wins, then the first in child
+    // order; nullptr when nothing has the name.
+    static GameObject* FindDeepChild(GameObject* aParent, std::string_view aName);
 };

@@ -9,6 +9,9 @@
 #include "Engine/HouseAdService.h"
 #include "Engine/Native/SystemClock.h"
 #include "Platform/Log.h"
+#include "Scripts/Gameplay/Character.h"
+#include "Scripts/Gameplay/Coin.h"
+#include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -99,7 +102,20 @@ std::string Driver::State() {
     s["bonus"] = {{"money", mm->BonusMoneyLeftTime}, {"speed", mm->BonusSpeedLeftTime}, {"fans", mm->BonusFansLeftTime}};
     s["tapSpeed"] = mm->CurrentTapSpeed;
     s["shareSpeed"] = mm->ShareSpeed();
-    // gameplay counts
+    // Active fans and coins, and the objects in the air.
+    std::vector<Fan*> fans;
+    std::vector<Coin*> coins;
+    std::vector<Character*> performers;
+    Scene& scene = game_.app().scene();
+    scene.FindObjectsOfType(fans);
+    scene.FindObjectsOfType(coins);
+    scene.FindObjectsOfType(performers);
+    size_t objects = 0;
+    for (Character* c : performers)
+        for (const Ref<GameObject>& o : c->Objects) objects += o ? 1 : 0;
+    s["fans"] = fans.size();
+    s["coins"] = coins.size();
+    s["objects"] = objects;
     // open windows
     return s.dump();
 }
@@ -198,14 +214,14 @@ bool Driver::Execute(const std::string& line) {
             if (w[1].empty() || w[1][0] != '+') throw CommandError("usage: clock +SECONDS");
             float seconds = Number({w[1].substr(1)}, 0, "seconds");
             if (seconds < 0) throw CommandError("bad seconds");
-            game_.clock().Advance(seconds);
+            game_.LetTimePass(seconds);
         } else if (cmd == "restart" || cmd == "kill") {
             Arity(w, 1, 2);
             float seconds = w.size() > 1 ? Number(w, 1, "seconds") : 0;
             if (seconds < 0) throw CommandError("bad seconds");
             if (cmd == "restart") game_.Close();
             else game_.Kill();
-            game_.clock().Advance(seconds);
+            game_.LetTimePass(seconds);
             game_.Start();
         } else if (cmd == "quit") {
             Arity(w, 1, 1);

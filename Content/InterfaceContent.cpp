@@ -1,0 +1,662 @@
+#include "Content/InterfaceContent.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/Animator.h"
+#include "Platform/App.h"
+#include "Platform/ParticleSystem.h"
+#include "Platform/SplinePath.h"
+#include "Platform/UI.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/ActiveBonusesView.h"
+#include "Scripts/UI/AdsWindowButton.h"
+#include "Scripts/UI/BonusButtonView.h"
+#include "Scripts/UI/FlyBonusController.h"
+#include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/UI/LevelUpWindow.h"
+#include "Scripts/UI/LocationButton.h"
+#include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/WelcomeBackWindow.h"
+#include "Scripts/UI/WorldSelectionWindow.h"
+#if __has_include("Scripts/Gameplay/DespawnPoolByTime.h")
+#include "Scripts/Gameplay/DespawnPoolByTime.h"
+#define BUSKER_HAS_DESPAWN 1
+#endif
+
+namespace {
+
+// ---- palette ----
+const Color kWhite{1, 1, 1, 1};
+const Color kInk = Color::Hex(0x2B2F45);
+const Color kInkSoft = Color::Hex(0x5D6382);
+const Color kGold = Color::Hex(0xFFC933);
+const Color kRewardGold = Color::Hex(0xF29A0C);
+const Color kShadow{0, 0, 0, 0.45f};
+const Color kHudGlass{0.07f, 0.09f, 0.2f, 0.62f};
+
+constexpr Vec2 kCenter{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1};
+constexpr Vec2 kBottom{0.5f, 0};
+constexpr Vec2 kLeft{0, 0.5f};
+constexpr Vec2 kRight{1, 0.5f};
+constexpr Vec2 kTopLeft{0, 1};
+constexpr Vec2 kTopRight{1, 1};
+
+// Room at the bottom of the screen for the banner.
+constexpr float kBannerHeight = 150;
+
+// ---- animation clips ----
+
+AnimKey Key(float t, float uniformScale) { return AnimKey{t, Vec3{uniformScale, uniformScale, 1}}; }
+
+AnimTrack Scale(std::string path, std::vector<AnimKey> keys) {
+    AnimTrack t;
+    t.property = AnimTrack::Property::Scale;
+    t.path = std::move(path);
+    t.keys = std::move(keys);
+    return t;
+}
+
+AnimTrack Move(std::string path, std::vector<AnimKey> keys) {
+    AnimTrack t;
+    t.property = AnimTrack::Property::Position;
+    t.path = std::move(path);
+    t.keys = std::move(keys);
+    return t;
+}
+
+AnimClip Clip(std::string name, float length, bool loop, std::vector<AnimTrack> tracks,
+              std::vector<AnimEvent> events = {}) {
+    AnimClip c;
+    c.name = std::move(name);
+    c.length = length;
+    c.loop = loop;
+    c.tracks = std::move(tracks);
+    c.events = std::move(events);
+    return c;
+}
+
+AnimState State(std::string name, AnimClip clip, std::vector<AnimTransition> transitions = {}) {
+    AnimState s;
+    s.name = std::move(name);
+    s.clip = std::move(clip);
+    s.transitions = std::move(transitions);
+    return s;
+}
+
+AnimTransition OnTrigger(std::string to, std::string trigger) {
+    AnimTransition t;
+    t.to = std::move(to);
+    t.trigger = std::move(trigger);
+    return t;
+}
+
+AnimTransition AtEnd(std::string to) {
+    AnimTransition t;
+    t.to = std::move(to);
+    t.atEnd = true;
+    return t;
+}
+
+AnimTransition WhileBool(std::string to, std::string name, bool value) {
+    AnimTransition t;
+    t.to = std::move(to);
+    t.boolName = std::move(name);
+    t.boolValue = value;
+    return t;
+}
+
+// A pop-up window: the card pops in on "show" and shrinks away on "hide", whose end switches the
+// window off. While it hides, a shield over the card takes the pointers, so a second tap on a claim
+// button cannot claim twice.
+void AddWindowAnimator(GameObject* window) {
+    auto* a = window->AddComponent<Animator>();
+    AnimTrack shieldOff = Scale("HideShield", {Key(0, 0)});
+    a->states = {
+        State("closed", Clip("closed", 0, false, {Scale("Panel", {Key(0, 0.6f)}), shieldOff}),
+              {OnTrigger("show", "show")}),
+        State("show",
+              Clip("show", 0.3f, false, {Scale("Panel", {Key(0, 0.6f), Key(0.18f, 1.06f), Key(0.3f, 1)}), shieldOff}),
+              {OnTrigger("hide", "hide"), AtEnd("open")}),
+        State("open", Clip("open", 0, false, {Scale("Panel", {Key(0, 1)}), shieldOff}), {OnTrigger("hide", "hide")}),
+        State("hide",
+              Clip("hide", 0.18f, false, {Scale("Panel", {Key(0, 1), Key(0.18f, 0.6f)}), Scale("HideShield", {Key(0, 1)})},
+                   {AnimEvent{0.18f, "EndHideWindow"}}),
+              {OnTrigger("show", "show"), OnTrigger("hide", "hide")}),
+    };
+}
+
+// A gentle endless pulse of a node's own scale.
+void AddPulse(GameObject* node, float period, float amount) {
+    auto* a = node->AddComponent<Animator>();
+    a->states = {State("pulse", Clip("pulse", period, true,
+                                     {Scale("", {Key(0, 1), Key(period * 0.5f, 1 + amount), Key(period, 1)})}))};
+}
+
+// An endless bob of a node's own position, in canvas units.
+void AddBob(GameObject* node, float period, Vec3 offset) {
+    auto* a = node->AddComponent<Animator>();
+    a->states = {State("bob", Clip("bob", period, true,
+                                   {Move("", {AnimKey{0, Vec3{}}, AnimKey{period * 0.5f, offset}, AnimKey{period, Vec3{}}})}))};
+}
+
+// ---- building blocks ----
+
+class Builder {
+public:
+    explicit Builder(Scene& s) : scene_(s), app_(s.app()) {}
+
+    SpriteRef Sprite(const char* name) const {
+        SpriteRef s = app_.FindSprite(name);
+        if (!s) throw std::logic_error(std::string("the interface needs the sprite ") + name + ", which is not registered");
+        return s;
+    }
+
+    GameObject* Node(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, Vec2 pivot = kCenter) {
+        GameObject* o = scene_.CreateObject(name, parent);
+        o->AddComponent<RectTransform>()->Place(anchor, pos, size, pivot);
+        return o;
+    }
+
+    GameObject* Fill(const char* name, GameObject* parent, float left = 0, float bottom = 0, float right = 0,
+                     float top = 0) {
+        GameObject* o = scene_.CreateObject(name, parent);
+        o->AddComponent<RectTransform>()->Stretch(left, bottom, right, top);
+        return o;
+    }
+
+    // A picture; decorative ones let the pointer through to the play area.
+    Image* Picture(GameObject* o, const char* sprite, Color color = kWhite, bool raycast = false) {
+        auto* img = o->AddComponent<Image>();
+        if (sprite) img->sprite = Sprite(sprite);
+        img->color = color;
+        img->raycastTarget = raycast;
+        if (sprite && img->sprite->border[0] > 0) img->type = ImageType::Sliced;
+        return img;
+    }
+
+    Image* Icon(const char* name, GameObject* parent, const char* sprite, Vec2 anchor, Vec2 pos, float size) {
+        Image* img = Picture(Node(name, parent, anchor, pos, {size, size}), sprite);
+        img->preserveAspect = true;
+        return img;
+    }
+
+    Text* Label(const char* name, GameObject* parent, std::string text, float fontSize, Vec2 anchor, Vec2 pos,
+                Vec2 size, Color color = kWhite, bool bold = true, TextAnchor align = TextAnchor::MiddleCenter) {
+        auto* t = Node(name, parent, anchor, pos, size)->AddComponent<Text>();
+        t->text = std::move(text);
+        t->fontSize = fontSize;
+        t->color = color;
+        t->bold = bold;
+        t->alignment = align;
+        if (color.r > 0.8f && color.g > 0.8f) t->shadowColor = kShadow;  // light text gets a drop shadow
+        return t;
+    }
+
+    Button* MakeButton(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const char* sprite) {
+        GameObject* o = Node(name, parent, anchor, pos, size);
+        Picture(o, sprite, kWhite, true);
+        return o->AddComponent<Button>();
+    }
+
+    // A button with a centred caption.
+    Button* CaptionButton(const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const char* sprite,
+                          std::string caption, float fontSize) {
+        Button* b = MakeButton(name, parent, anchor, pos, size, sprite);
+        Label("Caption", &b->gameObject(), std::move(caption), fontSize, kCenter, {0, 6}, {size.x - 30, size.y - 20});
+        return b;
+    }
+
+    // A pop-up window: a dimmed screen that takes every pointer, the card, and the shield of its hide.
+    GameObject* Window(const char* name, GameObject* canvas, Vec2 cardSize, const char* title, GameObject*& card) {
+        GameObject* w = Fill(name, canvas);
+        Picture(Fill("Dim", w), nullptr, Color{0.02f, 0.03f, 0.1f, 0.66f}, true);
+        card = Node("Panel", w, kCenter, {0, 0}, cardSize);
+        Picture(card, "Panel", kWhite, true);
+        GameObject* ribbon = Node("Header", card, kTop, {0, 0}, {660, 140});
+        Picture(ribbon, "ButtonPurple");
+        Label("Title", ribbon, title, 62, kCenter, {0, 6}, {620, 110});
+        GameObject* shield = Fill("HideShield", w);
+        Picture(shield, nullptr, Color{0, 0, 0, 0}, true);
+        shield->localScale = {0, 0, 1};
+        AddWindowAnimator(w);
+        w->SetActive(false);
+        return w;
+    }
+
+    // The ad-claim button of a reward window: its picture and pulse follow whether a video is ready.
+    Button* AdClaimButton(GameObject* parent, Vec2 pos, AdsWindowButton*& view) {
+        Button* b = MakeButton("ClaimAdsButton", parent, kCenter, pos, {440, 150}, "AdInactive");
+        b->colors.disabledColor = kWhite;  // the gray picture shows it
+        Label("Caption", &b->gameObject(), "CLAIM x3", 50, kCenter, {60, 6}, {300, 110});
+        view = b->gameObject().AddComponent<AdsWindowButton>();
+        view->ActiveAdsButton = Sprite("AdActive");
+        view->InactiveAdsButton = Sprite("AdInactive");
+        auto* a = b->gameObject().AddComponent<Animator>();
+        a->states = {State("inactive", Clip("inactive", 0, false, {Scale("", {Key(0, 1)})}),
+                           {WhileBool("active", "active", true)}),
+                     State("active",
+                           Clip("active", 1.1f, true, {Scale("", {Key(0, 1), Key(0.55f, 1.06f), Key(1.1f, 1)})}),
+                           {WhileBool("inactive", "active", false)})};
+        return b;
+    }
+
+    ParticleSystem* Effect(const char* name, GameObject* parent, Vec3 position, Color from, Color to, int burst) {
+        GameObject* o = scene_.CreateObject(name, parent);
+        o->localPosition = position;
+        auto* p = o->AddComponent<ParticleSystem>();
+        p->burst = burst;
+        p->rate = 0;
+        p->duration = 0.3f;
+        p->lifetime = 0.9f;
+        p->speed = 2.6f;
+        p->size = 0.14f;
+        p->gravity = -3;
+        p->startColor = from;
+        p->endColor = to;
+        p->maxParticles = 64;
+        return p;
+    }
+
+    Scene& scene() { return scene_; }
+
+private:
+    Scene& scene_;
+    App& app_;
+};
+
+struct UpgradeControls {
+    Button* button;
+    Image* view;
+    Text* level;
+    Text* price;
+};
+
+// One of the three big buy buttons: title, icon, level and price with a coin.
+UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, const char* levelName,
+                              const char* priceName, const char* title, const char* icon, float x) {
+    Button* button = b.MakeButton(name, tray, kCenter, {x, 6}, {326, 380}, "ButtonGray");
+    button->colors.disabledColor = kWhite;  // the gray picture shows it
+    GameObject* o = &button->gameObject();
+    b.Label("Title", o, title, 40, kTop, {0, -44}, {300, 56});
+    b.Icon("Icon", o, icon, kCenter, {0, 40}, 150);
+    GameObject* pill = b.Node("LevelPill", o, kCenter, {0, -62}, {150, 50});
+    b.Picture(pill, "Bar", Color{0, 0, 0, 0.28f});
+    Text* level = b.Label(levelName, pill, "Lvl 1", 34, kCenter, {0, 1}, {150, 48});
+    GameObject* priceRow = b.Node("PriceRow", o, kBottom, {0, 66}, {280, 70});
+    b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
+    Text* price = b.Label(priceName, priceRow, "0", 50, kCenter, {30, 2}, {210, 66});
+    return {button, dynamic_cast<Image*>(button->graphic()), level, price};
+}
+
+// A reward window's body: rays behind a big icon, a line of text, the amount and the two claims.
+struct RewardBody {
+    Text* amount;
+    Button* claimAds;
+    Button* close;
+    AdsWindowButton* adsView;
+};
+
+RewardBody RewardContent(Builder& b, GameObject* card, const char* icon, const char* subtitle) {
+    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 250}, 560);
+    AddPulse(&rays->gameObject(), 2.4f, 0.08f);
+    b.Icon("Icon", card, icon, kCenter, {0, 250}, 270);
+    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 60}, {800, 60}, kInkSoft, false);
+    RewardBody body{};
+    body.amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -50}, {800, 130}, kRewardGold);
+    body.amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
+    body.claimAds = b.AdClaimButton(card, {0, -235}, body.adsView);
+    body.close = b.CaptionButton("CloseButton", card, kCenter, {0, -410}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+    return body;
+}
+
+// A tap on the play area leaves a ring that grows and goes back to its pool.
+void TapMarkTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
+    GameObject* mark = b.Node("TapMark", poolNode, {0, 0}, {0, 0}, {150, 150});
+    b.Picture(mark, "TapMark");
+    auto* a = mark->AddComponent<Animator>();
+    a->states = {State("tap", Clip("tap", 0.4f, false, {Scale("", {Key(0, 0.35f), Key(0.12f, 1), Key(0.4f, 1.35f)})}))};
+#ifdef BUSKER_HAS_DESPAWN
+    auto* despawn = mark->AddComponent<DespawnPoolByTime>();
+    despawn->time = 0.4f;
+    despawn->Pool = pool;
+#endif
+    mark->SetActive(false);
+    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 6});
+}
+
+// "$ 50" rising above the performer after each caught coin.
+void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
+    Text* t = b.Label("FloatingMoney", poolNode, "$ 0", 64, {0.5f, 0.56f}, {0, 0}, {520, 90}, kGold);
+    GameObject* o = &t->gameObject();
+    auto* a = o->AddComponent<Animator>();
+    a->states = {State("rise", Clip("rise", 1.0f, false,
+                                    {Move("", {AnimKey{0, Vec3{}}, AnimKey{1.0f, Vec3{0, 230, 0}}}),
+                                     Scale("", {Key(0, 0.7f), Key(0.15f, 1.15f), Key(0.4f, 1), Key(1.0f, 0.85f)})}))};
+#ifdef BUSKER_HAS_DESPAWN
+    auto* despawn = o->AddComponent<DespawnPoolByTime>();
+    despawn->time = 1.0f;
+    despawn->Pool = pool;
+#endif
+    o->SetActive(false);
+    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 12});
+}
+
+// A hint: a bubble that bobs to draw the eye; it never takes a pointer.
+GameObject* Hint(Builder& b, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                 const char* text, Vec3 bob) {
+    GameObject* h = b.Node(name, parent, anchor, pos, size);
+    GameObject* bubble = b.Fill("Bubble", h);
+    b.Picture(bubble, "PanelSmall", kWhite);
+    b.Label("Text", bubble, text, 38, kCenter, {0, 4}, {size.x - 40, size.y - 20}, kInk);
+    AddBob(bubble, 1.2f, bob);
+    h->SetActive(false);
+    return h;
+}
+
+}  // namespace
+
+InterfaceRefs BuildInterface(Scene& scene) {
+    Builder b(scene);
+
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>();
+
+    GameObject* hud = b.Fill("MainWindow", canvas);
+    MainWindow* mw = hud->AddComponent<MainWindow>();
+    mw->SpriteButtonGreen = b.Sprite("ButtonGreen");
+    mw->SpriteButtonGray = b.Sprite("ButtonGray");
+    mw->EnableDebugUI = false;
+
+    // Tap marks and money texts lie under the controls, over the play area.
+    GameObject* tapNode = b.Fill("TapPool", hud);
+    auto* tapPool = tapNode->AddComponent<ObjectPool>();
+    TapMarkTemplate(b, tapNode, tapPool);
+    mw->TapPool = tapPool;
+
+    GameObject* moneyNode = b.Fill("MoneyTextPool", hud);
+    auto* moneyPool = moneyNode->AddComponent<ObjectPool>();
+    MoneyTextTemplate(b, moneyNode, moneyPool);
+
+    // ---- the tap hint in the middle of the play area ----
+    GameObject* tutor1 = b.Node("Tutor1", hud, kCenter, {0, -40}, {620, 300});
+    AddPulse(&b.Icon("TapIcon", tutor1, "TapMark", kTop, {0, -90}, 170)->gameObject(), 0.9f, 0.18f);
+    b.Label("Text", tutor1, "TAP TO SPEED UP!", 56, kBottom, {0, 50}, {620, 80});
+    tutor1->SetActive(false);
+    mw->Tutor1 = tutor1;
+
+    // ---- the bottom tray with the three upgrades, above the banner ----
+    GameObject* tray = b.Node("BottomTray", hud, kBottom, {0, kBannerHeight + 10}, {1040, 420}, {0.5f, 0});
+    b.Picture(tray, "Panel", kHudGlass, true);
+    UpgradeControls objects =
+        UpgradeButton(b, tray, "LevelObjects", "LableLevelObjects", "LevelObjectsPrice", "JUGGLE", "IconObjects", -340);
+    UpgradeControls speed =
+        UpgradeButton(b, tray, "LevelSpeed", "LableLevelOSpeed", "LevelSpeedPrice", "SPEED", "IconSpeed", 0);
+    UpgradeControls fans =
+        UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "FANS", "IconFans", 340);
+    mw->LevelObjects = objects.button;
+    mw->LevelObjectsView = objects.view;
+    mw->LableLevelObjects = objects.level;
+    mw->LevelObjectsPrice = objects.price;
+    mw->LevelSpeed = speed.button;
+    mw->LevelSpeedView = speed.view;
+    mw->LableLevelOSpeed = speed.level;
+    mw->LevelSpeedPrice = speed.price;
+    mw->LevelFans = fans.button;
+    mw->LevelFansView = fans.view;
+    mw->LableLevelFans = fans.level;
+    mw->LevelFansPrice = fans.price;
+
+    // ---- the top: worlds, money, options, level ----
+    Button* worlds = b.MakeButton("ChangeWorldButton", hud, kTopLeft, {103, -111}, {150, 150}, "ButtonBlue");
+    mw->ChangeWorldButton = worlds;
+    mw->ChangeWorldButtonIcon = b.Icon("ChangeWorldButtonIcon", &worlds->gameObject(), "IconWorld0", kCenter, {0, 8}, 112);
+    b.Label("Caption", &worlds->gameObject(), "WORLDS", 30, kBottom, {0, -22}, {200, 40});
+
+    GameObject* moneyPanel = b.Node("MoneyPanel", hud, kTop, {0, -40}, {560, 140}, {0.5f, 1});
+    b.Picture(moneyPanel, "PanelSmall", kHudGlass);
+    b.Icon("Coin", moneyPanel, "IconCoin", kLeft, {72, 0}, 112);
+    auto* moneyText = b.Label("MoneyText", moneyPanel, "0", 88, kCenter, {56, 4}, {420, 120});
+    mw->MoneyText = moneyText;
+
+    Button* options = b.MakeButton("OptionsButton", hud, kTopRight, {-93, -106}, {130, 130}, "ButtonPurple");
+    b.Icon("Gear", &options->gameObject(), "IconGear", kCenter, {0, 6}, 88);
+    mw->OptionsButton = options;
+
+    GameObject* levelInfo = b.Node("LevelInfo", hud, kTop, {0, -200}, {620, 116}, {0.5f, 1});
+    b.Picture(levelInfo, "PanelSmall", kHudGlass);
+    b.Icon("Star", levelInfo, "IconStar", kLeft, {62, 0}, 104);
+    mw->LevelText = b.Label("LevelText", levelInfo, "Lvl 1", 40, kTopLeft, {270, -30}, {300, 50}, kWhite, true,
+                            TextAnchor::MiddleLeft);
+    GameObject* bar = b.Node("LevelSlider", levelInfo, {0, 0}, {355, 32}, {470, 40});
+    b.Picture(bar, "Bar", Color{0, 0, 0, 0.4f});
+    auto* slider = bar->AddComponent<Slider>();
+    GameObject* fill = b.Fill("Fill", bar, 4, 4, 4, 4);
+    b.Picture(fill, "Bar", kGold);
+    slider->fillRect = fill->GetComponent<RectTransform>();
+    mw->LevelInfo = levelInfo;
+    mw->LevelSlider = slider;
+
+    Button* levelUp = b.MakeButton("LevelUp", hud, kTop, {0, -258}, {620, 130}, "ButtonOrange");
+    b.Icon("Star", &levelUp->gameObject(), "IconStar", kLeft, {70, 4}, 100);
+    b.Label("Caption", &levelUp->gameObject(), "LEVEL UP!", 58, kCenter, {40, 6}, {460, 100});
+    AddPulse(&levelUp->gameObject(), 0.9f, 0.06f);
+    levelUp->gameObject().SetActive(false);
+    mw->LevelUp = levelUp;
+
+    // ---- the x2 offer at the left, the running bonuses at the right ----
+    GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -520}, {210, 290});
+    auto* offer = offerNode->AddComponent<BonusButtonView>();
+    Button* offerButton = b.MakeButton("BonusButton", offerNode, kCenter, {0, 0}, {210, 290}, "PanelSmall");
+    offerButton->gameObject().GetComponent<Image>()->color = kHudGlass;
+    GameObject* ob = &offerButton->gameObject();
+    offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
+    b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
+    offer->TextBonus = b.Label("TextBonus", ob, "MONEY X2", 34, kBottom, {0, 84}, {200, 48}, kGold);
+    GameObject* timeBack = b.Node("TimeBar", ob, kBottom, {0, 36}, {170, 24});
+    b.Picture(timeBack, "Bar", Color{0, 0, 0, 0.45f});
+    Image* timeImage = b.Picture(b.Fill("TimeImage", timeBack, 3, 3, 3, 3), "Bar", Color::Hex(0x5BE06A));
+    timeImage->type = ImageType::Filled;
+    timeImage->fillMethod = FillMethod::Horizontal;
+    offer->TimeImage = timeImage;
+    offer->BonusButton = offerButton;
+    offer->BonusIcons = {b.Sprite("BonusMoney"), b.Sprite("BonusSpeed"), b.Sprite("BonusFans")};
+    AddPulse(ob, 1.0f, 0.05f);
+    ob->SetActive(false);
+    mw->BonusButtonView = offer;
+
+    GameObject* activeNode = b.Node("ActiveBonusesView", hud, kTopRight, {-145, -520}, {240, 300});
+    auto* active = activeNode->AddComponent<ActiveBonusesView>();
+    struct Indicator {
+        const char* node;
+        const char* time;
+        const char* icon;
+        float y;
+    };
+    const Indicator indicators[] = {{"BonusMoney", "TimeMoney", "BonusMoney", 100},
+                                    {"BonusSpeed", "TimeSpeed", "BonusSpeed", 0},
+                                    {"BonusFans", "TimeFans", "BonusFans", -100}};
+    for (const Indicator& ind : indicators) {
+        GameObject* pill = b.Node(ind.node, activeNode, kCenter, {0, ind.y}, {240, 90});
+        b.Picture(pill, "PanelSmall", kHudGlass);
+        b.Icon("Icon", pill, ind.icon, kLeft, {46, 0}, 78);
+        Text* t = b.Label(ind.time, pill, "00:00", 42, kCenter, {40, 2}, {150, 70});
+        pill->SetActive(false);
+        if (ind.y > 50) {
+            active->BonusMoney = pill;
+            active->TimeMoney = t;
+        } else if (ind.y > -50) {
+            active->BonusSpeed = pill;
+            active->TimeSpeed = t;
+        } else {
+            active->BonusFans = pill;
+            active->TimeFans = t;
+        }
+    }
+    mw->ActiveBonusesView = active;
+
+    // ---- the flying bonus crosses the middle band of the screen ----
+    GameObject* flyArea = scene.CreateObject("FlyBonusController", hud);
+    auto* flyRect = flyArea->AddComponent<RectTransform>();
+    flyRect->SetAnchors({0, 0.34f}, {1, 0.8f});
+    flyRect->sizeDelta = {0, 0};
+    auto* fly = flyArea->AddComponent<FlyBonusController>();
+    Button* flyButton = b.MakeButton("FlyButton", flyArea, {0, 0}, {0, 0}, {170, 170}, "FlyBonus");
+    flyButton->gameObject().GetComponent<Image>()->preserveAspect = true;
+    AddPulse(&flyButton->gameObject(), 0.6f, 0.1f);
+    flyButton->gameObject().SetActive(false);
+    fly->FlyButton = flyButton;
+    fly->Spline = scene.CreateObject("Spline", flyArea)->AddComponent<SplinePath>();
+    mw->FlyBonusController = fly;
+
+    // ---- hints ----
+    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {400, -111}, {400, 110}, "New world open!", {-16, 0, 0});
+    mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
+
+    // ---- options: two switches; "on" means the sound or vibration is off ----
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -186}, {540, 330}, {1, 1});
+    b.Picture(optionsGo, "Panel", kWhite, true);
+    b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
+    struct Row {
+        const char* name;
+        const char* label;
+        const char* icon;
+        float y;
+    };
+    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 18}, {"ToggleVibro", "Vibration", "IconVibro", -96}};
+    for (const Row& row : rows) {
+        b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
+        b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true, TextAnchor::MiddleLeft);
+        GameObject* t = b.Node(row.name, optionsGo, kCenter, {160, row.y}, {160, 88});
+        b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
+        auto* toggle = t->AddComponent<Toggle>();
+        // The switch shows the feature: green while it plays, that is while the toggle is off.
+        GameObject* playing = b.Fill("Playing", t);
+        b.Picture(playing, "SwitchOn");
+        GameObject* muted = b.Fill("Muted", t);
+        b.Picture(muted, "SwitchOff");
+        muted->SetActive(false);
+        toggle->offGraphic = playing;
+        toggle->onGraphic = muted;
+        if (std::string(row.name) == "ToggleMusic") mw->ToggleMusic = toggle;
+        else mw->ToggleVibro = toggle;
+    }
+    optionsGo->SetActive(false);
+    mw->OptionsGo = optionsGo;
+
+    // ---- the debug panel: free levels, money, game variant, storage commands, reset ----
+    GameObject* debug = b.Node("DebugUI", hud, kCenter, {0, 60}, {960, 820});
+    b.Picture(debug, "Panel", Color{0.12f, 0.13f, 0.2f, 0.94f}, true);
+    b.Label("Title", debug, "DEBUG", 48, kTop, {0, -56}, {600, 60});
+    struct DebugButton {
+        const char* name;
+        const char* caption;
+        const char* sprite;
+    };
+    const DebugButton grid[4][3] = {
+        {{"LevelObjectsI", "Juggle +", "ButtonGreen"}, {"LevelSpeedI", "Speed +", "ButtonGreen"}, {"LevelFansI", "Fans +", "ButtonGreen"}},
+        {{"LevelObjectsD", "Juggle -", "ButtonOrange"}, {"LevelSpeedD", "Speed -", "ButtonOrange"}, {"LevelFansD", "Fans -", "ButtonOrange"}},
+        {{"AddMoney", "Add money", "ButtonBlue"}, {"ChangeType", "Variant", "ButtonBlue"}, {"ResetButton", "Reset", "ButtonPurple"}},
+        {{"StorageLoad", "Load", "ButtonGray"}, {"StorageClear", "Clear", "ButtonGray"}, {"StorageSave", "Save", "ButtonGray"}},
+    };
+    std::vector<Button*> debugButtons;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const DebugButton& d = grid[r][c];
+            debugButtons.push_back(b.CaptionButton(d.name, debug, kCenter, {(c - 1) * 300.f, 200 - r * 160.f},
+                                                   {280, 130}, d.sprite, d.caption, 40));
+        }
+    mw->LevelObjectsI = debugButtons[0];
+    mw->LevelSpeedI = debugButtons[1];
+    mw->LevelFansI = debugButtons[2];
+    mw->LevelObjectsD = debugButtons[3];
+    mw->LevelSpeedD = debugButtons[4];
+    mw->LevelFansD = debugButtons[5];
+    Ref<MainWindow> window(mw);
+    debugButtons[6]->onClick.AddPersistentListener([window] { window->AddMoney(); });
+    debugButtons[7]->onClick.AddPersistentListener([window] { window->ChangeType(0); });
+    mw->ResetButton = debugButtons[8];
+    debugButtons[9]->onClick.AddPersistentListener([] { Storage::Instance()->CallByName("Load"); });
+    debugButtons[10]->onClick.AddPersistentListener([] { Storage::Instance()->CallByName("Clear"); });
+    debugButtons[11]->onClick.AddPersistentListener([] { Storage::Instance()->CallByName("Save"); });
+    debug->SetActive(false);
+    mw->DebugUI = debug;
+
+    // ---- pop-up windows, above the main window ----
+    GameObject* card = nullptr;
+    GameObject* flyWin = b.Window("FlyRewardWindow", canvas, {880, 1120}, "SURPRISE GIFT!", card);
+    auto* flyReward = flyWin->AddComponent<FlyRewardWindow>();
+    RewardBody flyBody = RewardContent(b, card, "FlyBonus", "A fan threw you a present!");
+    flyReward->RewardAmount = flyBody.amount;
+    flyReward->ClaimAdsButton = flyBody.claimAds;
+    flyReward->CloseButton = flyBody.close;
+    flyReward->AdsWindowButton = flyBody.adsView;
+    fly->FlyRewardWindow = flyReward;
+
+    GameObject* levelWin = b.Window("LevelUpWindow", canvas, {880, 1120}, "LEVEL UP!", card);
+    auto* levelReward = levelWin->AddComponent<LevelUpWindow>();
+    RewardBody levelBody = RewardContent(b, card, "IconStar", "Your crowd is growing. Your reward:");
+    levelReward->RewardAmount = levelBody.amount;
+    levelReward->ClaimAdsButton = levelBody.claimAds;
+    levelReward->CloseButton = levelBody.close;
+    levelReward->AdsWindowButton = levelBody.adsView;
+    mw->LevelUpWindow = levelReward;
+
+    GameObject* welcomeWin = b.Window("WelcomeBackWindow", canvas, {880, 1120}, "WELCOME BACK!", card);
+    auto* welcome = welcomeWin->AddComponent<WelcomeBackWindow>();
+    RewardBody welcomeBody = RewardContent(b, card, "IconCoin", "Your fans kept tipping while you were away");
+    welcome->RewardAmount = welcomeBody.amount;
+    welcome->ClaimAdsButton = welcomeBody.claimAds;
+    welcome->CloseButton = welcomeBody.close;
+    welcome->AdsWindowButton = welcomeBody.adsView;
+    mw->WelcomeBackWindow = welcome;
+
+    GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, "WORLDS", card);
+    auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
+    selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    Ref<WorldSelectionWindow> selectionRef(selection);
+    for (int i = 0; i < 3; ++i) {
+        const std::string entryName = "LocationButton" + std::to_string(i);
+        GameObject* entry = b.Node(entryName.c_str(), card, kCenter, {0, 330 - i * 330.f}, {820, 290});
+        b.Picture(entry, "LocationInactive", kWhite, true);
+        auto* button = entry->AddComponent<Button>();
+        button->colors.disabledColor = Color{0.94f, 0.94f, 0.96f, 1};
+        auto* loc = entry->AddComponent<LocationButton>();
+        const std::string icon = "IconWorld" + std::to_string(i);
+        b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {140, 0}, 210);
+        loc->NameText = b.Label("NameText", entry, "", 52, kTopLeft, {510, -100}, {520, 80}, kInk, true,
+                                TextAnchor::MiddleLeft);
+        loc->LevelText = b.Label("LevelText", entry, "", 36, kTopLeft, {510, -190}, {520, 60}, kInkSoft, false,
+                                 TextAnchor::MiddleLeft);
+        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {510, -190}, {520, 70});
+        b.Icon("LockIcon", lockInfo, "IconLock", kLeft, {34, 0}, 60);
+        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {220, 0}, {340, 60},
+                                      Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
+        GameObject* lock = b.Node("Lock", entry, kLeft, {140, 0}, {210, 210});
+        b.Icon("LockPicture", lock, "IconLock", kCenter, {0, 0}, 130);
+        loc->Lock = lock;
+        loc->LockInfo = lockInfo;
+        loc->LocButton = button;
+        loc->ActiveLocation = b.Sprite("LocationActive");
+        loc->InactiveLocation = b.Sprite("LocationInactive");
+        // Entering a world also closes the selection.
+        button->onClick.AddPersistentListener([selectionRef] {
+            if (WorldSelectionWindow* w = selectionRef.get()) w->HideWindow();
+        });
+        selection->LocationButtons.push_back(loc);
+    }
+    mw->WorldSelectionWindow = selection;
+
+    // ---- purchase effects, in the world around the performer ----
+    GameObject* effects = scene.CreateObject("InterfaceEffects");
+    mw->SfxObject = b.Effect("SfxObject", effects, {0, 1.6f, 0}, Color::Hex(0xFFD84D), Color{1, 0.6f, 0.1f, 0}, 36);
+    mw->SfxOSpeed = b.Effect("SfxOSpeed", effects, {0, 1.0f, 0}, Color::Hex(0x6FC8FF), Color{0.3f, 0.5f, 1, 0}, 36);
+    mw->SfxFans = b.Effect("SfxFans", effects, {0, 0.6f, 1.5f}, Color::Hex(0xFF8DB3), Color{0.9f, 0.3f, 0.6f, 0}, 36);
+    mw->ObjectUpSfx = b.Effect("ObjectUpSfx", effects, {0, 2.2f, 0}, Color{1, 1, 1, 1}, Color{1, 0.9f, 0.5f, 0}, 24);
+
+    return InterfaceRefs{mw, moneyPool};
+}

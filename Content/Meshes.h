@@ -1,0 +1,18 @@
+#pragma once
+// Low-poly meshes made in code: flat-shaded (every face its own normal), coloured per vertex.
+// All are centred on the origin unless said otherwise.
+#include <string>
+
+#include "Platform/Mesh.h"
+
+namespace Meshes {
+MeshRef Box(std::string name, Vec3 size, Color color);
+// Along y, from 0 to `height`: stands on its node. `top` colours the upper end's ring.
+MeshRef Cylinder(std::string name, float radius, float height, int sides, Color color, Color top);
+MeshRef Cylinder(std::string name, float radius, float height, int sides, Color color);
+// Along y, from 0 to `height`.
+MeshRef Cone(std::string name, float radius, float height, int sides, Color color);
+MeshRef Sphere(std::string name, float radius, int rings, int sides, Color color);
+// In the x-y plane.
+MeshRef Torus(std::string name, float radius, float tube, int sides, int tubeSides, Color color);
+}  // namespace Meshes

@@ -1,0 +1,394 @@
+#include "Content/WorldContent.h"
+
+#include <string>
+#include <vector>
+
+#include "Content/Meshes.h"
+#include "Platform/Animator.h"
+#include "Platform/MeshRenderer.h"
+#include "Platform/ObjectPool.h"
+#include "Platform/ParticleSystem.h"
+#include "Platform/SplinePath.h"
+#include "Scripts/Gameplay/Character.h"
+#include "Scripts/Gameplay/Coin.h"
+#include "Scripts/Gameplay/Fan.h"
+#include "Scripts/Gameplay/Hat.h"
+#include "Scripts/Gameplay/RandomRotator.h"
+#include "Scripts/Gameplay/Road.h"
+#include "Scripts/Gameplay/World.h"
+
+// Layout: the performer stands near the origin facing -z, where the camera is; the road scrolls
+// toward -z; fans ride in on the +x side, so their coins fly toward decreasing x into the hat.
+// A segment's ground reaches from 16 units behind its node to 14 ahead: with recycling at -20 the
+// road always starts behind z = -6 and reaches past z = 24.
+
+namespace {
+
+using Meshes::Box;
+using Meshes::Cone;
+using Meshes::Cylinder;
+using Meshes::Sphere;
+using Meshes::Torus;
+
+struct Palette {
+    Color road, stripe, curb, accent, decor, skin, torso, trousers, hat, hatBand;
+    Color fans[4];
+    Color objects[10];
+};
+
+const Palette kPalettes[3] = {
+    // Old Town: warm brick and cobbles.
+    {Color::Hex(0x5b5b60), Color::Hex(0xf2e9d0), Color::Hex(0xa89f91), Color::Hex(0xb5523b), Color::Hex(0x2f3e46),
+     Color::Hex(0xf1c27d), Color::Hex(0x8d5a97), Color::Hex(0x3d3d3d), Color::Hex(0x2b2d42), Color::Hex(0xd90429),
+     {Color::Hex(0xe07a5f), Color::Hex(0x3d405b), Color::Hex(0x81b29a), Color::Hex(0xf2cc8f)},
+     {Color::Hex(0xe63946), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0x2a9d8f), Color::Hex(0x8ab17d),
+      Color::Hex(0xd62828), Color::Hex(0xf77f00), Color::Hex(0xfcbf49), Color::Hex(0x6a4c93), Color::Hex(0x1982c4)}},
+    // Harbour: sea blues and rope.
+    {Color::Hex(0x4a5a6a), Color::Hex(0xffffff), Color::Hex(0x8fa3b0), Color::Hex(0x1d7874), Color::Hex(0xc9a66b),
+     Color::Hex(0xe0ac69), Color::Hex(0x355070), Color::Hex(0x22333b), Color::Hex(0x6d597a), Color::Hex(0xe56b6f),
+     {Color::Hex(0x2a9d8f), Color::Hex(0xe9c46a), Color::Hex(0xf4a261), Color::Hex(0x264653)},
+     {Color::Hex(0x00b4d8), Color::Hex(0x0077b6), Color::Hex(0x90e0ef), Color::Hex(0xffb703), Color::Hex(0xfb8500),
+      Color::Hex(0x023e8a), Color::Hex(0xade8f4), Color::Hex(0xe76f51), Color::Hex(0x2ec4b6), Color::Hex(0xff006e)}},
+    // Neon Boulevard: night and glow.
+    {Color::Hex(0x1b1b2f), Color::Hex(0xff2e97), Color::Hex(0x3a0ca3), Color::Hex(0x4cc9f0), Color::Hex(0x00f5d4),
+     Color::Hex(0xc68642), Color::Hex(0x3c096c), Color::Hex(0x10002b), Color::Hex(0x240046), Color::Hex(0x00f5d4),
+     {Color::Hex(0xf72585), Color::Hex(0x7209b7), Color::Hex(0x4cc9f0), Color::Hex(0xb5179e)},
+     {Color::Hex(0xf72585), Color::Hex(0x4cc9f0), Color::Hex(0x7209b7), Color::Hex(0x00f5d4), Color::Hex(0xfee440),
+      Color::Hex(0xff5400), Color::Hex(0x9b5de5), Color::Hex(0x00bbf9), Color::Hex(0xf15bb5), Color::Hex(0x06d6a0)}},
+};
+
+GameObject* Node(GameObject* parent, const std::string& name, Vec3 position = {}, MeshRef mesh = nullptr,
+                 Vec3 euler = {}) {
+    GameObject* o = parent->scene().CreateObject(name, parent);
+    o->localPosition = position;
+    o->SetLocalEulerAngles(euler);
+    if (mesh) o->AddComponent<MeshRenderer>()->mesh = std::move(mesh);
+    return o;
+}
+
+AnimTrack Track(std::string path, AnimTrack::Property property, std::vector<AnimKey> keys) {
+    AnimTrack t;
+    t.path = std::move(path);
+    t.property = property;
+    t.keys = std::move(keys);
+    return t;
+}
+
+AnimState State(std::string name, float length, bool loop, std::vector<AnimTrack> tracks = {}) {
+    AnimState s;
+    s.name = name;
+    s.clip.name = std::move(name);
+    s.clip.length = length;
+    s.clip.loop = loop;
+    s.clip.tracks = std::move(tracks);
+    return s;
+}
+
+AnimTransition OnTrigger(std::string to, std::string trigger) {
+    AnimTransition t;
+    t.to = std::move(to);
+    t.trigger = std::move(trigger);
+    return t;
+}
+
+AnimTransition AtEnd(std::string to) {
+    AnimTransition t;
+    t.to = std::move(to);
+    t.atEnd = true;
+    return t;
+}
+
+AnimTransition WhileBool(std::string to, std::string name, bool value) {
+    AnimTransition t;
+    t.to = std::move(to);
+    t.boolName = std::move(name);
+    t.boolValue = value;
+    return t;
+}
+
+constexpr auto kPos = AnimTrack::Property::Position;
+constexpr auto kRot = AnimTrack::Property::EulerAngles;
+constexpr auto kScale = AnimTrack::Property::Scale;
+
+// ---- coin ----
+
+GameObject* BuildCoin(Scene& store) {
+    GameObject* coin = store.CreateObject("Coin");
+    coin->AddComponent<Coin>();
+    coin->AddComponent<RandomRotator>()->tumble = 9;
+    Node(coin, "Face", {0, -0.02f, 0}, Cylinder("coin", 0.14f, 0.04f, 10, Color::Hex(0xffd166), Color::Hex(0xffe29a)),
+         {90, 0, 0});
+    return coin;
+}
+
+// ---- fans ----
+
+// A throw: the arm winds up and back, swings forward, lets go at 0.45 s and follows through.
+std::vector<AnimState> FanController() {
+    AnimState idle = State("idle", 1.2f, true,
+                           {Track("Arm_R", kRot, {{0, {70, 0, 0}}}),
+                            Track("Head", kPos, {{0, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0}}, {1.2f, {0, 1.5f, 0}}})});
+    idle.transitions.push_back(OnTrigger("throw", "play"));
+    AnimState throwing = State("throw", 0.7f, false,
+                               {Track("Arm_R", kRot,
+                                      {{0, {70, 0, 0}}, {0.3f, {-130, 0, 0}}, {0.45f, {-40, 0, 0}}, {0.7f, {60, 0, 0}}})});
+    throwing.clip.events.push_back({0.45f, "ThrowCallback"});
+    throwing.transitions.push_back(AtEnd("idle"));
+    return {idle, throwing};
+}
+
+GameObject* BuildFan(Scene& store, int world, int k) {
+    const Palette& p = kPalettes[world];
+    const Color body = p.fans[k];
+    GameObject* fan = store.CreateObject("Fan" + std::to_string(world) + "_" + std::to_string(k));
+    fan->AddComponent<Fan>();
+
+    Node(fan, "Legs", {0, 0.3f, 0}, Box("fan legs", {0.36f, 0.6f, 0.26f}, p.trousers));
+    // Four silhouettes: square, round, robed and stout.
+    switch (k) {
+        case 0: Node(fan, "Body", {0, 0.95f, 0}, Box("fan body square", {0.5f, 0.7f, 0.32f}, body)); break;
+        case 1: Node(fan, "Body", {0, 0.6f, 0}, Cylinder("fan body round", 0.26f, 0.72f, 8, body)); break;
+        case 2: Node(fan, "Body", {0, 0.2f, 0}, Cone("fan body robe", 0.42f, 1.2f, 8, body)); break;
+        default: Node(fan, "Body", {0, 0.95f, 0}, Sphere("fan body stout", 0.38f, 5, 8, body)); break;
+    }
+    GameObject* head = Node(fan, "Head", {0, 1.5f, 0}, Sphere("fan head", 0.19f, 4, 7, p.skin));
+    switch (k) {
+        case 0: Node(head, "Cap", {0, 0.12f, 0}, Cylinder("fan cap", 0.2f, 0.1f, 8, p.accent)); break;
+        case 2: Node(head, "Pointed", {0, 0.12f, 0}, Cone("fan pointed hat", 0.2f, 0.35f, 6, p.decor)); break;
+        case 3: Node(head, "Boxy", {0, 0.2f, 0}, Box("fan boxy hat", {0.3f, 0.14f, 0.3f}, p.hat)); break;
+        default: break;
+    }
+    // The arm points along +z, which the world turns toward the hat.
+    GameObject* arm = Node(fan, "Arm_R", {0.3f, 1.22f, 0}, nullptr, {70, 0, 0});
+    Node(arm, "Forearm", {0, 0, 0.22f}, Box("fan arm", {0.1f, 0.1f, 0.44f}, body));
+    Node(arm, "Hand_Right_jnt", {0, 0, 0.48f}, Sphere("fan hand", 0.07f, 3, 6, p.skin));
+    Node(fan, "Arm_L", {-0.3f, 0.95f, 0}, Box("fan arm", {0.1f, 0.5f, 0.1f}, body));
+
+    fan->AddComponent<Animator>()->states = FanController();
+    return fan;
+}
+
+// ---- juggled objects ----
+
+GameObject* BuildObject(Scene& store, int world, int i) {
+    const Color c = kPalettes[world].objects[i];
+    const Color light = Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f);
+    GameObject* o = store.CreateObject("Obj" + std::to_string(world) + "_" + std::to_string(i));
+    // Each world deals the shapes out in its own order.
+    const int kind = (i + world * 3) % 6;
+    float tumble = 6;
+    switch (kind) {
+        case 0: Node(o, "Ball", {}, Sphere("ball", 0.12f, 4, 6, c)); break;
+        case 1:  // a club: handle and head
+            Node(o, "Handle", {0, -0.2f, 0}, Cylinder("club handle", 0.03f, 0.25f, 6, light));
+            Node(o, "Head", {0, 0.1f, 0}, Sphere("club head", 0.08f, 4, 6, c));
+            tumble = 9;
+            break;
+        case 2: Node(o, "Ring", {}, Torus("ring", 0.14f, 0.03f, 10, 4, c)); tumble = 4; break;
+        case 3: Node(o, "Cube", {}, Box("cube", {0.18f, 0.18f, 0.18f}, c)); break;
+        case 4: Node(o, "Pin", {0, -0.15f, 0}, Cone("pin", 0.09f, 0.32f, 7, c)); tumble = 8; break;
+        default:  // a striped ball
+            Node(o, "Ball", {}, Sphere("big ball", 0.14f, 5, 8, c));
+            Node(o, "Band", {}, Torus("band", 0.14f, 0.02f, 10, 3, light));
+            break;
+    }
+    o->AddComponent<RandomRotator>()->tumble = tumble;
+    return o;
+}
+
+// ---- world ----
+
+void BuildRoadSegment(GameObject* road, const Palette& p, int world) {
+    const float len = WorldLayout::kSegmentLength;
+    const float mid = -1;  // the ground covers local z from -16 to 14
+    Node(road, "Ground", {1.5f, -0.05f, mid}, Box("road", {12, 0.1f, len}, p.road));
+    Node(road, "CurbLeft", {-4.8f, 0.1f, mid}, Box("curb", {0.6f, 0.3f, len}, p.curb));
+    Node(road, "CurbRight", {7.8f, 0.1f, mid}, Box("curb", {0.6f, 0.3f, len}, p.curb));
+    for (int i = 0; i < 5; ++i)
+        Node(road, "Stripe" + std::to_string(i), {0.9f, 0.005f, -14 + 6.f * i}, Box("stripe", {0.15f, 0.02f, 2.4f}, p.stripe));
+    for (int i = 0; i < 3; ++i) {
+        const float z = -12 + 10.f * i;
+        GameObject* post = Node(road, "Decor" + std::to_string(i), {8.6f, 0, z});
+        switch (world) {
+            case 0:  // street lamps
+                Node(post, "Pole", {}, Cylinder("lamp pole", 0.06f, 3, 6, p.decor));
+                Node(post, "Lamp", {0, 3.1f, 0}, Sphere("lamp", 0.2f, 3, 6, Color::Hex(0xffe8a3)));
+                break;
+            case 1:  // bollards and the water beyond
+                Node(post, "Bollard", {}, Cylinder("bollard", 0.22f, 0.6f, 8, p.decor, p.curb));
+                Node(post, "Water", {3, -0.2f, 0}, Box("water", {5, 0.05f, 10}, p.accent));
+                break;
+            default:  // neon bars
+                Node(post, "Pole", {}, Box("neon pole", {0.1f, 2.5f, 0.1f}, p.curb));
+                Node(post, "Neon", {0, 2.5f, 0}, Box("neon bar", {0.12f, 0.12f, 2.2f}, i % 2 ? p.accent : p.stripe));
+                break;
+        }
+    }
+}
+
+Hat* BuildHat(GameObject* world, const Palette& p) {
+    GameObject* node = Node(world, "Hat", {-0.45f, 0, -0.35f});
+    GameObject* shape = Node(node, "HatMesh");
+    Node(shape, "Brim", {}, Cylinder("hat brim", 0.32f, 0.03f, 10, p.hat));
+    Node(shape, "Crown", {0, 0.03f, 0}, Cylinder("hat crown", 0.19f, 0.26f, 10, p.hat, p.hat));
+    Node(shape, "Band", {0, 0.05f, 0}, Cylinder("hat band", 0.195f, 0.05f, 10, p.hatBand));
+    Node(node, "TargetHat", {0, 0.2f, 0});
+
+    const Vec3 up{0, 0, 0};
+    AnimState idle = State("idle", 1, true, {Track("HatMesh", kPos, {{0, up}}), Track("HatMesh", kRot, {{0, {}}})});
+    idle.transitions.push_back(WhileBool("run", "run", true));
+    idle.transitions.push_back(OnTrigger("play", "play"));
+    // A hop with a wobble.
+    AnimState play = State("play", 0.6f, false,
+                           {Track("HatMesh", kPos, {{0, up}, {0.25f, {0, 0.25f, 0}}, {0.6f, up}}),
+                            Track("HatMesh", kRot, {{0, {}}, {0.2f, {0, 0, 15}}, {0.4f, {0, 0, -15}}, {0.6f, {}}})});
+    play.transitions.push_back(AtEnd("idle"));
+    // A quick jig while the player hurries.
+    AnimState run = State("run", 0.3f, true,
+                          {Track("HatMesh", kPos, {{0, up}, {0.15f, {0, 0.08f, 0}}, {0.3f, up}}),
+                           Track("HatMesh", kScale, {{0, {1, 1, 1}}, {0.15f, {1.1f, 0.9f, 1.1f}}, {0.3f, {1, 1, 1}}})});
+    run.transitions.push_back(WhileBool("idle", "run", false));
+
+    Animator* animator = node->AddComponent<Animator>();
+    animator->states = {idle, play, run};
+    Hat* hat = node->AddComponent<Hat>();
+    hat->HatAnimator = animator;
+    return hat;
+}
+
+Animator* HandAnimator(GameObject* hand) {
+    AnimState idle = State("idle", 1, true, {Track("", kRot, {{0, {}}})});
+    idle.transitions.push_back(OnTrigger("play", "play"));
+    AnimState toss = State("play", 0.3f, false, {Track("", kRot, {{0, {}}, {0.12f, {-40, 0, 0}}, {0.3f, {}}})});
+    toss.transitions.push_back(AtEnd("idle"));
+    Animator* a = hand->AddComponent<Animator>();
+    a->states = {idle, toss};
+    return a;
+}
+
+Character* BuildCharacter(GameObject* world, const Palette& p, int w) {
+    GameObject* node = Node(world, "Character", {-1.6f, 0, 0.2f});
+    Character* character = node->AddComponent<Character>();
+    // In the neon world the performer rides a unicycle, so everything above the wheel sits higher.
+    const bool unicycle = w == 2;
+    GameObject* rider = Node(node, "Rider", {0, unicycle ? 0.55f : 0.f, 0});
+
+    Node(rider, "Torso", {0, 1.15f, 0}, Box("performer torso", {0.5f, 0.7f, 0.3f}, p.torso));
+    GameObject* head = Node(rider, "Head", {0, 1.72f, 0}, Sphere("performer head", 0.2f, 4, 8, p.skin));
+    Node(head, "Brim", {0, 0.12f, 0}, Cylinder("performer brim", 0.26f, 0.03f, 10, p.hat));
+    Node(head, "Top", {0, 0.15f, 0}, Cylinder("performer top hat", 0.16f, 0.3f, 10, p.hat));
+
+    GameObject* legs = Node(rider, "Legs", {0, 0.8f, 0});
+    for (const char* side : {"LegL", "LegR"}) {
+        GameObject* pivot = Node(legs, side, {side[3] == 'L' ? -0.13f : 0.13f, 0, 0});
+        Node(pivot, "Shin", {0, -0.4f, 0}, Box("performer leg", {0.15f, 0.8f, 0.15f}, p.trousers));
+    }
+    AnimState walk = State("walk", 0.8f, true,
+                           {Track("LegL", kRot, {{0, {}}, {0.2f, {25, 0, 0}}, {0.6f, {-25, 0, 0}}, {0.8f, {}}}),
+                            Track("LegR", kRot, {{0, {}}, {0.2f, {-25, 0, 0}}, {0.6f, {25, 0, 0}}, {0.8f, {}}})});
+    Animator* legsAnimator = legs->AddComponent<Animator>();
+    legsAnimator->states = {walk};
+    character->Legs = legsAnimator;
+
+    GameObject* left = Node(rider, "LeftHand", {-0.3f, 1.4f, 0});
+    Node(left, "Arm", {0, -0.22f, -0.1f}, Box("performer arm", {0.1f, 0.48f, 0.1f}, p.torso), {-30, 0, 0});
+    GameObject* right = Node(rider, "RightHand", {0.3f, 1.4f, 0});
+    Node(right, "Arm", {0, -0.22f, -0.1f}, Box("performer arm", {0.1f, 0.48f, 0.1f}, p.torso), {-30, 0, 0});
+    character->LeftHand = HandAnimator(left);
+    character->RightHand = HandAnimator(right);
+
+    // The juggling loop in front of the performer: 0 and 4 at the hands, 3 at the top, and back
+    // from the left hand to the right one underneath.
+    GameObject* pathNode = Node(rider, "JugglePath");
+    SplinePath* path = pathNode->AddComponent<SplinePath>();
+    path->closed = true;
+    const float z = -0.45f;
+    const Vec3 points[5] = {{0.32f, 1.0f, z}, {0.4f, 1.3f, z}, {0.22f, 1.5f, z}, {-0.05f, 1.55f, z}, {-0.32f, 1.0f, z}};
+    for (int i = 0; i < 5; ++i) Node(pathNode, "Point" + std::to_string(i), points[i]);
+    character->Spline = path;
+
+    for (const char* side : {"SpeedFxL", "SpeedFxR"}) {
+        GameObject* fx = Node(rider, side, {side[7] == 'L' ? -0.15f : 0.15f, 0.05f, 0.25f});
+        ParticleSystem* ps = fx->AddComponent<ParticleSystem>();
+        ps->loop = true;
+        ps->playOnAwake = true;
+        ps->emission.enabled = false;
+        ps->rate = 30;
+        ps->lifetime = 0.5f;
+        ps->speed = 1.2f;
+        ps->gravity = 0;
+        ps->size = 0.08f;
+        ps->maxParticles = 32;
+        ps->startColor = Color(p.stripe.r, p.stripe.g, p.stripe.b, 0.9f);
+        ps->endColor = Color(p.stripe.r, p.stripe.g, p.stripe.b, 0);
+        character->SpeedEffect.push_back(ps);
+    }
+
+    if (unicycle) {
+        GameObject* cycle = Node(node, "Venichle");
+        GameObject* wheel = Node(cycle, "Wheel", {0, 0.35f, 0});
+        Node(wheel, "Tire", {}, Torus("unicycle tire", 0.3f, 0.05f, 12, 4, p.accent), {0, 90, 0});
+        Node(wheel, "Spoke", {}, Box("unicycle spoke", {0.04f, 0.58f, 0.04f}, p.stripe));
+        Node(cycle, "Post", {0, 0.35f, 0}, Cylinder("unicycle post", 0.03f, 0.55f, 6, p.curb));
+        AnimState roll = State("roll", 1, true, {Track("Wheel", kRot, {{0, {}}, {0.5f, {180, 0, 0}}, {1, {360, 0, 0}}})});
+        Animator* a = cycle->AddComponent<Animator>();
+        a->states = {roll};
+        character->Venichle = a;
+    }
+    return character;
+}
+
+GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<GameObject*>& fanTemplates) {
+    const Palette& p = kPalettes[w];
+    GameObject* root = store.CreateObject("World" + std::to_string(w));
+    World* world = root->AddComponent<World>();
+
+    GameObject* road = Node(root, "Road");
+    world->Road = road->AddComponent<Road>();
+    BuildRoadSegment(road, p, w);
+    world->RoadSpawn = Node(root, "RoadSpawn", {0, 0, WorldLayout::kSegmentLength});
+
+    // The row: five spots across the road, all beside the hat on the +x side.
+    GameObject* row = Node(root, "GameFansSpots");
+    for (int i = 0; i < 5; ++i)
+        world->GameFansSpots.push_back(Node(row, "Spot" + std::to_string(i), {1.6f + 1.1f * i, 0, WorldLayout::kSpotRowZ}));
+    GameObject* init = Node(root, "InitFansSpots");
+    const Vec3 initSpots[4] = {{2.2f, 0, 3}, {4.4f, 0, 5}, {3.3f, 0, 8}, {5.5f, 0, 10}};
+    for (int i = 0; i < 4; ++i) world->InitFansSpots.push_back(Node(init, "Init" + std::to_string(i), initSpots[i]));
+    world->CreateFanSpots = Node(root, "CreateFanSpots", {3.3f, 0, 6});
+
+    world->Hat = BuildHat(root, p);
+    world->Character = BuildCharacter(root, p, w);
+
+    GameObject* coins = Node(root, "CoinsPool");
+    ObjectPool* coinPool = coins->AddComponent<ObjectPool>();
+    coinPool->prewarm.push_back({coin, 24});
+    world->CoinsPool = coinPool;
+
+    GameObject* fans = Node(root, "FansPool");
+    ObjectPool* fanPool = fans->AddComponent<ObjectPool>();
+    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, 10});
+    world->FansPool = fanPool;
+    return root;
+}
+
+}  // namespace
+
+void RegisterWorldTemplates(App& app) {
+    Scene& store = app.templates();
+    GameObject* coin = BuildCoin(store);
+    app.RegisterTemplate(coin->name(), coin);
+    for (int w = 0; w < 3; ++w) {
+        std::vector<GameObject*> fans;
+        for (int k = 0; k < WorldLayout::kFansPerWorld[w]; ++k) {
+            fans.push_back(BuildFan(store, w, k));
+            app.RegisterTemplate(fans.back()->name(), fans.back());
+        }
+        for (int i = 0; i < WorldLayout::kObjectsPerWorld; ++i) {
+            GameObject* o = BuildObject(store, w, i);
+            app.RegisterTemplate(o->name(), o);
+        }
+        GameObject* world = BuildWorld(store, w, coin, fans);
+        app.RegisterTemplate(world->name(), world);
+    }
+}

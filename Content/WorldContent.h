@@ -1,0 +1,14 @@
+#pragma once
+// The worlds of play, built in code in the template store: "World0".."World2", their fans
+// "Fan<w>_<k>", juggled objects "Obj<w>_0".."Obj<w>_9" and the "Coin".
+#include "Platform/App.h"
+
+void RegisterWorldTemplates(App& app);
+
+// Layout shared with tests: segment length, spot row and recycling line.
+namespace WorldLayout {
+constexpr float kSegmentLength = 30;  // also the RoadSpawn offset
+constexpr float kSpotRowZ = 14;
+constexpr int kFansPerWorld[3] = {4, 4, 3};
+constexpr int kObjectsPerWorld = 10;
+}  // namespace WorldLayout

@@ -1,0 +1,103 @@
+#include "Scripts/Gameplay/Character.h"
+
+#include <algorithm>
+
+#include "Platform/App.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+
+namespace {
+constexpr int kMinObjects = 3;
+constexpr int kMaxObjects = 10;
+constexpr int kVersion2Objects = 7;
+}  // namespace
+
+void Character::Init() {
+    MainManager* manager = MainManager::Instance();
+    Ref<Character> self = this;
+    manager->OnChangeLevelObjects += [self] {
+        if (self) self->UpdateObjects();
+    };
+    UpdateObjects();
+    manager->OnChangeLevelObjects += [self] {
+        if (self) self->UpdateSpeeds();
+    };
+    manager->OnChangeLevelSpeed += [self] {
+        if (self) self->UpdateSpeeds();
+    };
+    UpdateSpeeds();
+}
+
+void Character::UpdateObjects() {
+    for (Ref<GameObject>& o : Objects)
+        if (GameObject* g = o.get()) scene().Destroy(g);
+    Objects.clear();
+    tfs.clear();
+    Objects.reserve(kMaxObjects);
+    tfs.reserve(kMaxObjects);
+
+    MainManager* manager = MainManager::Instance();
+    const ::SaveData& save = Storage::Instance()->SaveData;
+    const int level = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Upgrades.LevelCountObjects;
+    const auto& templates = manager->StaticData.WorldsStatic[static_cast<size_t>(save.CurrentWorld)].ObjectsPool.Objects;
+    GameObject* apex = Spline->ControlPointNode(3);
+    GameObject& self = gameObject();
+
+    if (manager->TypeOfGame == GameVer::Version2) {
+        apex->localPosition.y = 2.15f;
+        for (int i = 0; i < kVersion2Objects; ++i) {
+            Objects.push_back(scene().Instantiate(*templates.at(static_cast<size_t>(level)).object, &self));
+            tfs.push_back(static_cast<float>(i) * 0.14285715f);
+        }
+        return;
+    }
+    const int n = std::clamp(level + 3, kMinObjects, kMaxObjects);
+    // Higher as there are more objects to keep in the air: 1.55 up to five, 0.3 more for each further one.
+    apex->localPosition.y = 1.55f + 0.3f * static_cast<float>(std::max(n - 5, 0));
+    for (int i = 0; i < n; ++i) {
+        Objects.push_back(scene().Instantiate(*templates.at(static_cast<size_t>(i)).object, &self));
+        tfs.push_back((1.f / static_cast<float>(n)) * static_cast<float>(i));
+    }
+}
+
+void Character::UpdateSpeeds() {
+    MainManager* manager = MainManager::Instance();
+    const ::StaticData& data = manager->StaticData;
+    const float share = manager->ShareSpeed();
+    const float hands = data.HandsSpeedFactor.GetValueByShare(share, false);
+    RightHand->speed = hands;
+    LeftHand->speed = hands;
+    const float legs = data.LegVenichleSpeedFactor.GetValueByShare(share, false);
+    if (Animator* vehicle = Venichle.get()) vehicle->speed = legs;
+    Legs->speed = legs;
+}
+
+void Character::Update() {
+    MainManager* manager = MainManager::Instance();
+    const ::StaticData& data = manager->StaticData;
+    const float share = manager->ShareSpeed();
+    const float dt = app().time().deltaTime;
+    SplinePath& spline = *Spline;
+
+    for (size_t i = 0; i < Objects.size(); ++i) {
+        const float length = spline.PathLength();
+        const int a = spline.ControlPointIndexAt(tfs[i] * length);
+        const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false);
+        const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false);
+        const int c = std::clamp(static_cast<int>(Objects.size()), kMinObjects, kMaxObjects);
+        const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
+        const float speed = vmax + (vmin - vmax) * k;
+        tfs[i] += dt * speed * 0.1f;
+        if (tfs[i] > 1) tfs[i] -= 1;
+        const int b = spline.ControlPointIndexAt(tfs[i] * length);
+        if (a != b) {
+            if (a == 4) LeftHand->SetTrigger("play");
+            else if (a == 0) RightHand->SetTrigger("play");
+        }
+        Objects[i]->SetPosition(spline.ToWorld(spline.FastLocalPositionAt(tfs[i] * length)));
+    }
+
+    const bool hurry = manager->CurrentTapSpeed > 0;
+    for (Ref<ParticleSystem>& effect : SpeedEffect)
+        if (ParticleSystem* p = effect.get()) p->emission.enabled = hurry;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The performer: juggles objects along its path, the hands throwing as objects leave them, legs and
+// an optional vehicle keeping pace with the speed upgrade, speed effects while the player hurries.
+#include <vector>
+
+#include "Platform/Animator.h"
+#include "Platform/ParticleSystem.h"
+#include "Platform/Scene.h"
+#include "Platform/SplinePath.h"
+
+class Character : public Component {
+public:
+    Ref<Animator> Legs;
+    Ref<Animator> LeftHand;
+    Ref<Animator> RightHand;
+    Ref<Animator> Venichle;
+    Ref<SplinePath> Spline;
+    std::vector<Ref<GameObject>> Objects;
+    std::vector<float> tfs;
+    std::vector<Ref<ParticleSystem>> SpeedEffect;
+
+    void Init();
+    void UpdateObjects();
+    void UpdateSpeeds();
+    void Update() override;
+};

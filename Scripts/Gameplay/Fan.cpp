@@ -1,0 +1,51 @@
+#include "Scripts/Gameplay/Fan.h"
+
+#include "Platform/App.h"
+#include "Scripts/Gameplay/World.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/MyUtils.h"
+
+// Once per instance: a reused fan keeps its hand and animator.
+void Fan::Start() {
+    GameObject* hand = MyUtils::FindDeepChild(&gameObject(), "Hand_Right_jnt");
+    Hand = hand ? hand : &gameObject();
+    _animator = gameObject().GetComponent<Animator>();
+}
+
+void Fan::Init() {
+    gameObject().localPosition += Vec3{0, 3, 0};
+    // Placed past the plane already: this fan never throws.
+    _throwCoin = gameObject().position().z < 0;
+}
+
+void Fan::Update() {
+    GameObject& self = gameObject();
+    const float height = self.localPosition.y;
+    if (self.position().z < 0 && !_throwCoin && !(height > 0.1f)) {
+        _throwCoin = true;
+        if (Animator* animator = _animator.get()) animator->SetTrigger("play");
+        else ThrowCoin();
+    }
+    if (-0.1f < height && height < 0.1f) return;
+
+    MainManager* manager = MainManager::Instance();
+    const float share = manager->ShareSpeed();
+    const ::StaticData& data = manager->StaticData;
+    const float s = data.FanDownSpeedFactor.GetValueByShare(share, false) +
+                    0.5f * data.RoadSpeedFactor.GetValueByShare(share, false);
+    self.Translate(Vec3{0, -1, 0} * app().time().deltaTime * s * 10, Space::Self);
+    if (self.localPosition.y < 0.1f) self.localPosition.y = 0;
+}
+
+void Fan::ThrowCoin() {
+    GameObject* hand = Hand.get();
+    World->CreateCoin(hand ? hand->position() : gameObject().position());
+}
+
+void Fan::ThrowCallback() { ThrowCoin(); }
+
+bool Fan::CallByName(std::string_view method) {
+    if (method == "ThrowCallback") return ThrowCallback(), true;
+    if (method == "ThrowCoin") return ThrowCoin(), true;
+    return false;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// A spectator on the road: drops into place, and once carried past z = 0 throws one coin.
+#include <string_view>
+
+#include "Platform/Animator.h"
+#include "Platform/Scene.h"
+
+class World;
+
+class Fan : public Component {
+public:
+    Ref<::World> World;
+    bool _throwCoin = false;
+    Ref<GameObject> Hand;
+    Ref<Animator> _animator;
+
+    void Start() override;
+    void Init();
+    void Update() override;
+    void ThrowCoin();
+    void ThrowCallback();
+    bool CallByName(std::string_view method) override;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The hat that catches the coins: the coins' target, and an animation at random pauses, running
+// while the player hurries and faster with the speed upgrade.
+#include <functional>
+
+#include "Platform/Animator.h"
+#include "Platform/Scene.h"
+
+class Hat : public Component {
+public:
+    Ref<Animator> HatAnimator;
+
+    void Init();
+    GameObject* GetTarget();
+    std::function<float()> RepeatAnimation();
+    void Update() override;
+    void OnChangeSpeed();
+};

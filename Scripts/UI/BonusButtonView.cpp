@@ -1,0 +1,86 @@
+#include "Scripts/UI/BonusButtonView.h"
+
+#include <cctype>
+#include <string>
+
+#include "Platform/Log.h"
+#include "Scripts/Managers/AdsController.h"
+#include "Scripts/Managers/MainManager.h"
+
+namespace {
+const StaticData& Config() { return MainManager::Instance()->StaticData; }
+}  // namespace
+
+const char* BonusButtonView::BonusTypeName(BonusType type) {
+    switch (type) {
+        case BonusType::Money: return "Money";
+        case BonusType::Speed: return "Speed";
+        case BonusType::Fans: return "Fans";
+    }
+    return "Money";
+}
+
+void BonusButtonView::Init() {
+    timeToShow = Config().CooldownBonus_x2;
+    BonusButton->onClick.RemoveAllListeners();
+    BonusButton->onClick.AddListener([this] { OnClickBonus(); });
+    _currentType = BonusType::Money;
+    if (Config().CooldownBonus_x2 == 0) ShowBonus();
+}
+
+void BonusButtonView::ShowBonus() {
+    IconImage->sprite = BonusIcons.at(static_cast<size_t>(_currentType));
+    std::string text = std::string(BonusTypeName(_currentType)) + " X2";
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    TextBonus->text = text;
+    _leftShowBonus = Config().ShowTimeBonus_x2;
+    BonusButton->gameObject().SetActive(true);
+}
+
+void BonusButtonView::Update() {
+    const StaticData& config = Config();
+    if (config.CooldownBonus_x2 == 0) return;
+    const float dt = app().time().deltaTime;
+    if (_leftShowBonus > 0) {
+        _leftShowBonus -= dt;
+        if (_leftShowBonus < 0) HideBonus();
+        else TimeImage->fillAmount = _leftShowBonus / config.ShowTimeBonus_x2;
+    }
+    if (timeToShow > 0) {
+        timeToShow -= dt;
+        if (timeToShow < 0) {
+            const bool ready = AdsController::Instance && AdsController::Instance->IsRewardedReady();
+            Log::Info(std::string("bonusbuttonview check videoloaded=") + (ready ? "True" : "False"));
+            if (ready) ShowBonus();
+            else timeToShow = config.CooldownBonus_x2;
+        }
+    }
+}
+
+void BonusButtonView::HideBonus() {
+    _leftShowBonus = -1;
+    _currentType = static_cast<BonusType>((static_cast<int>(_currentType) + 1) % kBonusTypeCount);
+    BonusButton->gameObject().SetActive(false);
+    timeToShow = Config().CooldownBonus_x2;
+}
+
+void BonusButtonView::OnClickBonus() {
+    _leftShowBonus = -1;
+    _savedType = _currentType;
+    Ref<BonusButtonView> self(this);
+    if (AdsController::Instance) AdsController::Instance->ShowRewardedAd([self] {
+        if (BonusButtonView* v = self.get()) v->Fin();
+    });
+    if (Config().CooldownBonus_x2 != 0) HideBonus();
+}
+
+void BonusButtonView::Fin() {
+    MainManager* mm = MainManager::Instance();
+    const float add = Config().TimeBonus_x2;
+    switch (_savedType) {
+        case BonusType::Money: mm->BonusMoneyLeftTime += add; break;
+        case BonusType::Speed: mm->BonusSpeedLeftTime += add; break;
+        case BonusType::Fans: mm->BonusFansLeftTime += add; break;
+    }
+    if (mm->OnActivateBonus.HasListeners()) mm->OnActivateBonus.Invoke();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The timed x2 offer: from time to time, while a rewarded video is ready, a button offers money,
+// speed or fans x2 in a fixed rotation; a watched video adds time to that bonus.
+#include <vector>
+
+#include "Platform/Mesh.h"
+#include "Platform/UI.h"
+
+class BonusButtonView : public Component {
+public:
+    enum class BonusType : int { Money = 0, Speed = 1, Fans = 2 };
+    static constexpr int kBonusTypeCount = 3;
+    static const char* BonusTypeName(BonusType type);
+
+    std::vector<SpriteRef> BonusIcons;  // one per type, by its value
+    Ref<Button> BonusButton;
+    Ref<Image> IconImage;
+    Ref<Image> TimeImage;
+    Ref<Text> TextBonus;
+    float timeToShow = 0;
+
+    void Init();
+    void ShowBonus();
+    void HideBonus();
+    void OnClickBonus();
+    void Fin();
+    void Can() {}
+    void Update() override;
+
+    BonusType currentType() const { return _currentType; }
+    BonusType savedType() const { return _savedType; }
+    float leftShowBonus() const { return _leftShowBonus; }
+
+private:
+    float _leftShowBonus = -1;
+    BonusType _currentType = BonusType::Money;
+    BonusType _savedType = BonusType::Money;
+};

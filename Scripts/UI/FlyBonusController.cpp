@@ -1,0 +1,66 @@
+#include "Scripts/UI/FlyBonusController.h"
+
+#include "Scripts/Managers/MainManager.h"
+
+namespace {
+const StaticData& Config() { return MainManager::Instance()->StaticData; }
+}  // namespace
+
+void FlyBonusController::Init() {
+    _coolDownTimeLeft = Config().CooldownBonus_fly;
+    FlyButton->onClick.RemoveAllListeners();
+    FlyButton->onClick.AddListener([this] { OnClickBonus(); });
+    GenerateNewSpline();
+}
+
+void FlyBonusController::GenerateNewSpline() {
+    Spline->ClearPoints();
+    // Drawn in this order: the sequence of the engine's random source is part of a seeded run.
+    Random& r = app().random();
+    const float y0 = r.Range(0.7f, 1.f);
+    const float x1 = r.Range(0.25f, 1.f);
+    const float y1 = r.Range(0.7f, 1.f);
+    const float x2 = r.Range(0.8f, 1.f);
+    const float y2 = r.Range(0.3f, 0.7f);
+    const float x3 = r.Range(0.25f, 1.f);
+    const float y3 = r.Range(0.f, 0.3f);
+    const float y4 = r.Range(0.f, 0.3f);
+    Spline->AppendPoints({{-0.1f, y0, 0}, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, {-0.1f, y4, 0}});
+}
+
+void FlyBonusController::Update() {
+    const float dt = app().time().deltaTime;
+    if (_coolDownTimeLeft > 0) {
+        _coolDownTimeLeft -= dt;
+        if (_coolDownTimeLeft < 0) StartShowBonus();
+    }
+    if (_showTimeLeft > 0) {
+        _showTimeLeft -= dt;
+        if (_showTimeLeft < 0) {
+            HideBonus();
+            return;
+        }
+        const Vec3 p = Spline->LocalPositionAt(_showTimeLeft / Config().ShowTimeBonus_fly * Spline->PathLength());
+        RectTransform* rt = FlyButton->gameObject().GetComponent<RectTransform>();
+        rt->anchoredPosition = {0, 0};
+        rt->anchorMin = rt->anchorMax = Vec2{p.x, p.y};
+    }
+}
+
+void FlyBonusController::StartShowBonus() {
+    _showTimeLeft = Config().ShowTimeBonus_fly;
+    FlyButton->gameObject().SetActive(true);
+}
+
+void FlyBonusController::HideBonus() {
+    _showTimeLeft = -1;
+    _coolDownTimeLeft = Config().CooldownBonus_fly;
+    FlyButton->gameObject().SetActive(false);
+    GenerateNewSpline();
+}
+
+void FlyBonusController::OnClickBonus() {
+    _showTimeLeft = -1;
+    FlyRewardWindow->ShowWindow();
+    HideBonus();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The heads-up interface: money, level and its bar or the level-up button, the three upgrades, the
+// world and options buttons, hints, tap marks, and the pop-up windows it opens. It keeps no game state
+// of its own beyond one refresh flag: everything shown comes from the save and the configuration.
+#include <string_view>
+
+#include "Platform/Mesh.h"
+#include "Platform/ObjectPool.h"
+#include "Platform/ParticleSystem.h"
+#include "Platform/UI.h"
+
+class LevelUpWindow;
+class WorldSelectionWindow;
+class WelcomeBackWindow;
+class BonusButtonView;
+class ActiveBonusesView;
+class FlyBonusController;
+struct SaveData;
+struct UpgradesData;
+struct UpgradeStaticData;
+
+class MainWindow : public Component {
+public:
+    Ref<Text> MoneyText;
+    Ref<Button> LevelUp;
+    Ref<GameObject> LevelInfo;
+    Ref<Text> LevelText;
+    Ref<Slider> LevelSlider;
+    Ref<Button> ChangeWorldButton;
+    Ref<Image> ChangeWorldButtonIcon;
+    Ref<Button> LevelObjects, LevelSpeed, LevelFans;
+    Ref<Image> LevelObjectsView, LevelSpeedView, LevelFansView;
+    SpriteRef SpriteButtonGreen, SpriteButtonGray;
+    Ref<Button> LevelObjectsD, LevelSpeedD, LevelFansD;
+    Ref<Button> LevelObjectsI, LevelSpeedI, LevelFansI;
+    Ref<Button> ResetButton;
+    Ref<Text> LableLevelObjects, LableLevelOSpeed, LableLevelFans;
+    Ref<Text> LevelObjectsPrice, LevelSpeedPrice, LevelFansPrice;
+    Ref<Button> OptionsButton;
+    Ref<GameObject> OptionsGo;
+    Ref<Toggle> ToggleMusic;  // on = music off
+    Ref<Toggle> ToggleVibro;  // on = vibration off
+    Ref<ObjectPool> TapPool;  // its node's first child is the tap-mark template
+    Ref<::LevelUpWindow> LevelUpWindow;
+    Ref<::WorldSelectionWindow> WorldSelectionWindow;
+    Ref<::WelcomeBackWindow> WelcomeBackWindow;
+    Ref<ParticleSystem> SfxObject, SfxOSpeed, SfxFans;
+    Ref<::BonusButtonView> BonusButtonView;
+    Ref<::ActiveBonusesView> ActiveBonusesView;
+    Ref<::FlyBonusController> FlyBonusController;
+    Ref<GameObject> Tutor1, Tutor2, Tutor3;
+    Ref<ParticleSystem> ObjectUpSfx;
+    Ref<GameObject> DebugUI;
+    bool EnableDebugUI = false;
+
+    // Creation: the control listeners, once for the window's life.
+    void Awake() override;
+    // The first welcome-back check: after the save is loaded, before anything of this run saves.
+    void Start() override;
+    void Update() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    // Developer commands by name: "AddMoney", "ChangeType", "CheckWelcomeBack".
+    bool CallByName(std::string_view method) override;
+
+    void Init();
+    void UpdateMoney();
+    void UpdateLables();
+    void MoneyUpdateHandler() { _needUpdateMoney = true; }
+    void TapCallback(Vec2 posTap);
+    void ClickOptions();
+    void MusicChange(bool isOn);
+    void VibroChange(bool isOn);
+    void ClickReset();
+    void ChangeType(int type);
+    void AddMoney();
+
+    // Upgrades.
+    void UpdatePrices();
+    void CheckEnoughPrices();
+    void SetButtonView(Image* buttonView, bool isActive);
+    void ClickLevelObjects();
+    void ClickLevelSpeed();
+    void ClickLevelFans();
+    void ClickLevelObjectsI();
+    void ClickLevelSpeedI();
+    void ClickLevelFansI();
+    void ClickLevelObjectsD();
+    void ClickLevelSpeedD();
+    void ClickLevelFansD();
+
+    void ClickLevelUp();
+    void CheckWelcomeBack();
+    void ClickChangeWorld();
+
+    bool needUpdateMoney() const { return _needUpdateMoney; }
+
+private:
+    static SaveData& Save();
+    static UpgradesData& Upgrades();
+    static const UpgradeStaticData& Caps();
+    static void SaveNow();
+    void Vibrate();
+    // The seconds of the last save, from its text in this culture or else from the stamp beside it.
+    bool LastPlaySeconds(double& seconds);
+
+    bool _needUpdateMoney = false;
+    bool _lostFocus = false;
+};

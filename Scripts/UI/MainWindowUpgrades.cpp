@@ -1,0 +1,126 @@
+// The main window's three upgrades: prices, the buy buttons' state, purchases and the free level
+// changes of the developer buttons.
+#include "Platform/App.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/MyUtils.h"
+#include "Scripts/UI/MainWindow.h"
+
+namespace {
+
+enum class Kind { Objects, Speed, Fans };
+constexpr Kind kKinds[] = {Kind::Objects, Kind::Speed, Kind::Fans};
+
+// Everything that belongs to one upgrade: its level in the current world, its cap, its price, its
+// controls, its event and its purchase effect.
+struct Row {
+    int& level;
+    int cap;
+    double (IBalanceLogic::*price)() const;
+    Ref<Button>& button;
+    Ref<Image>& view;
+    Ref<Text>& priceLabel;
+    Event<>& changed;
+    Ref<ParticleSystem>& effect;
+
+    double Price() const { return (MainManager::Instance()->BalanceLogic.get()->*price)(); }
+};
+
+Row RowOf(MainWindow& w, Kind kind) {
+    MainManager* mm = MainManager::Instance();
+    SaveData& save = Storage::Instance()->SaveData;
+    UpgradesData& up = save.Worlds.at(save.CurrentWorld).Upgrades;
+    const UpgradeStaticData& caps = mm->StaticData.WorldsStatic.at(save.CurrentWorld).UpgradesStatic;
+    switch (kind) {
+        case Kind::Objects:
+            return {up.LevelCountObjects, caps.MaxLevelObjects, &IBalanceLogic::GetCurrentPriceObject,
+                    w.LevelObjects, w.LevelObjectsView, w.LevelObjectsPrice, mm->OnChangeLevelObjects, w.SfxObject};
+        case Kind::Speed:
+            return {up.LevelSpeed, caps.MaxLevelSpeed, &IBalanceLogic::GetCurrentPriceSpeed,
+                    w.LevelSpeed, w.LevelSpeedView, w.LevelSpeedPrice, mm->OnChangeLevelSpeed, w.SfxOSpeed};
+        case Kind::Fans:
+            break;
+    }
+    return {up.LevelFans, caps.MaxLevelFans, &IBalanceLogic::GetCurrentPriceFans,
+            w.LevelFans, w.LevelFansView, w.LevelFansPrice, mm->OnChangeLevelFans, w.SfxFans};
+}
+
+void SaveNow() {
+    Storage* storage = Storage::Instance();
+    storage->Save_Internal(storage->SaveData);
+}
+
+void Raise(Event<>& e) {
+    if (e.HasListeners()) e.Invoke();
+}
+
+void RestartEffect(ParticleSystem& effect) {
+    effect.Stop();
+    effect.emission.enabled = false;
+    effect.Play();
+    effect.emission.enabled = true;
+}
+
+void Buy(MainWindow& w, Kind kind) {
+    Row row = RowOf(w, kind);
+    if (row.level >= row.cap) return;
+    // No money test here: the button is clickable only while the money covers the price.
+    MainManager::Instance()->ChangeMoney(-row.Price());
+    row.level += 1;
+    SaveNow();
+    // The window's own listeners run first: labels, prices and all three buttons against the new money.
+    Raise(row.changed);
+    RestartEffect(*row.effect);
+    if (Storage::Instance()->SaveData.Settings.Vibro) w.app().haptics().LightImpact();
+}
+
+void FreeRaise(MainWindow& w, Kind kind) {
+    Row row = RowOf(w, kind);
+    if (row.level >= row.cap) return;
+    row.level += 1;
+    SaveNow();
+    Raise(row.changed);
+}
+
+void FreeLower(MainWindow& w, Kind kind) {
+    Row row = RowOf(w, kind);
+    if (row.level < 1) return;
+    row.level -= 1;
+    SaveNow();
+    Raise(row.changed);
+}
+
+}  // namespace
+
+void MainWindow::UpdatePrices() {
+    for (Kind kind : kKinds) {
+        Row row = RowOf(*this, kind);
+        row.priceLabel->text = row.level < row.cap ? MyUtils::MoneyToString(row.Price()) : "MAX";
+    }
+    CheckEnoughPrices();
+}
+
+void MainWindow::CheckEnoughPrices() {
+    const double money = MainManager::Instance()->GetCurrentMoney();
+    for (Kind kind : kKinds) {
+        Row row = RowOf(*this, kind);
+        // Money equal to the price is enough.
+        const bool affordable = row.level < row.cap && !(row.Price() > money);
+        row.button->interactable = affordable;
+        SetButtonView(row.view.get(), affordable);
+    }
+}
+
+void MainWindow::SetButtonView(Image* buttonView, bool isActive) {
+    buttonView->sprite = isActive ? SpriteButtonGreen : SpriteButtonGray;
+}
+
+void MainWindow::ClickLevelObjects() { Buy(*this, Kind::Objects); }
+void MainWindow::ClickLevelSpeed() { Buy(*this, Kind::Speed); }
+void MainWindow::ClickLevelFans() { Buy(*this, Kind::Fans); }
+void MainWindow::ClickLevelObjectsI() { FreeRaise(*this, Kind::Objects); }
+void MainWindow::ClickLevelSpeedI() { FreeRaise(*this, Kind::Speed); }
+void MainWindow::ClickLevelFansI() { FreeRaise(*this, Kind::Fans); }
+void MainWindow::ClickLevelObjectsD() { FreeLower(*this, Kind::Objects); }
+void MainWindow::ClickLevelSpeedD() { FreeLower(*this, Kind::Speed); }
+void MainWindow::ClickLevelFansD() { FreeLower(*this, Kind::Fans); }
