@@ -4,7 +4,6 @@
 #include "Engine/HouseAdService.h"
 #include "Engine/LimitedAdvertisingId.h"
 #include "Engine/MemorySettingsStore.h"
-#include "Engine/UiSystemImpl.h"
 #include "Engine/Native/CurlHttpClient.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Engine/Native/SystemClock.h"
@@ -77,7 +76,6 @@ void HeadlessGame::Start() {
     s.advertisingId = &services_->advertisingId;
     s.clock = &services_->clock;
     app_ = std::make_unique<App>(options_, s);
-    app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     HouseAdService* ads = ads_;
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
     // Pointers press the interface's buttons before the game sees them as taps on the street.
