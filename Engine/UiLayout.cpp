@@ -122,18 +122,6 @@ void WalkScene(Scene& scene, F&& f) {
 
 bool HitRect(const Rect& r, Vec2 p) { return r.width > 0 && r.height > 0 && r.Contains(p); }
 
-// The largest rectangle of the picture's aspect inside `r`, centred.
-Rect FitAspect(const Rect& r, const Sprite& sprite) {
-    if (sprite.width <= 0 || sprite.height <= 0 || r.width <= 0 || r.height <= 0) return r;
-    const float aspect = static_cast<float>(sprite.width) / static_cast<float>(sprite.height);
-    Rect out = r;
-    if (r.width / r.height > aspect) out.width = r.height * aspect;
-    else out.height = r.width / aspect;
-    out.x = r.x + (r.width - out.width) * 0.5f;
-    out.y = r.y + (r.height - out.height) * 0.5f;
-    return out;
-}
-
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // The tint of the control whose picture this is, when the control sits on the same node.
@@ -173,12 +161,12 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
                 item.color = Multiply(image->color, TintFor(node, *image));
                 if (item.color.a <= 0) continue;
                 item.pixelScale = frame.k;
-                item.sprite = image->sprite;
-                if (image->preserveAspect && item.sprite) item.rect = FitAspect(item.rect, *item.sprite);
+                item.sprite = image->sprite.get();
                 item.imageType = image->type;
                 item.fillMethod = image->fillMethod;
                 item.fillOrigin = image->fillOrigin;
                 item.fillAmount = std::clamp(image->fillAmount, 0.f, 1.f);
+                item.preserveAspect = image->preserveAspect;
                 item.borderScale = image->pixelsPerUnit > 0 ? frame.k / image->pixelsPerUnit : frame.k;
                 visit(item);
             } else if (auto* text = dynamic_cast<Text*>(c)) {

@@ -254,15 +254,16 @@ private:
 struct UiDrawItem {
     enum class Kind { Image, Text } kind = Kind::Image;
     const GameObject* node = nullptr;
-    Rect rect;           // screen pixels, origin bottom left; a picture that keeps its aspect is fitted inside
+    Rect rect;           // screen pixels, origin bottom left
     Color color;         // the graphic's colour times its control's tint
     float pixelScale = 1;  // pixels per canvas unit at the node
     // Image
-    SpriteRef sprite;  // empty: a plain rectangle of `color`
+    const Sprite* sprite = nullptr;  // null: a plain rectangle of `color`
     ImageType imageType = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;
     float fillAmount = 1;
+    bool preserveAspect = false;
     float borderScale = 1;  // screen pixels per sprite pixel of a sliced border
     // Text
     std::string_view text;
