@@ -1,11 +1,8 @@
 // The game's frame step at the heaviest load the shipped configuration allows, with the heap
-// allocations it makes. Every allocation of this binary goes through the counter below.
+// allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Platform/App.h"
 #include "Scripts/Gameplay/Character.h"
@@ -13,26 +10,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Targets/headless/HeadlessGame.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/AllocationCounter.h"
 
 namespace {
 
@@ -82,16 +60,16 @@ void BM_HeaviestFrame(benchmark::State& state, Load load) {
     for (; frame < 120 * 60; ++frame) Frame(*game, load, frame);
 
     World& world = *MainManager::Instance()->CurrentWorld;
-    const long long before = g_allocations.load();
+    const long long before = AllocationCount();
     long long framesWithAllocations = 0, last = before;
     for (auto _ : state) {
         Frame(*game, load, frame++);
-        const long long now = g_allocations.load();
+        const long long now = AllocationCount();
         framesWithAllocations += now != last;
         last = now;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load() - before) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / frames;
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocations);
     state.counters["fans"] = world.FansPool->ActiveCount();
     state.counters["coins"] = world.CoinsPool->ActiveCount();
