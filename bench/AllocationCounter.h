@@ -1,4 +1,6 @@
 #pragma once
-// Every heap allocation of the benchmark executable is counted (bench/AllocationCounter.cpp replaces
-// the global operator new); the per-frame paths must show none.
+// Every heap allocation of the benchmark binary is counted (AllocationCounter.cpp replaces the global
+// operator new), so a benchmark can report how many its loop made.
+#include <atomic>
+
 long long AllocationCount();

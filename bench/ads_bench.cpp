@@ -2,15 +2,17 @@
 // text building. "allocs" counts heap allocations per iteration: the per-frame ones must show 0.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "Engine/HouseAdService.h"
-#include "bench/AllocationCounter.h"
 #include "Platform/GeneralFormat.h"
 #include "Scripts/Managers/AdRevenueReport.h"
+
 
 namespace {
 const std::string kUnit = "busker-rewarded";
