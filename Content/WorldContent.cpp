@@ -143,18 +143,19 @@ GameObject* BuildFan(Scene& store, int world, int k) {
     GameObject* fan = store.CreateObject("Fan" + std::to_string(world) + "_" + std::to_string(k));
     fan->AddComponent<Fan>();
 
-    // The parts that never move apart are one mesh each, so a crowd of fans stays a handful of
-    // components apiece. Four silhouettes: square, round, robed and stout.
+    // The parts that never move apart are welded into a few meshes, so a crowd of fans stays a
+    // handful of components apiece.
     const std::string tag = "fan" + std::to_string(world) + "_" + std::to_string(k);
-    std::vector<Meshes::Part> figure{{Box("fan legs", {0.36f, 0.6f, 0.26f}, p.trousers), {0, 0.3f, 0}, {}},
-                                     {Box("fan arm", {0.1f, 0.5f, 0.1f}, body), {-0.3f, 0.95f, 0}, {}}};
+    fan->AddComponent<MeshRenderer>()->mesh =
+        Meshes::Merge(tag + " figure", {{Box("fan legs", {0.36f, 0.6f, 0.26f}, p.trousers), {0, 0.3f, 0}, {}},
+                                        {Box("fan arm", {0.1f, 0.5f, 0.1f}, body), {-0.3f, 0.95f, 0}, {}}});
+    // Four silhouettes: square, round, robed and stout.
     switch (k) {
-        case 0: figure.push_back({Box("fan body", {0.5f, 0.7f, 0.32f}, body), {0, 0.95f, 0}, {}}); break;
-        case 1: figure.push_back({Cylinder("fan body", 0.26f, 0.72f, 8, body), {0, 0.6f, 0}, {}}); break;
-        case 2: figure.push_back({Cone("fan body", 0.42f, 1.2f, 8, body), {0, 0.2f, 0}, {}}); break;
-        default: figure.push_back({Sphere("fan body", 0.38f, 5, 8, body), {0, 0.95f, 0}, {}}); break;
+        case 0: Node(fan, "Body", {0, 0.95f, 0}, Box("fan body square", {0.5f, 0.7f, 0.32f}, body)); break;
+        case 1: Node(fan, "Body", {0, 0.6f, 0}, Cylinder("fan body round", 0.26f, 0.72f, 8, body)); break;
+        case 2: Node(fan, "Body", {0, 0.2f, 0}, Cone("fan body robe", 0.42f, 1.2f, 8, body)); break;
+        default: Node(fan, "Body", {0, 0.95f, 0}, Sphere("fan body stout", 0.38f, 5, 8, body)); break;
     }
-    fan->AddComponent<MeshRenderer>()->mesh = Meshes::Merge(tag + " figure", figure);
 
     std::vector<Meshes::Part> head{{Sphere("fan head", 0.19f, 4, 7, p.skin), {}, {}}};
     switch (k) {
