@@ -63,6 +63,9 @@ describe("a fresh game on a phone", () => {
     assert.equal(state.focus, true);
 
     if (!state.drawer) {
+      // WebGL draws at least the loading colour (0.98, 0.74, 0.33) over the page's dark background.
+      const c = await game.colours();
+      assert.deepEqual(c.top, [15, 11, 5], `loading colour: ${JSON.stringify(c)}`);
       t.skip("this build has no scene drawer yet (Targets/view): the page shows only its loading colour");
       return;
     }
