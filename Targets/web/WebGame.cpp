@@ -271,6 +271,7 @@ std::string WebGame::StateJson() {
     s["tapSpeed"] = mm->CurrentTapSpeed;
     s["shareSpeed"] = mm->ShareSpeed();
     s["focus"] = app_->hasFocus();
+    s["culture"] = app_->culture().name;
     s["video"] = ads_->IsShowingVideo();
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
