@@ -16,8 +16,9 @@
 namespace {
 int Usage(const std::string& problem) {
     std::cerr << "busker: " << problem << "\n"
-              << "usage: busker [--headless [--script FILE]] [--data-dir DIR] [--seed N] [--screen WxH]\n"
-              << "              [--culture NAME] [--config PATH] [--revenue-url URL]\n";
+              << "usage: busker [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--screen WxH]\n"
+              << "              [--culture NAME] [--config PATH] [--revenue-url URL]\n"
+              << "       window: [--fps 30|60] [--no-vsync] [--screenshot FILE.png --after SECONDS]\n";
     return 2;
 }
 }  // namespace
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     AppOptions options;
     options.assetsDir = BUSKER_ASSETS_DIR;
     bool headless = false;
+    bool screenGiven = false;
     std::string script;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
                     return Usage("--screen takes WIDTHxHEIGHT");
                 options.screenWidth = w;
                 options.screenHeight = h;
+                screenGiven = true;
             }
         } else {
             rest.push_back(a);
@@ -67,6 +70,12 @@ int main(int argc, char** argv) {
 
     if (!headless) {
 #ifdef BUSKER_HAS_DESKTOP
+        // A window opens at a phone's shape that fits a desktop screen.
+        if (!screenGiven) {
+            options.screenWidth = 540;
+            options.screenHeight = 960;
+        }
+        if (!script.empty()) rest.insert(rest.end(), {"--script", script});
         return RunDesktop(options, rest);
 #else
         std::cerr << "busker: this build has no desktop window; run with --headless\n";

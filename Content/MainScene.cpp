@@ -1,21 +1,48 @@
 #include "Content/Content.h"
+
+#include <cmath>
+
+#include "Content/InterfaceContent.h"
+#include "Content/Scenery.h"
+#include "Content/Sprites.h"
+#include "Content/WorldContent.h"
+#include "Platform/Camera.h"
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Content/InterfaceContent.h"
-#include "Content/Sprites.h"
-#include "Content/WorldContent.h"
 
 void RegisterContent(App& app) {
     RegisterSprites(app);
     RegisterWorldTemplates(app);
+    AddScenery(app);
     // Fail at start-up, never in the middle of a frame.
     StaticData::LoadForApp(app);
 }
 
+namespace {
+// Behind and above the performer, looking down the road toward the fans riding in. The aim sits low
+// so the street fills the upper two thirds of a portrait screen; the interface has the rest.
+void AddCamera(Scene& scene) {
+    const Vec3 eye{-4.f, 7.f, -12.f};
+    const Vec3 target{3.f, -1.f, 2.f};
+    const Vec3 d = target - eye;
+    constexpr float kDegrees = 180.f / 3.14159265f;
+    const float yaw = std::atan2(d.x, d.z) * kDegrees;
+    const float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kDegrees;
+    GameObject* node = scene.CreateObject("Main Camera");
+    node->localPosition = eye;
+    node->SetLocalEulerAngles({pitch, yaw, 0});
+    Camera* camera = node->AddComponent<Camera>();
+    camera->fieldOfView = 60;
+    camera->nearClipPlane = 0.3f;
+    camera->farClipPlane = 200;
+}
+}  // namespace
+
 void BuildMainScene(Scene& scene) {
     App& app = scene.app();
+    AddCamera(scene);
     // Creation order matters: the storage first, so the save is there for every later Awake and
     // Start; the interface before the game manager, so the welcome-back check precedes any save.
     scene.CreateObject("Storage")->AddComponent<Storage>();

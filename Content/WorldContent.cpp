@@ -362,12 +362,12 @@ GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<
 
     GameObject* coins = Node(root, "CoinsPool");
     ObjectPool* coinPool = coins->AddComponent<ObjectPool>();
-    coinPool->prewarm.push_back({coin, 24});
+    coinPool->prewarm.push_back({coin, WorldLayout::kCoinsPrewarm});
     world->CoinsPool = coinPool;
 
     GameObject* fans = Node(root, "FansPool");
     ObjectPool* fanPool = fans->AddComponent<ObjectPool>();
-    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, 10});
+    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, WorldLayout::kFansPrewarm[w]});
     world->FansPool = fanPool;
     return root;
 }

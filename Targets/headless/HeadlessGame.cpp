@@ -7,6 +7,7 @@
 #include "Engine/Native/CurlHttpClient.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Engine/Native/SystemClock.h"
+#include "Engine/UiSystemImpl.h"
 #include "Platform/Log.h"
 #include "Scripts/Managers/Singlton.h"
 #include "Scripts/Managers/AdsController.h"
@@ -32,7 +33,10 @@ struct HeadlessGame::Services {
     SystemClock clock;
 };
 
-HeadlessGame::HeadlessGame(AppOptions options) : options_(std::move(options)) { options_.headless = true; }
+HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
+    : options_(std::move(options)), setup_(std::move(setup)) {
+    options_.headless = !setup_.windowed;
+}
 
 HeadlessGame::~HeadlessGame() {
     app_.reset();
@@ -43,8 +47,8 @@ void HeadlessGame::MakeServices() {
     services_ = std::make_unique<Services>();
     if (options_.dataDir == ":memory:") services_->store = std::make_unique<MemorySettingsStore>();
     else services_->store = std::make_unique<SqliteSettingsStore>(options_.dataDir);
-    services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir), true,
-                                                      options_.seed);
+    services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir),
+                                                      setup_.scriptedAds, options_.seed);
     services_->clock.Advance(clockOffset_);
     store_ = services_->store.get();
     ads_ = services_->ads.get();
@@ -68,14 +72,17 @@ void HeadlessGame::Start() {
     s.store = services_->store.get();
     s.http = &services_->http;
     s.ads = services_->ads.get();
-    s.haptics = &services_->haptics;
+    s.haptics = setup_.haptics ? setup_.haptics : &services_->haptics;
     s.advertisingId = &services_->advertisingId;
     s.clock = &services_->clock;
     app_ = std::make_unique<App>(options_, s);
     HouseAdService* ads = ads_;
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
+    // Pointers press the interface's buttons before the game sees them as taps on the street.
+    app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     RegisterContent(*app_);
     app_->LoadScene(BuildMainScene);
+    if (setup_.onStart) setup_.onStart(*app_, *ads_);
 }
 
 void HeadlessGame::Close() {

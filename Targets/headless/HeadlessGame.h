@@ -1,6 +1,8 @@
 #pragma once
 // The game without a window: real services (SQLite store, libcurl), the house-ad service under the
 // driver's control, a fixed frame time. It can be closed, crashed and started again on the same data.
+// The desktop target runs one under its window, with ads on their own and the device's haptics.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -9,9 +11,18 @@
 class HouseAdService;
 class SystemClock;
 
+// What a windowed target changes; the defaults are the driver's.
+struct GameSetup {
+    bool windowed = false;
+    bool scriptedAds = true;      // false: loads, fills and videos run on their own time
+    Haptics* haptics = nullptr;   // null: impulses are counted and logged
+    // Runs after every Start, when the new app and its services exist.
+    std::function<void(App&, HouseAdService&)> onStart;
+};
+
 class HeadlessGame {
 public:
-    explicit HeadlessGame(AppOptions options);
+    explicit HeadlessGame(AppOptions options, GameSetup setup = {});
     ~HeadlessGame();
 
     // Builds content and the main scene; throws when the configuration is broken.
@@ -36,6 +47,7 @@ private:
     void DropServices();
 
     AppOptions options_;
+    GameSetup setup_;
     std::unique_ptr<Services> services_;
     SettingsStore* store_ = nullptr;
     HouseAdService* ads_ = nullptr;

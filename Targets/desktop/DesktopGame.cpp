@@ -1,0 +1,330 @@
+#include "Targets/desktop/DesktopGame.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "Engine/HouseAdService.h"
+#include "Platform/Log.h"
+#include "Render/Native/SdlGlWindow.h"
+#include "Render/Renderer.h"
+#include "Targets/desktop/SdlInput.h"
+#include "Targets/headless/Driver.h"
+#include "Targets/headless/HeadlessGame.h"
+#include "Targets/view/View.h"
+
+namespace {
+
+constexpr float kFixedFrame = 1.f / 60.f;
+// A stall (a dragged window, a debugger) must not become one giant step of game time.
+constexpr float kLongestFrame = 0.25f;
+
+struct DesktopArgs {
+    int fps = 60;
+    bool vsync = true;
+    std::string script;
+    std::string screenshot;
+    std::optional<float> after;
+};
+
+std::optional<DesktopArgs> ParseArgs(const std::vector<std::string>& args, std::string& error) {
+    DesktopArgs a;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& w = args[i];
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+        if (w == "--no-vsync") {
+            a.vsync = false;
+        } else if (w == "--fps" || w == "--script" || w == "--screenshot" || w == "--after") {
+            const std::string* v = value();
+            if (!v) {
+                error = w + " needs a value";
+                return std::nullopt;
+            }
+            if (w == "--fps") {
+                if (*v != "30" && *v != "60") {
+                    error = "--fps takes 30 or 60";
+                    return std::nullopt;
+                }
+                a.fps = std::stoi(*v);
+            } else if (w == "--script") {
+                a.script = *v;
+            } else if (w == "--screenshot") {
+                a.screenshot = *v;
+            } else {
+                char* end = nullptr;
+                float s = std::strtof(v->c_str(), &end);
+                if (v->empty() || *end != '\0' || !std::isfinite(s) || s < 0) {
+                    error = "--after takes a number of seconds";
+                    return std::nullopt;
+                }
+                a.after = s;
+            }
+        } else {
+            error = "unknown option " + w;
+            return std::nullopt;
+        }
+    }
+    if (a.after && a.screenshot.empty()) {
+        error = "--after goes with --screenshot";
+        return std::nullopt;
+    }
+    return a;
+}
+
+// A light buzz on the first device that can rumble (a gamepad, a phone); nothing where there is none.
+class SdlHaptics final : public Haptics {
+public:
+    SdlHaptics() {
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
+        initialised_ = true;
+        for (int i = 0; i < SDL_NumHaptics() && !haptic_; ++i) {
+            SDL_Haptic* h = SDL_HapticOpen(i);
+            if (!h) continue;
+            if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) haptic_ = h;
+            else SDL_HapticClose(h);
+        }
+    }
+    ~SdlHaptics() override {
+        if (haptic_) SDL_HapticClose(haptic_);
+        if (initialised_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+    }
+    SdlHaptics(const SdlHaptics&) = delete;
+    SdlHaptics& operator=(const SdlHaptics&) = delete;
+
+    void LightImpact() override {
+        if (haptic_) SDL_HapticRumblePlay(haptic_, 0.3f, 20);
+    }
+
+private:
+    SDL_Haptic* haptic_ = nullptr;
+    bool initialised_ = false;
+};
+
+// What a phone does around a full-screen ad: the game loses focus and its time stands still until the
+// ad is gone. The window's own focus counts as well.
+class FocusKeeper {
+public:
+    void Attach(App& app, HouseAdService& ads) {
+        app_ = &app;
+        video_ = false;
+        ads.OnFullscreenChanged += [this](bool covering) {
+            if (covering == video_) return;
+            video_ = covering;
+            Time& time = app_->time();
+            if (covering) {
+                savedScale_ = time.timeScale;
+                time.timeScale = 0;
+            } else {
+                time.timeScale = savedScale_;
+            }
+            Apply();
+        };
+    }
+    void SetWindowFocus(bool focused) {
+        window_ = focused;
+        Apply();
+    }
+
+private:
+    void Apply() {
+        if (app_) app_->SetFocus(window_ && !video_);
+    }
+    App* app_ = nullptr;
+    bool window_ = true;
+    bool video_ = false;
+    float savedScale_ = 1;
+};
+
+// Runs the driver's lines against the game; false when one failed or asked to quit.
+bool RunScript(HeadlessGame& game, const std::string& path, bool& failed) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "busker: cannot read " << path << "\n";
+        failed = true;
+        return false;
+    }
+    Driver driver(game, std::cout);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!driver.Execute(line)) failed = true;
+        std::cout.flush();
+        if (driver.quitRequested()) return false;
+    }
+    return true;
+}
+
+ViewOptions ViewFor(HeadlessGame& game) {
+    ViewOptions v;
+    v.ads = &game.ads();
+    v.realtime = game.app().time().realtime;
+    return v;
+}
+
+int Screenshot(const AppOptions& options, const DesktopArgs& args) {
+    // A photograph needs no display: SDL's offscreen driver gives a GL ES context anywhere.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto window = render::SdlGlWindow::Create("Busker", options.screenWidth, options.screenHeight, false, error);
+    if (!window) {
+        std::cerr << "busker: " << error << "\n";
+        return 1;
+    }
+    render::Renderer renderer;
+    if (!renderer.Init()) {
+        std::cerr << "busker: " << renderer.Error() << "\n";
+        return 1;
+    }
+    FocusKeeper focus;
+    GameSetup setup;
+    setup.windowed = true;
+    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
+    HeadlessGame game(options, setup);
+    try {
+        game.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "busker: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+    bool failed = false;
+    if (!args.script.empty() && !RunScript(game, args.script, failed)) {
+        if (game.running()) game.Close();
+        return failed ? 1 : 0;
+    }
+    if (!game.running()) return 1;
+    int frames = int(std::ceil(args.after.value_or(0) / kFixedFrame - 1e-4));
+    for (int i = 0; i < frames; ++i) game.app().Step(kFixedFrame);
+
+    DrawScene(game.app(), renderer, ViewFor(game));
+    bool written = renderer.WritePng(args.screenshot);
+    game.Close();
+    if (!written) {
+        std::cerr << "busker: cannot write " << args.screenshot << "\n";
+        return 1;
+    }
+    return failed ? 1 : 0;
+}
+
+void UpdateSizes(SDL_Window* window, App& app, SdlInput& input) {
+    int dw = 0, dh = 0, ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    SDL_GetWindowSize(window, &ww, &wh);
+    app.screen().width = std::max(dw, 1);
+    app.screen().height = std::max(dh, 1);
+    input.SetSizes(dw, dh, ww, wh);
+}
+
+int Play(const AppOptions& options, const DesktopArgs& args) {
+    // Touch screens report fingers; the game reads them as such, not as a second, made-up mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    std::string error;
+    auto window = render::SdlGlWindow::Create("Busker", options.screenWidth, options.screenHeight, true, error);
+    if (!window) {
+        std::cerr << "busker: " << error << "\n";
+        return 1;
+    }
+    SDL_SetWindowResizable(window->Window(), SDL_TRUE);
+    SDL_SetWindowMinimumSize(window->Window(), 240, 320);
+    if (SDL_GL_SetSwapInterval(args.vsync ? 1 : 0) != 0 && args.vsync)
+        Log::Warning(std::string("no vsync: ") + SDL_GetError());
+    render::Renderer renderer;
+    if (!renderer.Init()) {
+        std::cerr << "busker: " << renderer.Error() << "\n";
+        return 1;
+    }
+
+    SdlHaptics haptics;
+    FocusKeeper focus;
+    GameSetup setup;
+    setup.windowed = true;
+    setup.scriptedAds = false;
+    setup.haptics = &haptics;
+    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
+    HeadlessGame game(options, setup);
+    try {
+        game.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "busker: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+    bool failed = false;
+    if (!args.script.empty() && !RunScript(game, args.script, failed)) {
+        if (game.running()) game.Close();
+        return failed ? 1 : 0;
+    }
+
+    SdlInput input;
+    input.overlayTakes = [&game](Vec2 p) {
+        return OverlayTakesPointer(game.ads(), p, game.app().screen().width, game.app().screen().height);
+    };
+    UpdateSizes(window->Window(), game.app(), input);
+
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    const double framePeriod = 1.0 / args.fps;
+    Uint64 last = SDL_GetPerformanceCounter();
+    bool running = true;
+    bool shown = false;
+    while (running && game.running()) {
+        App& app = game.app();
+        input.BeginFrame(app.input());
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) {
+                running = false;
+            } else if (e.type == SDL_WINDOWEVENT) {
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(window->Window(), app, input); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED: focus.SetWindowFocus(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED: focus.SetWindowFocus(true); break;
+                    default: break;
+                }
+            } else {
+                input.Handle(e, app.input());
+            }
+        }
+        if (!running) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        float dt = std::min(float(double(now - last) / double(ticksPerSecond)), kLongestFrame);
+        last = now;
+        app.Step(dt);
+
+        DrawScene(app, renderer, ViewFor(game));
+        window->Swap();
+        if (!shown) {
+            shown = true;
+            Log::Info("window open at " + std::to_string(app.screen().width) + "x" + std::to_string(app.screen().height));
+        }
+
+        // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
+        double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
+        if (spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
+    }
+    // As a phone closes an app: focus goes, then the quit callbacks run and the save reaches the disk.
+    if (game.running()) game.Close();
+    return failed ? 1 : 0;
+}
+
+}  // namespace
+
+int RunDesktop(const AppOptions& options, const std::vector<std::string>& args) {
+    std::string error;
+    std::optional<DesktopArgs> parsed = ParseArgs(args, error);
+    if (!parsed) {
+        std::cerr << "busker: " << error << "\n";
+        return 2;
+    }
+    if (!parsed->screenshot.empty()) return Screenshot(options, *parsed);
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+        std::cerr << "busker: no display here; take a picture instead: busker --screenshot FILE.png --after SECONDS\n";
+        return 1;
+    }
+    return Play(options, *parsed);
+}

@@ -1,0 +1,361 @@
+#include "Targets/view/View.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Engine/HouseAdService.h"
+#include "Platform/Camera.h"
+#include "Platform/MeshRenderer.h"
+#include "Platform/ParticleSystem.h"
+#include "Platform/UI.h"
+
+namespace {
+
+using render::Align;
+using render::FontStyle;
+using render::Renderer;
+using render::TextStyle;
+using render::VAlign;
+
+// A small diamond: particles read as sparkles from any side, for eight triangles each.
+Mesh MakeSpark() {
+    Mesh m;
+    m.name = "spark";
+    const Vec3 tips[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    for (const auto& f : faces) {
+        Vec3 n = Vec3::Cross(tips[f[1]] - tips[f[0]], tips[f[2]] - tips[f[0]]).Normalized();
+        for (int k = 0; k < 3; ++k) {
+            m.indices.push_back(uint32_t(m.vertices.size()));
+            m.vertices.push_back({tips[f[k]] * 0.5f, n, Color{1, 1, 1, 1}});
+        }
+    }
+    return m;
+}
+
+// The sky as a screen-filling strip just inside the far plane, coloured by how high each row looks.
+Mesh SkyStrip(const Sky& sky, const render::Camera& cam, float aspect) {
+    Mesh m;
+    m.name = "sky";
+    const Vec3 f = (cam.target - cam.eye).Normalized();
+    const Vec3 r = Vec3::Cross(cam.up, f).Normalized();
+    const Vec3 u = Vec3::Cross(f, r);
+    const float d = cam.farZ * 0.9f;
+    const float hh = d * std::tan(cam.fovY * 3.14159265f / 360.f) * 1.05f, hw = hh * aspect * 1.05f;
+    constexpr int kRows = 16;
+    for (int i = 0; i <= kRows; ++i) {
+        const float y = -hh + 2 * hh * float(i) / kRows;
+        const Vec3 mid = cam.eye + f * d + u * y;
+        const float elevation = std::asin(std::clamp((mid - cam.eye).Normalized().y, -1.f, 1.f)) * 57.29578f;
+        const float t = std::clamp(elevation / std::max(sky.height, 1.f), 0.f, 1.f);
+        const float s = t * t * (3 - 2 * t);
+        const Color c{sky.horizon.r + (sky.top.r - sky.horizon.r) * s, sky.horizon.g + (sky.top.g - sky.horizon.g) * s,
+                      sky.horizon.b + (sky.top.b - sky.horizon.b) * s, 1};
+        m.vertices.push_back({mid - r * hw, -f, c});
+        m.vertices.push_back({mid + r * hw, -f, c});
+        if (i == 0) continue;
+        const uint32_t b = uint32_t(m.vertices.size()) - 4;
+        for (uint32_t k : {0u, 1u, 3u, 3u, 2u, 0u}) m.indices.push_back(b + k);
+    }
+    return m;
+}
+
+render::Mat4 LocalMatrix(const GameObject& o) { return render::Mat4::TRS(o.localPosition, o.localRotation, o.localScale); }
+
+// The world and its particles, walked from the roots so that switched-off branches (pooled fans and
+// coins among them) cost nothing.
+struct WorldWalk {
+    Renderer& renderer;
+    const Mesh& spark;
+
+    void Visit(const GameObject& o, const render::Mat4& parent) {
+        if (!o.activeSelf()) return;
+        render::Mat4 world = parent * LocalMatrix(o);
+        for (const auto& c : o.components()) {
+            if (!c->IsAlive() || !c->enabled()) continue;
+            if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get())) {
+                if (mr->mesh) renderer.DrawMesh(*mr->mesh, world, mr->tint);
+            } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+                // Particles live in world space already.
+                for (const Particle& p : ps->particles())
+                    renderer.DrawMesh(spark, p.position, Quat::Identity(), Vec3{p.size, p.size, p.size}, p.color,
+                                      false);
+            }
+        }
+        for (const GameObject* child : o.children()) Visit(*child, world);
+    }
+};
+
+Align HorizontalOf(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft: return Align::Left;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight: return Align::Right;
+        default: return Align::Center;
+    }
+}
+
+VAlign VerticalOf(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::UpperRight: return VAlign::Top;
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight: return VAlign::Bottom;
+        default: return VAlign::Middle;
+    }
+}
+
+render::Rect ToRender(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+// The picture's rectangle kept to the sprite's proportions, centred in `r`.
+render::Rect Fitted(render::Rect r, const Sprite& s) {
+    if (s.width <= 0 || s.height <= 0 || r.w <= 0 || r.h <= 0) return r;
+    float aspect = float(s.width) / float(s.height);
+    if (r.w / r.h > aspect) {
+        float w = r.h * aspect;
+        return {r.x + (r.w - w) * 0.5f, r.y, w, r.h};
+    }
+    float h = r.w / aspect;
+    return {r.x, r.y + (r.h - h) * 0.5f, r.w, h};
+}
+
+void DrawUiItem(App& app, Renderer& renderer, const UiDrawItem& item) {
+    render::Rect rect = ToRender(item.rect);
+    if (item.kind == UiDrawItem::Kind::Text) {
+        if (item.text.empty() || item.color.a <= 0) return;
+        TextStyle style;
+        style.size = item.fontSize;
+        style.font = item.bold ? FontStyle::Bold : FontStyle::Regular;
+        style.align = HorizontalOf(item.alignment);
+        style.valign = VerticalOf(item.alignment);
+        // Labels are laid out for their text; a longer number shrinks rather than spilling over.
+        style.shrinkToFit = true;
+        if (item.shadowColor.a > 0) {
+            style.color = item.shadowColor;
+            style.color.a *= item.color.a;
+            render::Rect shadow = rect;
+            shadow.x += item.shadowOffset.x;
+            shadow.y += item.shadowOffset.y;
+            renderer.DrawText(item.text, shadow, style);
+        }
+        style.color = item.color;
+        renderer.DrawText(item.text, rect, style);
+        return;
+    }
+    if (item.color.a <= 0) return;
+    if (!item.sprite) {
+        if (item.imageType == ImageType::Filled && item.fillAmount < 1) {
+            render::SpriteStyle style;
+            style.tint = item.color;
+            style.fill = item.fillAmount;
+            style.fillMethod = item.fillMethod == FillMethod::Horizontal ? render::FillMethod::Horizontal
+                                                                         : render::FillMethod::Vertical;
+            style.fillFromEnd = item.fillOrigin == 1;
+            renderer.DrawSprite(nullptr, rect, style);
+        } else {
+            renderer.DrawRect(rect, item.color);
+        }
+        return;
+    }
+    // The renderer keeps what it has uploaded by the picture's address, so it is handed the shared
+    // picture itself: a picture freed with an old app cannot be mistaken for a new one.
+    SpriteRef sprite = app.FindSprite(item.sprite->name);
+    if (sprite.get() != item.sprite) sprite = SpriteRef(SpriteRef(), item.sprite);
+    render::SpriteStyle style;
+    style.tint = item.color;
+    style.borderScale = item.borderScale;
+    style.sliced = item.imageType == ImageType::Sliced;
+    if (item.imageType == ImageType::Filled) {
+        style.fill = item.fillAmount;
+        // The renderer cuts straight edges only; a radial fill empties from the top instead.
+        style.fillMethod = item.fillMethod == FillMethod::Horizontal ? render::FillMethod::Horizontal
+                                                                     : render::FillMethod::Vertical;
+        style.fillFromEnd = item.fillMethod == FillMethod::Radial360 ? false : item.fillOrigin == 1;
+    }
+    if (item.preserveAspect) rect = Fitted(rect, *item.sprite);
+    renderer.DrawSprite(sprite, rect, style);
+}
+
+// ---- the house ads ----
+
+constexpr Color kInk = Color::Hex(0x1d2733);
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kAccent = Color::Hex(0xffc531);
+constexpr Color kGreen = Color::Hex(0x3fbf5a);
+constexpr Color kMuted = Color::Hex(0x8a96a3);
+
+TextStyle Style(float size, Color color, Align align = Align::Center, bool bold = false) {
+    TextStyle s;
+    s.size = size;
+    s.color = color;
+    s.align = align;
+    s.font = bold ? FontStyle::Bold : FontStyle::Regular;
+    s.shrinkToFit = true;
+    return s;
+}
+
+// Our own advert for the game: what a house banner shows when the network has nothing else.
+void DrawBanner(Renderer& r, const render::Rect& b) {
+    float u = b.h;
+    r.DrawRect(b, Color::Hex(0x24313f));
+    r.DrawRect({b.x, b.y + b.h - std::max(1.f, u * 0.04f), b.w, std::max(1.f, u * 0.04f)}, Color::Hex(0x3a4a5c));
+    render::Rect icon{b.x + u * 0.16f, b.y + u * 0.14f, u * 0.72f, u * 0.72f};
+    r.DrawRect(icon, kAccent, u * 0.16f);
+    r.DrawText("B", icon, Style(u * 0.5f, kInk, Align::Center, true));
+    float textX = icon.x + icon.w + u * 0.22f;
+    render::Rect cta{b.x + b.w - u * 2.3f, b.y + u * 0.2f, u * 2.1f, u * 0.6f};
+    r.DrawRect(cta, kGreen, u * 0.3f);
+    r.DrawText("PLAY", cta, Style(u * 0.3f, kWhite, Align::Center, true));
+    float textW = cta.x - textX - u * 0.2f;
+    r.DrawText("Busker Stars", {textX, b.y + b.h * 0.5f, textW, b.h * 0.4f}, Style(u * 0.32f, kWhite, Align::Left, true));
+    r.DrawText("Juggle for the crowd - free!", {textX, b.y + b.h * 0.12f, textW, b.h * 0.36f},
+               Style(u * 0.24f, Color::Hex(0xb9c6d3), Align::Left));
+    render::Rect tag{b.x + b.w - u * 0.5f, b.y + b.h - u * 0.3f, u * 0.44f, u * 0.26f};
+    r.DrawRect(tag, Color::Hex(0x3a4a5c), u * 0.06f);
+    r.DrawText("Ad", tag, Style(u * 0.18f, Color::Hex(0xd0dae4)));
+}
+
+// The rewarded video: a full-screen spot with a countdown, and a close button that lights up once the
+// player may leave early.
+void DrawVideo(Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h,
+               double t) {
+    float u = std::min(w, h * 0.5625f) / 10.f;  // a tenth of a portrait width
+    r.DrawRect({0, 0, w, h}, Color::Hex(0x101820));
+    // The spot: three balls going round over a stage light.
+    render::Rect stage{w * 0.08f, h * 0.34f, w * 0.84f, h * 0.36f};
+    r.DrawRect(stage, Color::Hex(0x22364a), u * 0.5f);
+    float cx = stage.x + stage.w * 0.5f, cy = stage.y + stage.h * 0.52f;
+    r.DrawRect({cx - u * 2.2f, stage.y + u * 0.4f, u * 4.4f, u * 0.5f}, Color::Hex(0x2d4a63), u * 0.25f);
+    const Color balls[3] = {Color::Hex(0xff6b5b), kAccent, Color::Hex(0x58c4ff)};
+    for (int i = 0; i < 3; ++i) {
+        double a = t * 2.4 + i * 2.0944;
+        float bx = cx + float(std::cos(a)) * u * 1.8f, by = cy + float(std::sin(a)) * u * 1.1f;
+        r.DrawRect({bx - u * 0.45f, by - u * 0.45f, u * 0.9f, u * 0.9f}, balls[i], u * 0.45f);
+    }
+    r.DrawText("Busker Stars", {0, stage.y + stage.h + u * 0.9f, w, u * 1.0f}, Style(u * 0.8f, kWhite, Align::Center, true));
+    r.DrawText("The street is your stage", {0, stage.y + stage.h + u * 0.2f, w, u * 0.7f},
+               Style(u * 0.45f, Color::Hex(0xb9c6d3)));
+
+    int left = int(std::ceil(ads.SecondsLeft() - 1e-6));
+    char line[48];
+    std::snprintf(line, sizeof line, "Reward in %d s", left);
+    render::Rect pill{w * 0.5f - u * 2.6f, stage.y - u * 1.6f, u * 5.2f, u * 1.0f};
+    r.DrawRect(pill, Color::Hex(0x22364a), u * 0.5f);
+    r.DrawText(line, pill, Style(u * 0.45f, kAccent, Align::Center, true));
+
+    const render::Rect& c = layout.videoClose;
+    bool open = ads.CanClose();
+    r.DrawRect(c, open ? Color::Hex(0xe9eef3) : Color{1, 1, 1, 0.18f}, c.h * 0.5f);
+    r.DrawText(open ? "X" : "", c, Style(c.h * 0.5f, kInk, Align::Center, true));
+    if (!open) r.DrawText("X", c, Style(c.h * 0.5f, Color{1, 1, 1, 0.45f}, Align::Center, true));
+}
+
+void DrawDebugger(Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h) {
+    float u = std::min(w, h * 0.5625f) / 10.f;
+    r.DrawRect({0, 0, w, h}, Color{0, 0, 0, 0.55f});
+    render::Rect panel{u * 0.4f, h * 0.2f, w - u * 0.8f, h * 0.6f};
+    r.DrawRect(panel, Color::Hex(0xf4f6f8), u * 0.35f);
+    render::Rect head{panel.x, panel.y + panel.h - u * 1.2f, panel.w, u * 1.2f};
+    r.DrawRect(head, Color::Hex(0x24313f), u * 0.35f);
+    r.DrawRect({head.x, head.y, head.w, u * 0.4f}, Color::Hex(0x24313f));
+    r.DrawText("Mediation debugger", {head.x + u * 0.4f, head.y, head.w - u * 1.6f, head.h},
+               Style(u * 0.48f, kWhite, Align::Left, true));
+    const render::Rect& c = layout.debuggerClose;
+    r.DrawText("X", c, Style(c.h * 0.55f, kWhite, Align::Center, true));
+    float y = head.y - u * 0.3f;
+    float lineH = u * 0.62f;
+    for (const std::string& text : ads.DebuggerLines()) {
+        y -= lineH;
+        if (y < panel.y + u * 0.2f) break;
+        TextStyle s = Style(u * 0.36f, kInk, Align::Left);
+        r.DrawText(text, {panel.x + u * 0.4f, y, panel.w - u * 0.8f, lineH}, s);
+        r.DrawRect({panel.x + u * 0.4f, y - u * 0.04f, panel.w - u * 0.8f, 1}, Color::Hex(0xd5dce3));
+    }
+    (void)kMuted;
+}
+
+}  // namespace
+
+std::optional<render::Camera> SceneCamera(App& app) {
+    const Camera* camera = app.scene().FindObjectOfType<Camera>();
+    if (!camera || !camera->enabled()) return std::nullopt;
+    const GameObject& eye = camera->gameObject();
+    Quat q = eye.rotation();
+    render::Camera rc;
+    rc.eye = eye.position();
+    rc.target = rc.eye + q * Vec3{0, 0, 1};
+    rc.up = q * Vec3{0, 1, 0};
+    rc.fovY = camera->fieldOfView;
+    rc.nearZ = camera->nearClipPlane;
+    rc.farZ = camera->farClipPlane;
+    return rc;
+}
+
+AdOverlayLayout AdOverlayLayout::For(int width, int height) {
+    float w = float(width), h = float(height);
+    float u = std::min(w, h * 0.5625f) / 10.f;
+    AdOverlayLayout l;
+    // The strip the interface leaves free at the bottom: 150 units of its 1080 x 1920 canvas.
+    float bannerH = std::round(150.f * std::min(w / 1080.f, h / 1920.f));
+    l.banner = {0, 0, w, bannerH};
+    l.videoClose = {w - u * 1.5f, h - u * 1.5f, u * 1.1f, u * 1.1f};
+    float panelTop = h * 0.8f;
+    l.debuggerClose = {w - u * 0.4f - u * 1.2f, panelTop - u * 1.2f, u * 1.2f, u * 1.2f};
+    return l;
+}
+
+bool OverlayTakesPointer(HouseAdService& ads, Vec2 point, int width, int height) {
+    AdOverlayLayout l = AdOverlayLayout::For(width, height);
+    auto inside = [&](const render::Rect& r) {
+        return point.x >= r.x && point.x <= r.x + r.w && point.y >= r.y && point.y <= r.y + r.h;
+    };
+    if (ads.IsShowingVideo()) {
+        if (inside(l.videoClose)) ads.CloseVideo();
+        return true;
+    }
+    if (ads.IsDebuggerVisible()) {
+        if (inside(l.debuggerClose)) ads.HideDebugger();
+        return true;
+    }
+    return ads.IsBannerVisible() && inside(l.banner);
+}
+
+void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
+    static const Mesh spark = MakeSpark();
+    Scene& scene = app.scene();
+    const int width = app.screen().width, height = app.screen().height;
+
+    std::optional<render::Camera> camera = SceneCamera(app);
+    const Camera* component = scene.FindObjectOfType<Camera>();
+    renderer.BeginFrame(width, height, camera ? component->backgroundColor : Color::Hex(0x24313f));
+    if (camera) {
+        renderer.SetCamera(*camera);
+        renderer.SetLight({options.lightDirection, options.lightColor, options.ambientColor});
+        if (const Sky* sky = scene.FindObjectOfType<Sky>())
+            renderer.DrawMesh(SkyStrip(*sky, *camera, float(width) / float(height)), render::Mat4::Identity(), {1, 1, 1, 1},
+                              false);
+        WorldWalk walk{renderer, spark};
+        for (const GameObject* root : scene.roots()) walk.Visit(*root, render::Mat4::Identity());
+    }
+
+    struct UiVisit {
+        App& app;
+        Renderer& renderer;
+    } visit{app, renderer};
+    ForEachUiElement(scene, [&visit](const UiDrawItem& item) { DrawUiItem(visit.app, visit.renderer, item); });
+
+    if (const HouseAdService* ads = options.ads) {
+        AdOverlayLayout layout = AdOverlayLayout::For(width, height);
+        if (ads->IsBannerVisible()) DrawBanner(renderer, layout.banner);
+        if (ads->IsShowingVideo()) DrawVideo(renderer, *ads, layout, float(width), float(height), options.realtime);
+        if (ads->IsDebuggerVisible()) DrawDebugger(renderer, *ads, layout, float(width), float(height));
+    }
+    renderer.EndFrame();
+}
