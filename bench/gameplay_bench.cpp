@@ -1,13 +1,8 @@
 // The game's frame step at the heaviest load the shipped configuration allows, with the heap
-// allocations it makes. Every allocation of this binary goes through the counter below.
+// allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include "bench/AllocationCounter.h"
-
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
 #include "Platform/App.h"
 #include "Scripts/Gameplay/Character.h"
@@ -15,7 +10,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Targets/headless/HeadlessGame.h"
-
+#include "bench/AllocationCounter.h"
 
 namespace {
 

@@ -80,7 +80,9 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
         // Rows come every 1.2 units of road, within the travel of one frame.
         if (w._currentRow != lastRow) {
             ++rows;
-            if (rows > 1) EXPECT_NEAR(roadSinceRow, 1.2f, speed * kDt + 1e-3f) << frame;
+            if (rows > 1) {
+                EXPECT_NEAR(roadSinceRow, 1.2f, speed * kDt + 1e-3f) << frame;
+            }
             roadSinceRow = 0;
             lastRow = w._currentRow;
         }
@@ -141,7 +143,9 @@ TEST_F(GameplayTest, RowPlanAndRecycling) {
             w.FillFuture();
             ASSERT_EQ(w._futureSpots.size(), 25u);
             EXPECT_EQ(std::count(w._futureSpots.begin(), w._futureSpots.end(), 1), c.fans);
-            if (c.fans == 1) EXPECT_EQ(w._futureSpots[0], 0);
+            if (c.fans == 1) {
+                EXPECT_EQ(w._futureSpots[0], 0);
+            }
         }
     }
     mm().BonusFansLeftTime = 0;
