@@ -35,6 +35,8 @@ protected:
         game = std::make_unique<HeadlessGame>(o);
         game->Start();
         driver = std::make_unique<Driver>(*game, out);
+        // The first frame builds the world.
+        game->app().Step(1.f / 60);
     }
     void TearDown() override {
         driver.reset();

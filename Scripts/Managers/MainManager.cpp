@@ -7,15 +7,9 @@
 #include "Scripts/Managers/CommonWorldBalance.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"
-#if __has_include("Scripts/Gameplay/World.h")
-#include "Scripts/Gameplay/World.h"
-#define BUSKER_HAS_WORLD 1
-#endif
-#if __has_include("Scripts/UI/MainWindow.h")
-#include "Scripts/UI/MainWindow.h"
 #include "Platform/UI.h"
-#define BUSKER_HAS_UI 1
-#endif
+#include "Scripts/Gameplay/World.h"
+#include "Scripts/UI/MainWindow.h"
 
 namespace {
 // The tuning constants are 32-bit floats used in 64-bit formulas: their widened values are part of
@@ -53,18 +47,12 @@ void MainManager::ReCreateWorld() {
     OnActivateBonus.Clear();
     OnTapOnScreen.Clear();
 
-#ifdef BUSKER_HAS_WORLD
     if (World* old = CurrentWorld.get()) scene().Destroy(&old->gameObject());
-#endif
-#ifdef BUSKER_HAS_UI
     MainWindow->Init();
-#endif
-#ifdef BUSKER_HAS_WORLD
     const GameObject* tpl = StaticData.WorldsStatic[Save().CurrentWorld].World.object;
     GameObject* world = scene().Instantiate(*tpl, Vec3{0, 0, 0}, Quat::Identity(), nullptr);
     CurrentWorld = world->GetComponent<World>();
     CurrentWorld->Init();
-#endif
     OnCatchCoin += [this] { CatchCoinCallback(); };
 }
 
@@ -155,8 +143,6 @@ void MainManager::CatchCoinCallback() {
     if (poolNode.childCount() == 0) return;
     GameObject* text = MoneyTextPool->Spawn(*poolNode.child(0), &poolNode);
     if (!text) return;
-#ifdef BUSKER_HAS_UI
     if (Text* label = text->GetComponentInChildren<Text>()) label->text = "$ " + MyUtils::MoneyToString(v);
-#endif
     text->SetAsLastSibling();
 }

@@ -214,14 +214,14 @@ bool Driver::Execute(const std::string& line) {
             if (w[1].empty() || w[1][0] != '+') throw CommandError("usage: clock +SECONDS");
             float seconds = Number({w[1].substr(1)}, 0, "seconds");
             if (seconds < 0) throw CommandError("bad seconds");
-            game_.clock().Advance(seconds);
+            game_.LetTimePass(seconds);
         } else if (cmd == "restart" || cmd == "kill") {
             Arity(w, 1, 2);
             float seconds = w.size() > 1 ? Number(w, 1, "seconds") : 0;
             if (seconds < 0) throw CommandError("bad seconds");
             if (cmd == "restart") game_.Close();
             else game_.Kill();
-            game_.clock().Advance(seconds);
+            game_.LetTimePass(seconds);
             game_.Start();
         } else if (cmd == "quit") {
             Arity(w, 1, 1);

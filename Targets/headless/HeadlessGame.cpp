@@ -98,4 +98,9 @@ void HeadlessGame::Kill() {
     DropServices();
 }
 
+void HeadlessGame::LetTimePass(double seconds) {
+    if (services_) services_->clock.Advance(seconds);
+    else clockOffset_ += seconds;
+}
+
 int HeadlessGame::hapticImpacts() const { return services_ ? services_->haptics.impacts : 0; }

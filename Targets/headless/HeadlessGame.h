@@ -32,6 +32,8 @@ public:
     // A crash: the app is gone at once, no callbacks run.
     void Kill();
     bool running() const { return app_ != nullptr; }
+    // Moves the wall clock forward, also while the app is closed.
+    void LetTimePass(double seconds);
 
     App& app() { return *app_; }
     HouseAdService& ads() { return *ads_; }
