@@ -417,14 +417,16 @@ TEST(DesktopScreenshot, ShowsTheStreetAndTheInterfaceWhereTheLayoutPutsThem) {
     GameObject* ground = app.scene().Find("Road/Ground");
     Color road = MeshColour(ground);
     int roadSeen = 0, roadTried = 0;
-    for (Vec3 p : {Vec3{-3, 0, 4}, Vec3{0, 0, 9}, Vec3{5.5f, 0, -3}, Vec3{-2.5f, 0, 12}}) {
-        Vec3 s = projection.WorldToScreen(p);
-        if (!inWorld(s)) continue;
-        ++roadTried;
-        roadSeen += ShadeNear(shot, s, road);
-    }
-    EXPECT_GE(roadTried, 2);
-    EXPECT_GE(roadSeen, roadTried - 1) << "the road is not where the camera sees it";
+    // A grid over the asphalt, clear of the lane marks; fans and the performer hide some of it.
+    for (float x : {-3.5f, -2.f, 2.5f, 4.f, 5.5f, 7.f})
+        for (float z : {-3.f, 0.f, 3.f, 6.f, 9.f, 12.f}) {
+            Vec3 s = projection.WorldToScreen({x, 0, z});
+            if (!inWorld(s)) continue;
+            ++roadTried;
+            roadSeen += ShadeNear(shot, s, road);
+        }
+    EXPECT_GE(roadTried, 8);
+    EXPECT_GE(roadSeen, roadTried * 2 / 3) << "the road is not where the camera sees it";
 
     GameObject* torso = app.scene().Find("Torso");
     ASSERT_TRUE(torso);
