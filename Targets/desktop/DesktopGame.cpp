@@ -13,6 +13,7 @@
 #include "Platform/Log.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
+#include "Targets/desktop/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -103,41 +104,6 @@ public:
 private:
     SDL_Haptic* haptic_ = nullptr;
     bool initialised_ = false;
-};
-
-// What a phone does around a full-screen ad: the game loses focus and its time stands still until the
-// ad is gone. The window's own focus counts as well.
-class FocusKeeper {
-public:
-    void Attach(App& app, HouseAdService& ads) {
-        app_ = &app;
-        video_ = false;
-        ads.OnFullscreenChanged += [this](bool covering) {
-            if (covering == video_) return;
-            video_ = covering;
-            Time& time = app_->time();
-            if (covering) {
-                savedScale_ = time.timeScale;
-                time.timeScale = 0;
-            } else {
-                time.timeScale = savedScale_;
-            }
-            Apply();
-        };
-    }
-    void SetWindowFocus(bool focused) {
-        window_ = focused;
-        Apply();
-    }
-
-private:
-    void Apply() {
-        if (app_) app_->SetFocus(window_ && !video_);
-    }
-    App* app_ = nullptr;
-    bool window_ = true;
-    bool video_ = false;
-    float savedScale_ = 1;
 };
 
 // Runs the driver's lines against the game; false when one failed or asked to quit.

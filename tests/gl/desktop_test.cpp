@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/HouseAdService.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Platform/MeshRenderer.h"
 #include "Platform/UI.h"
@@ -30,6 +31,7 @@
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Targets/desktop/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -342,6 +344,42 @@ Color MeshColour(const GameObject* node) {
 bool IsGreen(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 40; }
 bool IsGray(Rgb c) {
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && c.r > 110;
+}
+
+TEST(DesktopFocus, AVideoStopsTheGameAndTakesItsFocusUntilItIsGone) {
+    FocusKeeper focus;
+    GameSetup setup = ScreenshotSetup();
+    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
+    HeadlessGame game(GameOptions(":memory:"), setup);
+    game.Start();
+    std::ostringstream answers;
+    Driver driver(game, answers);
+    RunLines(driver, "run 1\nad ready\nrun 0.2\nad show\nrun 0.2");
+    App& app = game.app();
+    ASSERT_TRUE(game.ads().IsShowingVideo()) << answers.str();
+    EXPECT_TRUE(focus.videoCovering());
+    EXPECT_FALSE(app.hasFocus());
+
+    // The street stands still behind the video; real time goes on.
+    GameObject* road = app.scene().Find("Road");
+    ASSERT_TRUE(road);
+    const Vec3 before = road->position();
+    const double real = app.time().realtime, game_time = app.time().time;
+    RunLines(driver, "run 1");
+    EXPECT_EQ(road->position(), before);
+    EXPECT_EQ(app.time().time, game_time);
+    EXPECT_GT(app.time().realtime, real + 0.9);
+
+    // The window lost meanwhile keeps the game unfocused after the video; its return gives focus back.
+    focus.SetWindowFocus(false);
+    RunLines(driver, "ad reward\nrun 0.2");
+    EXPECT_FALSE(game.ads().IsShowingVideo());
+    EXPECT_EQ(app.time().timeScale, 1);
+    EXPECT_FALSE(app.hasFocus());
+    focus.SetWindowFocus(true);
+    EXPECT_TRUE(app.hasFocus());
+    RunLines(driver, "run 0.5");
+    EXPECT_NE(road->position(), before);
 }
 
 // The start of the photographed run: one objects purchase (which also makes the next one dear), a tap
