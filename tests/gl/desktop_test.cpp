@@ -382,6 +382,49 @@ TEST(DesktopFocus, AVideoStopsTheGameAndTakesItsFocusUntilItIsGone) {
     EXPECT_NE(road->position(), before);
 }
 
+TEST(DesktopAdOverlay, TakesEveryPressWhileCoveringAndClosesOnlyWhenAllowed) {
+    HouseAdSettings settings;
+    settings.fillRate = 1;
+    settings.loadFailureRate = 0;
+    settings.displayFailureRate = 0;
+    settings.loadSeconds = 0.1;
+    settings.videoSeconds = 15;
+    settings.closeSeconds = 5;
+    HouseAdService ads(settings, false, 1);
+    bool rewarded = false, hidden = false;
+    ads.Rewarded.OnAdReceivedRewardEvent += [&](const std::string&, const Reward&, const AdInfo&) { rewarded = true; };
+    ads.Rewarded.OnAdHiddenEvent += [&](const std::string&, const AdInfo&) { hidden = true; };
+    ads.InitializeSdk();
+    ads.Tick(1);
+    ads.CreateBanner("banner", BannerPosition::BottomCenter);
+    ads.ShowBanner("banner");
+    ads.LoadRewardedAd("video");
+    for (int i = 0; i < 10; ++i) ads.Tick(0.1f);
+    ASSERT_TRUE(ads.IsRewardedAdReady("video"));
+
+    const AdOverlayLayout l = AdOverlayLayout::For(kWidth, kHeight);
+    const Vec2 close{l.videoClose.x + l.videoClose.w / 2, l.videoClose.y + l.videoClose.h / 2};
+    const Vec2 street{270, 500}, banner{270, l.banner.h / 2};
+    EXPECT_TRUE(OverlayTakesPointer(ads, banner, kWidth, kHeight));
+    EXPECT_FALSE(OverlayTakesPointer(ads, street, kWidth, kHeight));
+
+    ads.ShowRewardedAd("video");
+    ads.Tick(1.f / 60);
+    ASSERT_TRUE(ads.IsShowingVideo());
+    EXPECT_TRUE(OverlayTakesPointer(ads, street, kWidth, kHeight));
+    // Too early: the press is taken, the video plays on.
+    EXPECT_TRUE(OverlayTakesPointer(ads, close, kWidth, kHeight));
+    ads.Tick(0.1f);
+    EXPECT_TRUE(ads.IsShowingVideo());
+    for (int i = 0; i < 50; ++i) ads.Tick(0.1f);
+    EXPECT_TRUE(ads.CanClose());
+    EXPECT_TRUE(OverlayTakesPointer(ads, close, kWidth, kHeight));
+    ads.Tick(1.f / 60);
+    EXPECT_FALSE(ads.IsShowingVideo());
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(rewarded);
+}
+
 // The start of the photographed run: one objects purchase (which also makes the next one dear), a tap
 // on the street to put the hint away, and a little play.
 constexpr const char* kScript =
