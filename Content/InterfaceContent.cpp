@@ -10,6 +10,7 @@
 #include "Platform/ParticleSystem.h"
 #include "Platform/SplinePath.h"
 #include "Platform/UI.h"
+#include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/ActiveBonusesView.h"
 #include "Scripts/UI/AdsWindowButton.h"
@@ -21,10 +22,6 @@
 #include "Scripts/UI/MainWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
-#if __has_include("Scripts/Gameplay/DespawnPoolByTime.h")
-#include "Scripts/Gameplay/DespawnPoolByTime.h"
-#define BUSKER_HAS_DESPAWN 1
-#endif
 
 namespace {
 
@@ -319,11 +316,9 @@ void TapMarkTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     b.Picture(mark, "TapMark");
     auto* a = mark->AddComponent<Animator>();
     a->states = {State("tap", Clip("tap", 0.4f, false, {Scale("", {Key(0, 0.35f), Key(0.12f, 1), Key(0.4f, 1.35f)})}))};
-#ifdef BUSKER_HAS_DESPAWN
     auto* despawn = mark->AddComponent<DespawnPoolByTime>();
     despawn->time = 0.4f;
     despawn->Pool = pool;
-#endif
     mark->SetActive(false);
     pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 6});
 }
@@ -336,11 +331,9 @@ void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     a->states = {State("rise", Clip("rise", 1.0f, false,
                                     {Move("", {AnimKey{0, Vec3{}}, AnimKey{1.0f, Vec3{0, 230, 0}}}),
                                      Scale("", {Key(0, 0.7f), Key(0.15f, 1.15f), Key(0.4f, 1), Key(1.0f, 0.85f)})}))};
-#ifdef BUSKER_HAS_DESPAWN
     auto* despawn = o->AddComponent<DespawnPoolByTime>();
     despawn->time = 1.0f;
     despawn->Pool = pool;
-#endif
     o->SetActive(false);
     pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 12});
 }

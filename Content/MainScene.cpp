@@ -2,15 +2,15 @@
 
 #include <cmath>
 
+#include "Content/InterfaceContent.h"
+#include "Content/Scenery.h"
+#include "Content/Sprites.h"
+#include "Content/WorldContent.h"
 #include "Platform/Camera.h"
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Content/InterfaceContent.h"
-#include "Content/Scenery.h"
-#include "Content/Sprites.h"
-#include "Content/WorldContent.h"
 
 void RegisterContent(App& app) {
     RegisterSprites(app);

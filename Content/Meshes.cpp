@@ -110,4 +110,17 @@ MeshRef Torus(std::string name, float radius, float tube, int sides, int tubeSid
     return b.Done();
 }
 
+MeshRef Merge(std::string name, const std::vector<Part>& parts) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = std::move(name);
+    for (const Part& part : parts) {
+        const Quat turn = Quat::Euler(part.euler);
+        const uint32_t base = static_cast<uint32_t>(mesh->vertices.size());
+        for (const MeshVertex& v : part.mesh->vertices)
+            mesh->vertices.push_back(MeshVertex{turn * v.position + part.position, turn * v.normal, v.color});
+        for (uint32_t i : part.mesh->indices) mesh->indices.push_back(base + i);
+    }
+    return mesh;
+}
+
 }  // namespace Meshes

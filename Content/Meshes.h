@@ -2,6 +2,7 @@
 // Low-poly meshes made in code: flat-shaded (every face its own normal), coloured per vertex.
 // All are centred on the origin unless said otherwise.
 #include <string>
+#include <vector>
 
 #include "Platform/Mesh.h"
 
@@ -15,4 +16,12 @@ MeshRef Cone(std::string name, float radius, float height, int sides, Color colo
 MeshRef Sphere(std::string name, float radius, int rings, int sides, Color color);
 // In the x-y plane.
 MeshRef Torus(std::string name, float radius, float tube, int sides, int tubeSides, Color color);
+// Parts placed at an offset and turn, welded into one mesh: one renderer where the parts never move
+// apart.
+struct Part {
+    MeshRef mesh;
+    Vec3 position;
+    Vec3 euler;
+};
+MeshRef Merge(std::string name, const std::vector<Part>& parts);
 }  // namespace Meshes

@@ -143,7 +143,12 @@ GameObject* BuildFan(Scene& store, int world, int k) {
     GameObject* fan = store.CreateObject("Fan" + std::to_string(world) + "_" + std::to_string(k));
     fan->AddComponent<Fan>();
 
-    Node(fan, "Legs", {0, 0.3f, 0}, Box("fan legs", {0.36f, 0.6f, 0.26f}, p.trousers));
+    // The parts that never move apart are welded into a few meshes, so a crowd of fans stays a
+    // handful of components apiece.
+    const std::string tag = "fan" + std::to_string(world) + "_" + std::to_string(k);
+    fan->AddComponent<MeshRenderer>()->mesh =
+        Meshes::Merge(tag + " figure", {{Box("fan legs", {0.36f, 0.6f, 0.26f}, p.trousers), {0, 0.3f, 0}, {}},
+                                        {Box("fan arm", {0.1f, 0.5f, 0.1f}, body), {-0.3f, 0.95f, 0}, {}}});
     // Four silhouettes: square, round, robed and stout.
     switch (k) {
         case 0: Node(fan, "Body", {0, 0.95f, 0}, Box("fan body square", {0.5f, 0.7f, 0.32f}, body)); break;
@@ -151,18 +156,22 @@ GameObject* BuildFan(Scene& store, int world, int k) {
         case 2: Node(fan, "Body", {0, 0.2f, 0}, Cone("fan body robe", 0.42f, 1.2f, 8, body)); break;
         default: Node(fan, "Body", {0, 0.95f, 0}, Sphere("fan body stout", 0.38f, 5, 8, body)); break;
     }
-    GameObject* head = Node(fan, "Head", {0, 1.5f, 0}, Sphere("fan head", 0.19f, 4, 7, p.skin));
+
+    std::vector<Meshes::Part> head{{Sphere("fan head", 0.19f, 4, 7, p.skin), {}, {}}};
     switch (k) {
-        case 0: Node(head, "Cap", {0, 0.12f, 0}, Cylinder("fan cap", 0.2f, 0.1f, 8, p.accent)); break;
-        case 2: Node(head, "Pointed", {0, 0.12f, 0}, Cone("fan pointed hat", 0.2f, 0.35f, 6, p.decor)); break;
-        case 3: Node(head, "Boxy", {0, 0.2f, 0}, Box("fan boxy hat", {0.3f, 0.14f, 0.3f}, p.hat)); break;
+        case 0: head.push_back({Cylinder("fan cap", 0.2f, 0.1f, 8, p.accent), {0, 0.12f, 0}, {}}); break;
+        case 2: head.push_back({Cone("fan pointed hat", 0.2f, 0.35f, 6, p.decor), {0, 0.12f, 0}, {}}); break;
+        case 3: head.push_back({Box("fan boxy hat", {0.3f, 0.14f, 0.3f}, p.hat), {0, 0.2f, 0}, {}}); break;
         default: break;
     }
-    // The arm points along +z, which the world turns toward the hat.
-    GameObject* arm = Node(fan, "Arm_R", {0.3f, 1.22f, 0}, nullptr, {70, 0, 0});
-    Node(arm, "Forearm", {0, 0, 0.22f}, Box("fan arm", {0.1f, 0.1f, 0.44f}, body));
-    Node(arm, "Hand_Right_jnt", {0, 0, 0.48f}, Sphere("fan hand", 0.07f, 3, 6, p.skin));
-    Node(fan, "Arm_L", {-0.3f, 0.95f, 0}, Box("fan arm", {0.1f, 0.5f, 0.1f}, body));
+    Node(fan, "Head", {0, 1.5f, 0}, Meshes::Merge(tag + " head", head));
+
+    // The arm points along +z, which the world turns toward the hat; the hand is where the coin leaves.
+    GameObject* arm = Node(fan, "Arm_R", {0.3f, 1.22f, 0},
+                           Meshes::Merge(tag + " arm", {{Box("fan arm", {0.1f, 0.1f, 0.44f}, body), {0, 0, 0.22f}, {}},
+                                                        {Sphere("fan hand", 0.07f, 3, 6, p.skin), {0, 0, 0.48f}, {}}}),
+                           {70, 0, 0});
+    Node(arm, "Hand_Right_jnt", {0, 0, 0.48f});
 
     fan->AddComponent<Animator>()->states = FanController();
     return fan;
@@ -362,12 +371,12 @@ GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<
 
     GameObject* coins = Node(root, "CoinsPool");
     ObjectPool* coinPool = coins->AddComponent<ObjectPool>();
-    coinPool->prewarm.push_back({coin, 24});
+    coinPool->prewarm.push_back({coin, WorldLayout::kCoinsPrewarm});
     world->CoinsPool = coinPool;
 
     GameObject* fans = Node(root, "FansPool");
     ObjectPool* fanPool = fans->AddComponent<ObjectPool>();
-    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, 10});
+    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, WorldLayout::kFansPrewarm[w]});
     world->FansPool = fanPool;
     return root;
 }

@@ -27,6 +27,22 @@ Vec3 Sample(const std::vector<AnimKey>& keys, float t) {
 Animator::Animator(const Animator& other)
     : Component(other), states(other.states), speed(other.speed), params_(other.params_) {
     for (Param& p : params_) p.count = 0;
+    Prepare();
+}
+
+// Makes room for everything Bind fills in, so a pooled copy that first wakes during play allocates
+// nothing then.
+void Animator::Prepare() {
+    size_t tracks = 0;
+    for (const AnimState& s : states) {
+        tracks += s.clip.tracks.size();
+        for (const AnimTransition& t : s.transitions) {
+            if (!t.trigger.empty()) FindParam(t.trigger, true);
+            if (!t.boolName.empty()) FindParam(t.boolName, false);
+        }
+    }
+    nodes_.reserve(tracks);
+    trackBase_.reserve(states.size());
 }
 
 Animator::Param& Animator::FindParam(std::string_view name, bool isTrigger) {

@@ -55,6 +55,8 @@ public:
     Animator() = default;
     Animator(const Animator& other);
 
+    // A trigger stays set until a transition takes it, however many frames that is; re-enabling the
+    // object clears it. Booleans keep their values.
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
@@ -79,6 +81,7 @@ private:
 
     Param& FindParam(std::string_view name, bool isTrigger);
     const Param* FindParam(std::string_view name) const;
+    void Prepare();
     void Bind();
     void Enter(int state);
     bool Allows(const AnimTransition& t, bool clipEnded);

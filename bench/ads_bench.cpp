@@ -2,6 +2,8 @@
 // text building. "allocs" counts heap allocations per iteration: the per-frame ones must show 0.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -11,27 +13,12 @@
 #include "Platform/GeneralFormat.h"
 #include "Scripts/Managers/AdRevenueReport.h"
 
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-
-// Counting only; every benchmark of the executable pays one relaxed increment per allocation.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 const std::string kUnit = "busker-rewarded";
 
 void CountAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
                                                   benchmark::Counter::kAvgIterations);
 }
 
@@ -51,7 +38,7 @@ std::unique_ptr<HouseAdService> SteadyService() {
 
 void BM_IsRewardedReady(benchmark::State& state) {
     auto ads = SteadyService();
-    long long before = g_allocations.load();
+    long long before = AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(ads->IsRewardedAdReady(kUnit));
     CountAllocations(state, before);
 }
@@ -59,7 +46,7 @@ BENCHMARK(BM_IsRewardedReady);
 
 void BM_HouseAdTick_Steady(benchmark::State& state) {
     auto ads = SteadyService();
-    long long before = g_allocations.load();
+    long long before = AllocationCount();
     for (auto _ : state) ads->Tick(1.0f / 60);
     CountAllocations(state, before);
 }
@@ -77,7 +64,7 @@ void BM_HouseAdTick_VideoPlaying(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) ads.Tick(1.0f / 60);
     ads.ShowRewardedAd(kUnit);
     ads.Tick(1.0f / 60);
-    long long before = g_allocations.load();
+    long long before = AllocationCount();
     // Tiny steps, so the video never ends however long the run.
     for (auto _ : state) ads.Tick(1e-9f);
     CountAllocations(state, before);

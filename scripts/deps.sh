@@ -23,6 +23,8 @@ BUSKER_PACKAGES=(
   xvfb
   xdotool
   valgrind
+  emscripten
+  chromium
 )
 
 busker_deps() {

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "Content/Content.h"
-#include "Content/Sprites.h"
 #include "Engine/HouseAdService.h"
 #include "Engine/LimitedAdvertisingId.h"
 #include "Engine/MemorySettingsStore.h"
@@ -68,6 +67,8 @@ protected:
         if (!culture.empty()) culture_ = culture;
         Launch();
     }
+    // A start after Close, on the same data.
+    void Reopen() { Launch(); }
     void Close() {
         app_->SetFocus(false);
         app_->Quit();
@@ -161,29 +162,8 @@ private:
         app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
         HouseAdService* ads = ads_.get();
         app_->onFrameEnd = [ads](float dt) { ads->Tick(dt); };
-#if __has_include("Content/WorldContent.h")
         RegisterContent(*app_);
-#else
-        // Until the world content is here, empty templates stand in for the names it will bring.
-        RegisterSprites(*app_);
-        RegisterStandIns();
-        StaticData::LoadForApp(*app_);
-#endif
         app_->LoadScene(BuildMainScene);
-    }
-
-    void RegisterStandIns() {
-        std::ifstream in(configPath_.empty() ? std::string(BUSKER_ASSETS_DIR) + "/StaticData.json" : configPath_);
-        nlohmann::ordered_json j = nlohmann::ordered_json::parse(in);
-        auto add = [&](const std::string& name) {
-            if (!app_->FindTemplate(name)) app_->RegisterTemplate(name, app_->templates().CreateObject(name));
-        };
-        add(j["CoinTemplate"].get<std::string>());
-        for (auto& w : j["WorldsStatic"]) {
-            add(w["World"].get<std::string>());
-            for (auto& f : w["FansPool"]["Fans"]) add(f.get<std::string>());
-            for (auto& f : w["ObjectsPool"]["Objects"]) add(f.get<std::string>());
-        }
     }
 
     std::string configPath_;

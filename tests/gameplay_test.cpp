@@ -7,11 +7,13 @@
 #include "Platform/SplinePath.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
+#include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Gameplay/Hat.h"
 #include "Scripts/Gameplay/Road.h"
 #include "Scripts/Gameplay/World.h"
 #include "tests/GameFixture.h"
+#include "tests/TestApp.h"
 
 namespace {
 
@@ -78,7 +80,9 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
         // Rows come every 1.2 units of road, within the travel of one frame.
         if (w._currentRow != lastRow) {
             ++rows;
-            if (rows > 1) EXPECT_NEAR(roadSinceRow, 1.2f, speed * kDt + 1e-3f) << frame;
+            if (rows > 1) {
+                EXPECT_NEAR(roadSinceRow, 1.2f, speed * kDt + 1e-3f) << frame;
+            }
             roadSinceRow = 0;
             lastRow = w._currentRow;
         }
@@ -111,8 +115,8 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
     EXPECT_LE(maxFans, 30);
     EXPECT_LE(maxCoins, 4);
     // Nothing beyond the prewarmed instances was ever needed.
-    EXPECT_EQ(fans.ActiveCount() + fans.IdleCount(), 40);
-    EXPECT_EQ(coinPool.ActiveCount() + coinPool.IdleCount(), 24);
+    EXPECT_EQ(fans.ActiveCount() + fans.IdleCount(), 4 * WorldLayout::kFansPrewarm[0]);
+    EXPECT_EQ(coinPool.ActiveCount() + coinPool.IdleCount(), WorldLayout::kCoinsPrewarm);
 
     nlohmann::json s = State();
     EXPECT_EQ(s["fans"], fans.ActiveCount());
@@ -139,7 +143,9 @@ TEST_F(GameplayTest, RowPlanAndRecycling) {
             w.FillFuture();
             ASSERT_EQ(w._futureSpots.size(), 25u);
             EXPECT_EQ(std::count(w._futureSpots.begin(), w._futureSpots.end(), 1), c.fans);
-            if (c.fans == 1) EXPECT_EQ(w._futureSpots[0], 0);
+            if (c.fans == 1) {
+                EXPECT_EQ(w._futureSpots[0], 0);
+            }
         }
     }
     mm().BonusFansLeftTime = 0;
@@ -372,6 +378,30 @@ TEST_F(GameplayTest, EveryWorldBuildsAndPays) {
     std::vector<World*> worlds;
     app().scene().FindObjectsOfType(worlds, true);
     EXPECT_EQ(worlds.size(), 1u);
+}
+
+TEST(DespawnPoolByTimeTest, ReturnsOnceMoreThanItsTimeHasPassedAndRestartsOnTheNextSpawn) {
+    TestApp t;
+    App& app = t.app;
+    ObjectPool* pool = nullptr;
+    app.LoadScene([&](Scene& s) { pool = s.CreateObject("Pool")->AddComponent<ObjectPool>(); });
+    GameObject* mark = app.templates().CreateObject("Mark");
+    auto* despawn = mark->AddComponent<DespawnPoolByTime>();
+    despawn->time = 1.5f;
+    despawn->Pool = pool;
+    app.Step(0);
+
+    for (int life = 0; life < 2; ++life) {
+        GameObject* m = pool->Spawn(*mark, nullptr);
+        // Frame time since the spawn: 0.5, 1.0, 1.5 keep it; the frame that passes 1.5 returns it.
+        for (int i = 0; i < 3; ++i) {
+            app.Step(0.5f);
+            EXPECT_TRUE(m->activeSelf()) << life << " " << i;
+        }
+        app.Step(0.01f);
+        EXPECT_FALSE(m->activeSelf()) << life;
+        EXPECT_EQ(pool->IdleCount(), 1);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The main window's three upgrades: prices, the buy buttons' state, purchases and the free level
 // changes of the developer buttons.
+#include <stdexcept>
+
 #include "Platform/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -23,7 +25,12 @@ struct Row {
     Event<>& changed;
     Ref<ParticleSystem>& effect;
 
-    double Price() const { return (MainManager::Instance()->BalanceLogic.get()->*price)(); }
+    double Price() const {
+        IBalanceLogic* logic = MainManager::Instance()->BalanceLogic.get();
+        // The game manager makes it on its first frame; a price asked earlier is a fault of the caller.
+        if (!logic) throw std::logic_error("upgrade prices asked before the game manager's first frame");
+        return (logic->*price)();
+    }
 };
 
 Row RowOf(MainWindow& w, Kind kind) {

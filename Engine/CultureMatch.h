@@ -1,0 +1,10 @@
+#pragma once
+// Picks the culture of our table for a browser's or a system's list of preferred languages.
+#include <string>
+#include <vector>
+
+#include "Platform/Culture.h"
+
+// `languageTags` in order of preference, as BCP 47 tags ("de-AT", "en", "pt_BR"). The first tag that
+// names a culture exactly, or shares its language with one, wins; en-US when none does.
+const Culture& MatchCulture(const std::vector<std::string>& languageTags);

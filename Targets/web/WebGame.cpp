@@ -1,0 +1,323 @@
+#include "Targets/web/WebGame.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "Content/Content.h"
+#include "Engine/HouseAdService.h"
+#include "Engine/UiSystemImpl.h"
+#include "Platform/Log.h"
+#include "Platform/UI.h"
+#include "Render/Renderer.h"
+#include "Scripts/Managers/AdsController.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+#if __has_include("Targets/view/View.h")
+#include "Targets/view/View.h"
+#define BUSKER_WEB_HAS_VIEW 1
+#endif
+
+namespace {
+using json = nlohmann::ordered_json;
+
+// A tab that comes back after a while must not replay the pause as one long frame.
+constexpr double kMaxFrameSeconds = 0.25;
+#ifndef BUSKER_WEB_HAS_VIEW
+// What the page shows while this build has no scene drawer.
+constexpr Color kLoadingColor{0.98f, 0.74f, 0.33f, 1};
+#endif
+
+// pagehide and pageshow have no emscripten callback of their own; bfcache restores come as pageshow
+// with `persisted`.
+using PageCallback = void (*)(void*, int);
+EM_JS(void, busker_watch_page_lifecycle, (PageCallback callback, void* self), {
+    var call = function(shown) { wasmTable.get(callback)(self, shown); };
+    window.addEventListener("pagehide", function() { call(0); });
+    window.addEventListener("pageshow", function(e) {
+        if (e.persisted) call(1);
+    });
+});
+
+EM_JS(void, busker_notify_first_frame, (), {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+}  // namespace
+
+WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
+    : options_(std::move(options)), ads_(std::make_unique<HouseAdService>(ads, false, options_.seed)) {}
+
+WebGame::~WebGame() {
+    app_.reset();
+    renderer_.reset();
+    if (gl_ > 0) emscripten_webgl_destroy_context(gl_);
+}
+
+void WebGame::Start() {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_TRUE;
+    gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (gl_ <= 0) throw std::runtime_error("This browser cannot draw with WebGL 2.");
+    emscripten_webgl_make_context_current(gl_);
+
+    ResizeCanvas();
+    options_.screenWidth = width_;
+    options_.screenHeight = height_;
+
+    renderer_ = std::make_unique<render::Renderer>();
+    if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
+
+    AppServices s;
+    s.store = &store_;
+    s.http = &http_;
+    s.ads = ads_.get();
+    s.haptics = &haptics_;
+    s.advertisingId = &advertisingId_;
+    s.clock = &clock_;
+    app_ = std::make_unique<App>(options_, s);
+    app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
+    HouseAdService* ads = ads_.get();
+    app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
+    // As on a phone: a full-screen ad takes the focus, and the game's time stands still under it.
+    ads_->OnFullscreenChanged += [this](bool covering) {
+        if (covering == videoCovering_) return;
+        videoCovering_ = covering;
+        Time& time = app_->time();
+        if (covering) {
+            savedTimeScale_ = time.timeScale;
+            time.timeScale = 0;
+        } else {
+            time.timeScale = savedTimeScale_;
+        }
+        UpdateFocus();
+    };
+
+    RegisterContent(*app_);
+    app_->LoadScene(BuildMainScene);
+    RegisterEvents();
+    lastFrameMs_ = emscripten_get_now();
+}
+
+void WebGame::RegisterEvents() {
+    emscripten_set_touchstart_callback(kCanvas, this, EM_FALSE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_FALSE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_FALSE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_FALSE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, this, EM_FALSE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, this, EM_FALSE, OnMouse);
+    emscripten_set_mouseup_callback(kCanvas, this, EM_FALSE, OnMouse);
+    emscripten_set_mouseleave_callback(kCanvas, this, EM_FALSE, OnMouse);
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibility);
+    busker_watch_page_lifecycle(OnPageLifecycle, this);
+}
+
+void WebGame::ResizeCanvas() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    cssWidth_ = std::max(cssW, 1.0);
+    cssHeight_ = std::max(cssH, 1.0);
+    const int w = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio)));
+    if (w == width_ && h == height_) return;
+    width_ = w;
+    height_ = h;
+    emscripten_set_canvas_element_size(kCanvas, w, h);
+    if (app_) {
+        app_->screen().width = w;
+        app_->screen().height = h;
+    }
+}
+
+Vec2 WebGame::ToScreen(long cssX, long cssY) const {
+    // Page coordinates run down from the top; ours run up from the bottom.
+    const float x = static_cast<float>(cssX * width_ / cssWidth_);
+    const float y = static_cast<float>(height_ - cssY * height_ / cssHeight_);
+    return {x, y};
+}
+
+bool WebGame::OverlayTakes(Vec2 screenPoint) {
+#ifdef BUSKER_WEB_HAS_VIEW
+    return OverlayTakesPointer(*ads_, screenPoint, width_, height_);
+#else
+    return videoCovering_;
+#endif
+}
+
+void WebGame::Frame() {
+    try {
+        const double now = emscripten_get_now();
+        const double dt = std::clamp((now - lastFrameMs_) / 1000.0, 0.0, kMaxFrameSeconds);
+        lastFrameMs_ = now;
+        ResizeCanvas();
+        input_.NextFrame(app_->input());
+        app_->Step(static_cast<float>(dt));
+        Draw();
+        if (!firstFrameDrawn_) {
+            firstFrameDrawn_ = true;
+            busker_notify_first_frame();
+        }
+    } catch (const std::exception& e) {
+        // A frame that throws would throw again in the next one: stop, and say so on the page.
+        emscripten_cancel_main_loop();
+        Log::Error(std::string("the game stopped: ") + e.what());
+        EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, e.what());
+    }
+}
+
+void WebGame::Draw() {
+    emscripten_webgl_make_context_current(gl_);
+#ifdef BUSKER_WEB_HAS_VIEW
+    ViewOptions view;
+    view.ads = ads_.get();
+    view.realtime = app_->time().realtime;
+    DrawScene(*app_, *renderer_, view);
+#else
+    renderer_->BeginFrame(width_, height_, kLoadingColor);
+    renderer_->EndFrame();
+#endif
+}
+
+void WebGame::SetPageVisible(bool visible) {
+    if (visible == pageVisible_) return;
+    pageVisible_ = visible;
+    // Fingers on the glass when the page went away will never send their ends.
+    if (!visible) input_.CancelAll();
+    else lastFrameMs_ = emscripten_get_now();
+    UpdateFocus();
+}
+
+void WebGame::UpdateFocus() {
+    if (app_) app_->SetFocus(pageVisible_ && !videoCovering_);
+}
+
+EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+    auto& game = *static_cast<WebGame*>(self);
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const int id = static_cast<int>(t.identifier);
+        const Vec2 p = game.ToScreen(t.targetX, t.targetY);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_TOUCHSTART:
+                if (!game.OverlayTakes(p)) game.input_.TouchDown(id, p);
+                break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE: game.input_.TouchMove(id, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHEND: game.input_.TouchUp(id, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL: game.input_.TouchUp(id, p, true); break;
+            default: break;
+        }
+    }
+    // Ours alone: no scrolling, no zoom, no mouse events made up from the touches.
+    return EM_TRUE;
+}
+
+EM_BOOL WebGame::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+    auto& game = *static_cast<WebGame*>(self);
+    const Vec2 p = game.ToScreen(e->targetX, e->targetY);
+    switch (type) {
+        case EMSCRIPTEN_EVENT_MOUSEDOWN:
+            if (e->button != 0) return EM_FALSE;
+            game.mouseOverlayPress_ = game.OverlayTakes(p);
+            if (!game.mouseOverlayPress_) game.input_.MouseDown(p);
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSEUP:
+            if (e->button != 0) return EM_FALSE;
+            if (!game.mouseOverlayPress_) game.input_.MouseUp(p);
+            game.mouseOverlayPress_ = false;
+            return EM_TRUE;
+        case EMSCRIPTEN_EVENT_MOUSELEAVE:
+            // A button let go outside the canvas never comes back as an up.
+            if (!game.mouseOverlayPress_) game.input_.MouseUp(p);
+            game.mouseOverlayPress_ = false;
+            return EM_FALSE;
+        default: game.input_.MouseMove(p); return EM_FALSE;
+    }
+}
+
+EM_BOOL WebGame::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+    static_cast<WebGame*>(self)->SetPageVisible(!e->hidden);
+    return EM_FALSE;
+}
+
+void WebGame::OnPageLifecycle(void* self, int shown) { static_cast<WebGame*>(self)->SetPageVisible(shown != 0); }
+
+std::string WebGame::StateJson() {
+    json s;
+    Storage* storage = Storage::Instance();
+    MainManager* mm = MainManager::Instance();
+    if (!storage || !mm) return "{}";
+    const SaveData& save = storage->SaveData;
+    s["world"] = save.CurrentWorld;
+    s["level"] = save.PlayerLevel;
+    s["experience"] = save.Experience;
+    json money = json::array(), upgrades = json::array();
+    for (const WorldData& w : save.Worlds) {
+        money.push_back(w.Money);
+        upgrades.push_back({w.Upgrades.LevelCountObjects, w.Upgrades.LevelSpeed, w.Upgrades.LevelFans});
+    }
+    s["money"] = money;
+    s["upgrades"] = upgrades;
+    s["bonus"] = {{"money", mm->BonusMoneyLeftTime}, {"speed", mm->BonusSpeedLeftTime}, {"fans", mm->BonusFansLeftTime}};
+    s["tapSpeed"] = mm->CurrentTapSpeed;
+    s["shareSpeed"] = mm->ShareSpeed();
+    s["focus"] = app_->hasFocus();
+    s["video"] = ads_->IsShowingVideo();
+    s["videoSecondsLeft"] = ads_->SecondsLeft();
+    s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
+    s["screen"] = {width_, height_};
+#ifdef BUSKER_WEB_HAS_VIEW
+    s["drawer"] = true;
+#else
+    s["drawer"] = false;
+#endif
+    s["frames"] = app_->time().frameCount;
+    s["time"] = app_->time().time;
+    s["realtime"] = app_->time().realtime;
+    return s.dump();
+}
+
+std::string WebGame::NodeJson(const std::string& path) {
+    json n;
+    n["path"] = path;
+    GameObject* node = app_ ? app_->scene().Find(path) : nullptr;
+    n["found"] = node != nullptr;
+    if (!node) return n.dump();
+    n["active"] = node->activeInHierarchy();
+    if (auto* text = node->GetComponent<Text>()) n["text"] = text->text;
+    if (auto* selectable = node->GetComponent<Selectable>()) n["interactable"] = selectable->IsInteractable();
+    if (auto* image = node->GetComponent<Image>()) n["fill"] = image->fillAmount;
+    if (auto* rect = node->GetComponent<RectTransform>()) {
+        const Rect r = rect->ComputeScreenRect();
+        n["rect"] = {r.x, r.y, r.width, r.height};
+    }
+    return n.dump();
+}
+
+int WebGame::CountActive(const std::string& name) {
+    if (!app_) return 0;
+    int count = 0;
+    std::vector<const GameObject*> open(app_->scene().roots().begin(), app_->scene().roots().end());
+    while (!open.empty()) {
+        const GameObject* node = open.back();
+        open.pop_back();
+        if (!node->activeSelf()) continue;  // nothing below an inactive node is active either
+        if (node->name() == name) ++count;
+        for (const GameObject* child : node->children()) open.push_back(child);
+    }
+    return count;
+}
+
+void WebGame::ShowRewardedVideo() {
+    if (!AdsController::Instance) throw std::runtime_error("no ad controller");
+    AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+}

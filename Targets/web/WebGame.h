@@ -1,0 +1,92 @@
+#pragma once
+// The game in a browser page: localStorage, fetch, the browser's clock, vibration and language, the
+// house ads on their own time, WebGL2 through the renderer, touch and mouse from the canvas, focus from
+// the page's visibility. The browser calls Frame() once per animation frame.
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/InputQueue.h"
+#include "Engine/LimitedAdvertisingId.h"
+#include "Engine/Web/FetchHttpClient.h"
+#include "Engine/Web/LocalStorageSettingsStore.h"
+#include "Engine/Web/WebClock.h"
+#include "Engine/Web/WebHaptics.h"
+#include "Platform/App.h"
+
+class HouseAdService;
+struct HouseAdSettings;
+namespace render {
+class Renderer;
+}
+
+class WebGame {
+public:
+    static constexpr const char* kCanvas = "#canvas";
+
+    WebGame(AppOptions options, const HouseAdSettings& ads);
+    ~WebGame();
+    WebGame(const WebGame&) = delete;
+    WebGame& operator=(const WebGame&) = delete;
+
+    // WebGL2, the renderer, the game's content and scene, the page's events. Throws with a message for
+    // the page when something is missing or the configuration is broken.
+    void Start();
+    // One animation frame: canvas size, input, the game's step, drawing.
+    void Frame();
+
+    // The page was hidden (another tab, the phone's home screen) or shown again.
+    void SetPageVisible(bool visible);
+
+    // For the page's tests: the game's numbers, and one node of the scene, as JSON.
+    std::string StateJson();
+    std::string NodeJson(const std::string& path);
+    // Active nodes of this name in the scene (pooled effects, fans, coins).
+    int CountActive(const std::string& name);
+    // Asks for a rewarded video as a reward button would; the reward only logs.
+    void ShowRewardedVideo();
+
+    App& app() { return *app_; }
+    // Keeps an answer for the page until the next one, so a C string of it can be handed out.
+    const char* Keep(std::string answer) {
+        answer_ = std::move(answer);
+        return answer_.c_str();
+    }
+
+private:
+    void ResizeCanvas();
+    void UpdateFocus();
+    void Draw();
+    Vec2 ToScreen(long cssX, long cssY) const;
+    // A pointer going down over a full-screen ad belongs to the ad, not the game.
+    bool OverlayTakes(Vec2 screenPoint);
+    void RegisterEvents();
+
+    static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
+    static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+    static void OnPageLifecycle(void* self, int shown);
+
+    AppOptions options_;
+    LocalStorageSettingsStore store_;
+    FetchHttpClient http_;
+    std::unique_ptr<HouseAdService> ads_;
+    WebHaptics haptics_;
+    LimitedAdvertisingId advertisingId_;
+    WebClock clock_;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<render::Renderer> renderer_;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
+    InputQueue input_;
+
+    int width_ = 0, height_ = 0;        // canvas pixels
+    double cssWidth_ = 1, cssHeight_ = 1;  // canvas size on the page
+    double lastFrameMs_ = 0;
+    bool firstFrameDrawn_ = false;
+    bool pageVisible_ = true;
+    bool videoCovering_ = false;
+    float savedTimeScale_ = 1;
+    bool mouseOverlayPress_ = false;
+    std::string answer_;
+};

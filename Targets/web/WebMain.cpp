@@ -1,0 +1,92 @@
+// busker.js: the game in a browser page. The page (index.html, loader.js) downloads this with the
+// wasm and the data, passes the query's switches as arguments, and shows what the game reports.
+#include <emscripten.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/HouseAdService.h"
+#include "Engine/Web/BrowserCulture.h"
+#include "Platform/Log.h"
+#include "Targets/web/LaunchOptions.h"
+#include "Targets/web/WebGame.h"
+
+namespace {
+constexpr const char* kAssetsDir = "/assets";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("missing " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ReportError(const std::string& message) {
+    Log::Error(message);
+    EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, message.c_str());
+}
+
+void RunFrame(void* game) { static_cast<WebGame*>(game)->Frame(); }
+
+// The page's way to the game; exported functions take it back as their first argument.
+EM_JS(void, busker_publish_game, (void* game), { Module.buskerGame = game; });
+}  // namespace
+
+// For the page and its tests, through ccall (which copies each answer out at once). Before the game
+// runs (or when it could not start) there is nothing to answer.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* busker_state(WebGame* game) { return game ? game->Keep(game->StateJson()) : "null"; }
+EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
+    return game ? game->Keep(game->NodeJson(path)) : "null";
+}
+EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
+EMSCRIPTEN_KEEPALIVE int busker_show_rewarded(WebGame* game) {
+    if (!game) return 0;
+    try {
+        game->ShowRewardedVideo();
+        return 1;
+    } catch (const std::exception& e) {
+        Log::Warning(e.what());
+        return 0;
+    }
+}
+}
+
+int main(int argc, char** argv) {
+    LaunchOptions launch = ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& w : launch.warnings) Log::Warning("page: " + w);
+    AppOptions options = launch.app;
+    options.assetsDir = kAssetsDir;
+    options.culture = BrowserCulture().name;
+
+    HouseAdSettings ads;
+    try {
+        std::string settings = ReadFile(std::string(kAssetsDir) + "/HouseAds.json");
+        if (!launch.houseAdOverrides.empty()) {
+            try {
+                settings = ApplyHouseAdOverrides(settings, launch.houseAdOverrides);
+            } catch (const std::invalid_argument& e) {
+                Log::Warning(std::string("page: ") + e.what() + "; the shipped house-ad settings stay");
+            }
+        }
+        ads = HouseAdService::ParseSettings(settings);
+    } catch (const std::exception& e) {
+        ReportError(std::string("The game cannot start: ") + e.what());
+        return 1;
+    }
+
+    // The browser's main loop never returns here: `game` lives on in this frame for the page's lifetime.
+    WebGame game(options, ads);
+    try {
+        game.Start();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+        return 1;
+    }
+    busker_publish_game(&game);
+    emscripten_set_main_loop_arg(RunFrame, &game, 0, EM_TRUE);
+    return 0;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Every heap allocation of the benchmark binary is counted (AllocationCounter.cpp replaces the global
+// operator new), so a benchmark can report how many its loop made.
+#include <atomic>
+
+long long AllocationCount();
