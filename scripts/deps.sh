@@ -25,6 +25,7 @@ BUSKER_PACKAGES=(
   valgrind
   emscripten
   chromium
+  python3-fonttools
 )
 
 busker_deps() {

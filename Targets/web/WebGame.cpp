@@ -16,9 +16,8 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#if __has_include("Targets/view/View.h")
+#ifdef BUSKER_WEB_HAS_VIEW
 #include "Targets/view/View.h"
-#define BUSKER_WEB_HAS_VIEW 1
 #endif
 
 namespace {
@@ -271,6 +270,7 @@ std::string WebGame::StateJson() {
     s["tapSpeed"] = mm->CurrentTapSpeed;
     s["shareSpeed"] = mm->ShareSpeed();
     s["focus"] = app_->hasFocus();
+    s["culture"] = app_->culture().name;
     s["video"] = ads_->IsShowingVideo();
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();

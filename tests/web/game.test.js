@@ -63,6 +63,9 @@ describe("a fresh game on a phone", () => {
     assert.equal(state.focus, true);
 
     if (!state.drawer) {
+      // WebGL draws at least the loading colour (0.98, 0.74, 0.33) over the page's dark background.
+      const c = await game.colours();
+      assert.deepEqual(c.top, [15, 11, 5], `loading colour: ${JSON.stringify(c)}`);
       t.skip("this build has no scene drawer yet (Targets/view): the page shows only its loading colour");
       return;
     }
@@ -80,6 +83,16 @@ describe("a fresh game on a phone", () => {
     const hint = await game.until(() => game.node("Tutor1"), (n) => !n.active, 3000, "hint");
     assert.equal(hint.active, false);
     assert.ok((await game.state()).tapSpeed > 0, "the tap speeds the road up");
+  });
+
+  it("every finger of a multi-touch counts as a tap of its own", async () => {
+    const before = await game.count("TapMark");
+    const cdp = await game.page.context().newCDPSession(game.page);
+    const points = [{ x: 100, y: 500, id: 11 }, { x: 290, y: 560, id: 12 }];
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await cdp.detach();
+    await game.until(() => game.count("TapMark"), (n) => n >= before + 2, 3000, "two tap marks");
   });
 
   it("earns money as coins reach the hat", async () => {
@@ -138,6 +151,26 @@ describe("a fresh game on a phone", () => {
     assert.equal((await game.state()).focus, false);
     await game.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent("pageshow", { persisted: true })));
     assert.equal((await game.state()).focus, true);
+  });
+});
+
+describe("a desktop browser in Austria", () => {
+  it("takes mouse clicks and the browser's language", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: "de-AT" });
+    try {
+      const game = new Game(await context.newPage());
+      await game.open(site.url + "/");
+      const s = await game.state();
+      assert.equal(s.culture, "de-DE", "the nearest culture of our table");
+      // A portrait column in the middle of a landscape window.
+      assert.deepEqual(s.screen, [450, 800]);
+      const p = await game.toPage(s.screen[0] / 2, s.screen[1] * 0.33);
+      await game.page.mouse.click(p.x, p.y);
+      await game.until(() => game.count("TapMark"), (n) => n >= 1, 3000, "tap mark");
+      assert.equal((await game.node("Tutor1")).active, false);
+    } finally {
+      await context.close();
+    }
   });
 });
 

@@ -197,8 +197,13 @@ class Game {
         const key = (px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | (px[i + 2] >> 4);
         counts.set(key, (counts.get(key) || 0) + 1);
       }
-      const top = Math.max(...counts.values());
-      return { width: img.width, height: img.height, distinct: counts.size, topShare: top / (px.length / 4) };
+      let topKey = 0, top = 0;
+      counts.forEach((n, key) => { if (n > top) { top = n; topKey = key; } });
+      return {
+        width: img.width, height: img.height, distinct: counts.size, topShare: top / (px.length / 4),
+        // The commonest colour, 0..15 a channel.
+        top: [topKey >> 8, (topKey >> 4) & 15, topKey & 15],
+      };
     }, png.toString("base64"));
   }
 }
