@@ -289,7 +289,8 @@ int RunDesktop(const AppOptions& options, const std::vector<std::string>& args) 
     }
     if (!parsed->screenshot.empty()) return Screenshot(options, *parsed);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::cerr << "busker: no display here; take a picture instead: busker --screenshot FILE.png --after SECONDS\n";
+        std::cerr << "busker: no display to open a window on; take a picture instead: --screenshot FILE.png --after SECONDS "
+                     "(bash scripts/play.sh --screenshot shot.png --after 10)\n";
         return 1;
     }
     return Play(options, *parsed);
