@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -197,7 +198,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     SDL_SetWindowResizable(window->Window(), SDL_TRUE);
     SDL_SetWindowMinimumSize(window->Window(), 240, 320);
     if (SDL_GL_SetSwapInterval(args.vsync ? 1 : 0) != 0 && args.vsync)
-        Log::Warning(std::string("no vsync: ") + SDL_GetError());
+        Log::Info(std::string("no vsync here (") + SDL_GetError() + "); the frame cap paces the frames");
     render::Renderer renderer;
     if (!renderer.Init()) {
         std::cerr << "busker: " << renderer.Error() << "\n";
@@ -233,6 +234,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     const double framePeriod = 1.0 / args.fps;
     Uint64 last = SDL_GetPerformanceCounter();
+    const Uint64 started = last;
+    long long frames = 0;
     bool running = true;
     bool shown = false;
     while (running && game.running()) {
@@ -264,6 +267,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 
         DrawScene(app, renderer, ViewFor(game));
         window->Swap();
+        ++frames;
         if (!shown) {
             shown = true;
             Log::Info("window open at " + std::to_string(app.screen().width) + "x" + std::to_string(app.screen().height));
@@ -272,6 +276,12 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
         double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
         if (spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
+    }
+    if (frames > 0) {
+        const double seconds = double(SDL_GetPerformanceCounter() - started) / double(ticksPerSecond);
+        char line[96];
+        std::snprintf(line, sizeof line, "%lld frames in %.1f s, %.1f a second", frames, seconds, double(frames) / seconds);
+        Log::Info(line);
     }
     // As a phone closes an app: focus goes, then the quit callbacks run and the save reaches the disk.
     if (game.running()) game.Close();
