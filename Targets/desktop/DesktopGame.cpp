@@ -258,8 +258,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
                 input.Handle(e, app.input());
             }
         }
-        if (!running) break;
-
+        // A quit still lets this frame take the input that came before it.
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = std::min(float(double(now - last) / double(ticksPerSecond)), kLongestFrame);
         last = now;
@@ -275,7 +274,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
         double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
-        if (spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
+        if (running && spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
     }
     if (frames > 0) {
         const double seconds = double(SDL_GetPerformanceCounter() - started) / double(ticksPerSecond);
