@@ -146,6 +146,8 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
         std::cerr << "busker: " << renderer.Error() << "\n";
         return 1;
     }
+    // The ads wait for the script's decisions as in the headless game, so a photographed run repeats
+    // frame for frame.
     FocusKeeper focus;
     GameSetup setup;
     setup.windowed = true;
