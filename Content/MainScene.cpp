@@ -21,11 +21,11 @@ void RegisterContent(App& app) {
 }
 
 namespace {
-// Behind and above the performer, looking down the road toward the fans riding in. The aim sits low
-// so the street fills the upper two thirds of a portrait screen; the interface has the rest.
+// Above the street, a little to the performer's side, looking up the road at the fans riding in. The
+// aim sits low so the street fills the upper two thirds of a portrait screen; the interface has the rest.
 void AddCamera(Scene& scene) {
-    const Vec3 eye{-4.f, 7.f, -12.f};
-    const Vec3 target{3.f, -1.f, 2.f};
+    const Vec3 eye{-4.5f, 6.f, -9.f};
+    const Vec3 target{1.5f, -0.7f, 3.5f};
     const Vec3 d = target - eye;
     constexpr float kDegrees = 180.f / 3.14159265f;
     const float yaw = std::atan2(d.x, d.z) * kDegrees;
@@ -34,7 +34,7 @@ void AddCamera(Scene& scene) {
     node->localPosition = eye;
     node->SetLocalEulerAngles({pitch, yaw, 0});
     Camera* camera = node->AddComponent<Camera>();
-    camera->fieldOfView = 60;
+    camera->fieldOfView = 55;
     camera->nearClipPlane = 0.3f;
     camera->farClipPlane = 200;
 }
@@ -42,7 +42,6 @@ void AddCamera(Scene& scene) {
 
 void BuildMainScene(Scene& scene) {
     App& app = scene.app();
-    AddCamera(scene);
     // Creation order matters: the storage first, so the save is there for every later Awake and
     // Start; the interface before the game manager, so the welcome-back check precedes any save.
     scene.CreateObject("Storage")->AddComponent<Storage>();
@@ -60,4 +59,5 @@ void BuildMainScene(Scene& scene) {
     MainManager* manager = scene.CreateObject("MainManager")->AddComponent<MainManager>();
     manager->MainWindow = ui.mainWindow;
     manager->MoneyTextPool = ui.moneyTextPool;
+    AddCamera(scene);
 }

@@ -40,13 +40,13 @@ const Palette kPalettes[3] = {
     // Old Town: warm brick and cobbles.
     {Color::Hex(0x5b5b60), Color::Hex(0xf2e9d0), Color::Hex(0xa89f91), Color::Hex(0xb5523b), Color::Hex(0x2f3e46),
      Color::Hex(0xf1c27d), Color::Hex(0x8d5a97), Color::Hex(0x3d3d3d), Color::Hex(0x2b2d42), Color::Hex(0xd90429),
-     {Color::Hex(0xe07a5f), Color::Hex(0x3d405b), Color::Hex(0x81b29a), Color::Hex(0xf2cc8f)},
+     {Color::Hex(0xe07a5f), Color::Hex(0x3d405b), Color::Hex(0x81b29a), Color::Hex(0x4f86c6)},
      {Color::Hex(0xe63946), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0x2a9d8f), Color::Hex(0x8ab17d),
       Color::Hex(0xd62828), Color::Hex(0xf77f00), Color::Hex(0xfcbf49), Color::Hex(0x6a4c93), Color::Hex(0x1982c4)}},
     // Harbour: sea blues and rope.
     {Color::Hex(0x4a5a6a), Color::Hex(0xffffff), Color::Hex(0x8fa3b0), Color::Hex(0x1d7874), Color::Hex(0xc9a66b),
      Color::Hex(0xe0ac69), Color::Hex(0x355070), Color::Hex(0x22333b), Color::Hex(0x6d597a), Color::Hex(0xe56b6f),
-     {Color::Hex(0x2a9d8f), Color::Hex(0xe9c46a), Color::Hex(0xf4a261), Color::Hex(0x264653)},
+     {Color::Hex(0x2a9d8f), Color::Hex(0xd1495b), Color::Hex(0xf4a261), Color::Hex(0x264653)},
      {Color::Hex(0x00b4d8), Color::Hex(0x0077b6), Color::Hex(0x90e0ef), Color::Hex(0xffb703), Color::Hex(0xfb8500),
       Color::Hex(0x023e8a), Color::Hex(0xade8f4), Color::Hex(0xe76f51), Color::Hex(0x2ec4b6), Color::Hex(0xff006e)}},
     // Neon Boulevard: night and glow.

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "Platform/Log.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
+#include "Targets/desktop/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -105,41 +107,6 @@ private:
     bool initialised_ = false;
 };
 
-// What a phone does around a full-screen ad: the game loses focus and its time stands still until the
-// ad is gone. The window's own focus counts as well.
-class FocusKeeper {
-public:
-    void Attach(App& app, HouseAdService& ads) {
-        app_ = &app;
-        video_ = false;
-        ads.OnFullscreenChanged += [this](bool covering) {
-            if (covering == video_) return;
-            video_ = covering;
-            Time& time = app_->time();
-            if (covering) {
-                savedScale_ = time.timeScale;
-                time.timeScale = 0;
-            } else {
-                time.timeScale = savedScale_;
-            }
-            Apply();
-        };
-    }
-    void SetWindowFocus(bool focused) {
-        window_ = focused;
-        Apply();
-    }
-
-private:
-    void Apply() {
-        if (app_) app_->SetFocus(window_ && !video_);
-    }
-    App* app_ = nullptr;
-    bool window_ = true;
-    bool video_ = false;
-    float savedScale_ = 1;
-};
-
 // Runs the driver's lines against the game; false when one failed or asked to quit.
 bool RunScript(HeadlessGame& game, const std::string& path, bool& failed) {
     std::ifstream in(path);
@@ -179,6 +146,8 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
         std::cerr << "busker: " << renderer.Error() << "\n";
         return 1;
     }
+    // The ads wait for the script's decisions as in the headless game, so a photographed run repeats
+    // frame for frame.
     FocusKeeper focus;
     GameSetup setup;
     setup.windowed = true;
@@ -231,7 +200,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     SDL_SetWindowResizable(window->Window(), SDL_TRUE);
     SDL_SetWindowMinimumSize(window->Window(), 240, 320);
     if (SDL_GL_SetSwapInterval(args.vsync ? 1 : 0) != 0 && args.vsync)
-        Log::Warning(std::string("no vsync: ") + SDL_GetError());
+        Log::Info(std::string("no vsync here (") + SDL_GetError() + "); the frame cap paces the frames");
     render::Renderer renderer;
     if (!renderer.Init()) {
         std::cerr << "busker: " << renderer.Error() << "\n";
@@ -267,6 +236,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     const double framePeriod = 1.0 / args.fps;
     Uint64 last = SDL_GetPerformanceCounter();
+    const Uint64 started = last;
+    long long frames = 0;
     bool running = true;
     bool shown = false;
     while (running && game.running()) {
@@ -289,8 +260,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
                 input.Handle(e, app.input());
             }
         }
-        if (!running) break;
-
+        // A quit still lets this frame take the input that came before it.
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = std::min(float(double(now - last) / double(ticksPerSecond)), kLongestFrame);
         last = now;
@@ -298,6 +268,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 
         DrawScene(app, renderer, ViewFor(game));
         window->Swap();
+        ++frames;
         if (!shown) {
             shown = true;
             Log::Info("window open at " + std::to_string(app.screen().width) + "x" + std::to_string(app.screen().height));
@@ -305,7 +276,13 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
         double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
-        if (spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
+        if (running && spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
+    }
+    if (frames > 0) {
+        const double seconds = double(SDL_GetPerformanceCounter() - started) / double(ticksPerSecond);
+        char line[96];
+        std::snprintf(line, sizeof line, "%lld frames in %.1f s, %.1f a second", frames, seconds, double(frames) / seconds);
+        Log::Info(line);
     }
     // As a phone closes an app: focus goes, then the quit callbacks run and the save reaches the disk.
     if (game.running()) game.Close();
@@ -323,7 +300,8 @@ int RunDesktop(const AppOptions& options, const std::vector<std::string>& args) 
     }
     if (!parsed->screenshot.empty()) return Screenshot(options, *parsed);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::cerr << "busker: no display here; take a picture instead: busker --screenshot FILE.png --after SECONDS\n";
+        std::cerr << "busker: no display to open a window on; take a picture instead: --screenshot FILE.png --after SECONDS "
+                     "(bash scripts/play.sh --screenshot shot.png --after 10)\n";
         return 1;
     }
     return Play(options, *parsed);

@@ -189,7 +189,6 @@ constexpr Color kInk = Color::Hex(0x1d2733);
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kAccent = Color::Hex(0xffc531);
 constexpr Color kGreen = Color::Hex(0x3fbf5a);
-constexpr Color kMuted = Color::Hex(0x8a96a3);
 
 TextStyle Style(float size, Color color, Align align = Align::Center, bool bold = false) {
     TextStyle s;
@@ -222,47 +221,82 @@ void DrawBanner(Renderer& r, const render::Rect& b) {
     r.DrawText("Ad", tag, Style(u * 0.18f, Color::Hex(0xd0dae4)));
 }
 
-// The rewarded video: a full-screen spot with a countdown, and a close button that lights up once the
-// player may leave early.
-void DrawVideo(Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h,
+// The rewarded video: a short spot for the game itself, a countdown to the reward and a close button
+// that counts down too until the player may leave early.
+void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h,
                double t) {
-    float u = std::min(w, h * 0.5625f) / 10.f;  // a tenth of a portrait width
-    r.DrawRect({0, 0, w, h}, Color::Hex(0x101820));
-    // The spot: three balls going round over a stage light.
-    render::Rect stage{w * 0.08f, h * 0.34f, w * 0.84f, h * 0.36f};
-    r.DrawRect(stage, Color::Hex(0x22364a), u * 0.5f);
-    float cx = stage.x + stage.w * 0.5f, cy = stage.y + stage.h * 0.52f;
-    r.DrawRect({cx - u * 2.2f, stage.y + u * 0.4f, u * 4.4f, u * 0.5f}, Color::Hex(0x2d4a63), u * 0.25f);
+    const float u = std::min(w, h * 0.5625f) / 10.f;  // a tenth of a portrait width
+    r.DrawRect({0, 0, w, h}, Color::Hex(0x0f1722));
+    r.DrawRect({0, h * 0.3f, w, h * 0.48f}, Color::Hex(0x162333));
+
+    // The spot: a juggler under a stage light, three balls going round.
+    const float cx = w * 0.5f, floor = h * 0.36f;
+    r.DrawRect({cx - u * 2.6f, floor - u * 0.25f, u * 5.2f, u * 0.5f}, Color::Hex(0x24384d), u * 0.25f);
+    r.DrawRect({cx - u * 2.2f, floor, u * 4.4f, u * 8.4f}, Color{1, 0.95f, 0.75f, 0.06f}, u * 1.6f);
+    r.DrawRect({cx - u * 0.55f, floor, u * 0.3f, u * 1.5f}, Color::Hex(0x2b2d42), u * 0.12f);
+    r.DrawRect({cx + u * 0.25f, floor, u * 0.3f, u * 1.5f}, Color::Hex(0x2b2d42), u * 0.12f);
+    r.DrawRect({cx - u * 0.8f, floor + u * 1.4f, u * 1.6f, u * 1.9f}, Color::Hex(0x8d5a97), u * 0.35f);
+    r.DrawRect({cx - u * 0.5f, floor + u * 3.35f, u * 1.0f, u * 1.0f}, Color::Hex(0xf1c27d), u * 0.5f);
+    r.DrawRect({cx - u * 0.75f, floor + u * 4.2f, u * 1.5f, u * 0.16f}, Color::Hex(0x4a4e69), u * 0.08f);
+    r.DrawRect({cx - u * 0.45f, floor + u * 4.3f, u * 0.9f, u * 0.8f}, Color::Hex(0x4a4e69), u * 0.1f);
+    r.DrawRect({cx - u * 0.45f, floor + u * 4.36f, u * 0.9f, u * 0.16f}, Color::Hex(0xd90429));
     const Color balls[3] = {Color::Hex(0xff6b5b), kAccent, Color::Hex(0x58c4ff)};
     for (int i = 0; i < 3; ++i) {
-        double a = t * 2.4 + i * 2.0944;
-        float bx = cx + float(std::cos(a)) * u * 1.8f, by = cy + float(std::sin(a)) * u * 1.1f;
-        r.DrawRect({bx - u * 0.45f, by - u * 0.45f, u * 0.9f, u * 0.9f}, balls[i], u * 0.45f);
+        const double a = t * 3.0 + i * 2.0944;
+        const float bx = cx + float(std::cos(a)) * u * 1.7f, by = floor + u * 6.0f + float(std::sin(a)) * u * 0.7f;
+        r.DrawRect({bx - u * 0.4f, by - u * 0.4f, u * 0.8f, u * 0.8f}, balls[i], u * 0.4f);
     }
-    r.DrawText("Busker Stars", {0, stage.y + stage.h + u * 0.9f, w, u * 1.0f}, Style(u * 0.8f, kWhite, Align::Center, true));
-    r.DrawText("The street is your stage", {0, stage.y + stage.h + u * 0.2f, w, u * 0.7f},
-               Style(u * 0.45f, Color::Hex(0xb9c6d3)));
+    r.DrawText("Busker Stars", {0, h * 0.84f, w, u * 1.1f}, Style(u * 0.9f, kWhite, Align::Center, true));
+    r.DrawText("The street is your stage", {0, h * 0.84f - u * 0.8f, w, u * 0.7f}, Style(u * 0.45f, Color::Hex(0xb9c6d3)));
 
-    int left = int(std::ceil(ads.SecondsLeft() - 1e-6));
+    // The reward's countdown and the video's progress.
+    const HouseAdSettings& settings = ads.settings();
+    const double left = ads.SecondsLeft();
     char line[48];
-    std::snprintf(line, sizeof line, "Reward in %d s", left);
-    render::Rect pill{w * 0.5f - u * 2.6f, stage.y - u * 1.6f, u * 5.2f, u * 1.0f};
-    r.DrawRect(pill, Color::Hex(0x22364a), u * 0.5f);
-    r.DrawText(line, pill, Style(u * 0.45f, kAccent, Align::Center, true));
+    std::snprintf(line, sizeof line, "Reward in %d s", int(std::ceil(left - 1e-6)));
+    r.DrawText(line, {0, h * 0.22f, w, u * 0.9f}, Style(u * 0.55f, kAccent, Align::Center, true));
+    const render::Rect bar{w * 0.12f, h * 0.2f, w * 0.76f, u * 0.22f};
+    r.DrawRect(bar, Color::Hex(0x2a3a4d), bar.h * 0.5f);
+    const float done = settings.videoSeconds > 0 ? float(std::clamp(1 - left / settings.videoSeconds, 0.0, 1.0)) : 1.f;
+    if (done > 0) r.DrawRect({bar.x, bar.y, std::max(bar.w * done, bar.h), bar.h}, kAccent, bar.h * 0.5f);
+
+    const render::Rect tag{u * 0.4f, h - u * 1.2f, u * 1.0f, u * 0.6f};
+    r.DrawRect(tag, Color{1, 1, 1, 0.16f}, u * 0.15f);
+    r.DrawText("Ad", tag, Style(u * 0.34f, Color{1, 1, 1, 0.8f}, Align::Center, true));
 
     const render::Rect& c = layout.videoClose;
-    bool open = ads.CanClose();
-    r.DrawRect(c, open ? Color::Hex(0xe9eef3) : Color{1, 1, 1, 0.18f}, c.h * 0.5f);
-    r.DrawText(open ? "X" : "", c, Style(c.h * 0.5f, kInk, Align::Center, true));
-    if (!open) r.DrawText("X", c, Style(c.h * 0.5f, Color{1, 1, 1, 0.45f}, Align::Center, true));
+    if (ads.CanClose()) {
+        r.DrawRect(c, Color::Hex(0xf4f6f8), c.h * 0.5f);
+        SpriteRef cross = app.FindSprite("IconClose");
+        const render::Rect inner{c.x + c.w * 0.25f, c.y + c.h * 0.25f, c.w * 0.5f, c.h * 0.5f};
+        if (cross) {
+            render::SpriteStyle style;
+            style.tint = kInk;
+            style.sliced = false;
+            r.DrawSprite(cross, inner, style);
+        } else {
+            r.DrawText("X", c, Style(c.h * 0.5f, kInk, Align::Center, true));
+        }
+    } else {
+        // Seconds until the player may close it.
+        const double watched = settings.videoSeconds - left;
+        const int wait = std::max(1, int(std::ceil(settings.closeSeconds - watched - 1e-6)));
+        r.DrawRect(c, Color{1, 1, 1, 0.14f}, c.h * 0.5f);
+        r.DrawText(std::to_string(wait), c, Style(c.h * 0.45f, Color{1, 1, 1, 0.7f}, Align::Center, true));
+    }
 }
 
+// The mediation debugger: the service's state line by line on a panel that fits them.
 void DrawDebugger(Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h) {
-    float u = std::min(w, h * 0.5625f) / 10.f;
+    const float u = std::min(w, h * 0.5625f) / 10.f;
+    const std::vector<std::string> lines = ads.DebuggerLines();
+    const float lineH = u * 0.62f, headH = u * 1.2f;
+    const float top = layout.debuggerClose.y + layout.debuggerClose.h;
+    const float panelH = std::min(headH + u * 0.6f + lineH * float(lines.size()), top - h * 0.05f);
     r.DrawRect({0, 0, w, h}, Color{0, 0, 0, 0.55f});
-    render::Rect panel{u * 0.4f, h * 0.2f, w - u * 0.8f, h * 0.6f};
+    const render::Rect panel{u * 0.4f, top - panelH, w - u * 0.8f, panelH};
     r.DrawRect(panel, Color::Hex(0xf4f6f8), u * 0.35f);
-    render::Rect head{panel.x, panel.y + panel.h - u * 1.2f, panel.w, u * 1.2f};
+    const render::Rect head{panel.x, top - headH, panel.w, headH};
     r.DrawRect(head, Color::Hex(0x24313f), u * 0.35f);
     r.DrawRect({head.x, head.y, head.w, u * 0.4f}, Color::Hex(0x24313f));
     r.DrawText("Mediation debugger", {head.x + u * 0.4f, head.y, head.w - u * 1.6f, head.h},
@@ -270,15 +304,12 @@ void DrawDebugger(Renderer& r, const HouseAdService& ads, const AdOverlayLayout&
     const render::Rect& c = layout.debuggerClose;
     r.DrawText("X", c, Style(c.h * 0.55f, kWhite, Align::Center, true));
     float y = head.y - u * 0.3f;
-    float lineH = u * 0.62f;
-    for (const std::string& text : ads.DebuggerLines()) {
+    for (const std::string& text : lines) {
         y -= lineH;
-        if (y < panel.y + u * 0.2f) break;
-        TextStyle s = Style(u * 0.36f, kInk, Align::Left);
-        r.DrawText(text, {panel.x + u * 0.4f, y, panel.w - u * 0.8f, lineH}, s);
+        if (y < panel.y) break;
+        r.DrawText(text, {panel.x + u * 0.4f, y, panel.w - u * 0.8f, lineH}, Style(u * 0.36f, kInk, Align::Left));
         r.DrawRect({panel.x + u * 0.4f, y - u * 0.04f, panel.w - u * 0.8f, 1}, Color::Hex(0xd5dce3));
     }
-    (void)kMuted;
 }
 
 }  // namespace
@@ -354,7 +385,7 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
     if (const HouseAdService* ads = options.ads) {
         AdOverlayLayout layout = AdOverlayLayout::For(width, height);
         if (ads->IsBannerVisible()) DrawBanner(renderer, layout.banner);
-        if (ads->IsShowingVideo()) DrawVideo(renderer, *ads, layout, float(width), float(height), options.realtime);
+        if (ads->IsShowingVideo()) DrawVideo(app, renderer, *ads, layout, float(width), float(height), options.realtime);
         if (ads->IsDebuggerVisible()) DrawDebugger(renderer, *ads, layout, float(width), float(height));
     }
     renderer.EndFrame();

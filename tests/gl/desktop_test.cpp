@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/HouseAdService.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Platform/MeshRenderer.h"
 #include "Platform/UI.h"
@@ -30,6 +31,7 @@
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Targets/desktop/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -344,6 +346,85 @@ bool IsGray(Rgb c) {
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && c.r > 110;
 }
 
+TEST(DesktopFocus, AVideoStopsTheGameAndTakesItsFocusUntilItIsGone) {
+    FocusKeeper focus;
+    GameSetup setup = ScreenshotSetup();
+    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
+    HeadlessGame game(GameOptions(":memory:"), setup);
+    game.Start();
+    std::ostringstream answers;
+    Driver driver(game, answers);
+    RunLines(driver, "run 1\nad ready\nrun 0.2\nad show\nrun 0.2");
+    App& app = game.app();
+    ASSERT_TRUE(game.ads().IsShowingVideo()) << answers.str();
+    EXPECT_TRUE(focus.videoCovering());
+    EXPECT_FALSE(app.hasFocus());
+
+    // The street stands still behind the video; real time goes on.
+    GameObject* road = app.scene().Find("Road");
+    ASSERT_TRUE(road);
+    const Vec3 before = road->position();
+    const double real = app.time().realtime, game_time = app.time().time;
+    RunLines(driver, "run 1");
+    EXPECT_EQ(road->position(), before);
+    EXPECT_EQ(app.time().time, game_time);
+    EXPECT_GT(app.time().realtime, real + 0.9);
+
+    // The window lost meanwhile keeps the game unfocused after the video; its return gives focus back.
+    focus.SetWindowFocus(false);
+    RunLines(driver, "ad reward\nrun 0.2");
+    EXPECT_FALSE(game.ads().IsShowingVideo());
+    EXPECT_EQ(app.time().timeScale, 1);
+    EXPECT_FALSE(app.hasFocus());
+    focus.SetWindowFocus(true);
+    EXPECT_TRUE(app.hasFocus());
+    RunLines(driver, "run 0.5");
+    EXPECT_NE(road->position(), before);
+}
+
+TEST(DesktopAdOverlay, TakesEveryPressWhileCoveringAndClosesOnlyWhenAllowed) {
+    HouseAdSettings settings;
+    settings.fillRate = 1;
+    settings.loadFailureRate = 0;
+    settings.displayFailureRate = 0;
+    settings.loadSeconds = 0.1;
+    settings.videoSeconds = 15;
+    settings.closeSeconds = 5;
+    HouseAdService ads(settings, false, 1);
+    bool rewarded = false, hidden = false;
+    ads.Rewarded.OnAdReceivedRewardEvent += [&](const std::string&, const Reward&, const AdInfo&) { rewarded = true; };
+    ads.Rewarded.OnAdHiddenEvent += [&](const std::string&, const AdInfo&) { hidden = true; };
+    ads.InitializeSdk();
+    ads.Tick(1);
+    ads.CreateBanner("banner", BannerPosition::BottomCenter);
+    ads.ShowBanner("banner");
+    ads.LoadRewardedAd("video");
+    for (int i = 0; i < 10; ++i) ads.Tick(0.1f);
+    ASSERT_TRUE(ads.IsRewardedAdReady("video"));
+
+    const AdOverlayLayout l = AdOverlayLayout::For(kWidth, kHeight);
+    const Vec2 close{l.videoClose.x + l.videoClose.w / 2, l.videoClose.y + l.videoClose.h / 2};
+    const Vec2 street{270, 500}, banner{270, l.banner.h / 2};
+    EXPECT_TRUE(OverlayTakesPointer(ads, banner, kWidth, kHeight));
+    EXPECT_FALSE(OverlayTakesPointer(ads, street, kWidth, kHeight));
+
+    ads.ShowRewardedAd("video");
+    ads.Tick(1.f / 60);
+    ASSERT_TRUE(ads.IsShowingVideo());
+    EXPECT_TRUE(OverlayTakesPointer(ads, street, kWidth, kHeight));
+    // Too early: the press is taken, the video plays on.
+    EXPECT_TRUE(OverlayTakesPointer(ads, close, kWidth, kHeight));
+    ads.Tick(0.1f);
+    EXPECT_TRUE(ads.IsShowingVideo());
+    for (int i = 0; i < 50; ++i) ads.Tick(0.1f);
+    EXPECT_TRUE(ads.CanClose());
+    EXPECT_TRUE(OverlayTakesPointer(ads, close, kWidth, kHeight));
+    ads.Tick(1.f / 60);
+    EXPECT_FALSE(ads.IsShowingVideo());
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(rewarded);
+}
+
 // The start of the photographed run: one objects purchase (which also makes the next one dear), a tap
 // on the street to put the hint away, and a little play.
 constexpr const char* kScript =
@@ -417,14 +498,16 @@ TEST(DesktopScreenshot, ShowsTheStreetAndTheInterfaceWhereTheLayoutPutsThem) {
     GameObject* ground = app.scene().Find("Road/Ground");
     Color road = MeshColour(ground);
     int roadSeen = 0, roadTried = 0;
-    for (Vec3 p : {Vec3{-3, 0, 4}, Vec3{0, 0, 9}, Vec3{5.5f, 0, -3}, Vec3{-2.5f, 0, 12}}) {
-        Vec3 s = projection.WorldToScreen(p);
-        if (!inWorld(s)) continue;
-        ++roadTried;
-        roadSeen += ShadeNear(shot, s, road);
-    }
-    EXPECT_GE(roadTried, 2);
-    EXPECT_GE(roadSeen, roadTried - 1) << "the road is not where the camera sees it";
+    // A grid over the asphalt, clear of the lane marks; fans and the performer hide some of it.
+    for (float x : {-3.5f, -2.f, 2.5f, 4.f, 5.5f, 7.f})
+        for (float z : {-3.f, 0.f, 3.f, 6.f, 9.f, 12.f}) {
+            Vec3 s = projection.WorldToScreen({x, 0, z});
+            if (!inWorld(s)) continue;
+            ++roadTried;
+            roadSeen += ShadeNear(shot, s, road);
+        }
+    EXPECT_GE(roadTried, 8);
+    EXPECT_GE(roadSeen, roadTried * 2 / 3) << "the road is not where the camera sees it";
 
     GameObject* torso = app.scene().Find("Torso");
     ASSERT_TRUE(torso);
