@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include "Engine/HouseAdService.h"
+
 #include "tests/GameFixture.h"
 
 namespace {
@@ -83,6 +85,23 @@ TEST_F(DriverTest, StepRunAndClock) {
     DateTime before = app().clock().Now();
     Do("clock +3600");
     EXPECT_NEAR(app().clock().Now().ToSeconds() - before.ToSeconds(), 3600, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DriverTest, AVideoStopsTheGamesTimeAndTakesItsFocusAsOnAPhone) {
+    StartGame();
+    Do("run 1\nad ready\nrun 0.2\nad show\nstep");
+    ASSERT_TRUE(game->ads().IsShowingVideo());
+    EXPECT_FALSE(app().hasFocus());
+    const double t = app().time().time;
+    Do("run 2");
+    EXPECT_EQ(app().time().time, t);
+    Do("ad reward\nstep");
+    EXPECT_TRUE(app().hasFocus());
+    EXPECT_GT(app().time().time, t);
 }
 
 }  // namespace

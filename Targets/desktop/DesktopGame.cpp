@@ -14,7 +14,6 @@
 #include "Platform/Log.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
-#include "Targets/desktop/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -148,10 +147,8 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     }
     // The ads wait for the script's decisions as in the headless game, so a photographed run repeats
     // frame for frame.
-    FocusKeeper focus;
     GameSetup setup;
     setup.windowed = true;
-    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
     HeadlessGame game(options, setup);
     try {
         game.Start();
@@ -208,12 +205,10 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     }
 
     SdlHaptics haptics;
-    FocusKeeper focus;
     GameSetup setup;
     setup.windowed = true;
     setup.scriptedAds = false;
     setup.haptics = &haptics;
-    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
     HeadlessGame game(options, setup);
     try {
         game.Start();
@@ -251,9 +246,9 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(window->Window(), app, input); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED: focus.SetWindowFocus(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: game.focus().SetWindowFocus(false); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED: focus.SetWindowFocus(true); break;
+                    case SDL_WINDOWEVENT_RESTORED: game.focus().SetWindowFocus(true); break;
                     default: break;
                 }
             } else {

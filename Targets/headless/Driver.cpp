@@ -262,8 +262,8 @@ bool Driver::Execute(const std::string& line) {
             }
         } else if (cmd == "focus") {
             Arity(w, 2, 2);
-            if (w[1] == "lost") game_.app().SetFocus(false);
-            else if (w[1] == "gained") game_.app().SetFocus(true);
+            if (w[1] == "lost") game_.focus().SetWindowFocus(false);
+            else if (w[1] == "gained") game_.focus().SetWindowFocus(true);
             else throw CommandError("usage: focus lost|gained");
         } else if (cmd == "clock") {
             Arity(w, 2, 2);

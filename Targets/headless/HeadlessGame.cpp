@@ -82,12 +82,12 @@ void HeadlessGame::Start() {
     app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     RegisterContent(*app_);
     app_->LoadScene(BuildMainScene);
-    if (setup_.onStart) setup_.onStart(*app_, *ads_);
+    focus_.Attach(*app_, *ads_);
 }
 
 void HeadlessGame::Close() {
     if (!app_) return;
-    app_->SetFocus(false);
+    focus_.SetWindowFocus(false);
     app_->Quit();
     app_.reset();
     DropServices();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/FocusKeeper.h"
 #include "Platform/App.h"
 
 class HouseAdService;
@@ -16,8 +17,6 @@ struct GameSetup {
     bool windowed = false;
     bool scriptedAds = true;      // false: loads, fills and videos run on their own time
     Haptics* haptics = nullptr;   // null: impulses are counted and logged
-    // Runs after every Start, when the new app and its services exist.
-    std::function<void(App&, HouseAdService&)> onStart;
 };
 
 class HeadlessGame {
@@ -39,6 +38,8 @@ public:
     HouseAdService& ads() { return *ads_; }
     SystemClock& clock() { return *clock_; }
     SettingsStore& store() { return *store_; }
+    // The app's focus follows the window's (or the driver's) and any full-screen ad.
+    FocusKeeper& focus() { return focus_; }
     int hapticImpacts() const;
 
 private:
@@ -53,5 +54,6 @@ private:
     HouseAdService* ads_ = nullptr;
     SystemClock* clock_ = nullptr;
     std::unique_ptr<App> app_;
+    FocusKeeper focus_;
     double clockOffset_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Content/Content.h"
+#include "Engine/FocusKeeper.h"
 #include "Engine/HouseAdService.h"
 #include "Engine/UiSystemImpl.h"
 #include "Platform/Log.h"
@@ -86,19 +87,7 @@ void WebGame::Start() {
     app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     HouseAdService* ads = ads_.get();
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
-    // As on a phone: a full-screen ad takes the focus, and the game's time stands still under it.
-    ads_->OnFullscreenChanged += [this](bool covering) {
-        if (covering == videoCovering_) return;
-        videoCovering_ = covering;
-        Time& time = app_->time();
-        if (covering) {
-            savedTimeScale_ = time.timeScale;
-            time.timeScale = 0;
-        } else {
-            time.timeScale = savedTimeScale_;
-        }
-        UpdateFocus();
-    };
+    focus_.Attach(*app_, *ads_);
 
     RegisterContent(*app_);
     app_->LoadScene(BuildMainScene);
@@ -148,7 +137,7 @@ bool WebGame::OverlayTakes(Vec2 screenPoint) {
 #ifdef BUSKER_WEB_HAS_VIEW
     return OverlayTakesPointer(*ads_, screenPoint, width_, height_);
 #else
-    return videoCovering_;
+    return focus_.videoCovering();
 #endif
 }
 
@@ -192,11 +181,7 @@ void WebGame::SetPageVisible(bool visible) {
     // Fingers on the glass when the page went away will never send their ends.
     if (!visible) input_.CancelAll();
     else lastFrameMs_ = emscripten_get_now();
-    UpdateFocus();
-}
-
-void WebGame::UpdateFocus() {
-    if (app_) app_->SetFocus(pageVisible_ && !videoCovering_);
+    focus_.SetWindowFocus(visible);
 }
 
 EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {

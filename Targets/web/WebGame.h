@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/FocusKeeper.h"
 #include "Engine/InputQueue.h"
 #include "Engine/LimitedAdvertisingId.h"
 #include "Engine/Web/FetchHttpClient.h"
@@ -56,7 +57,6 @@ public:
 
 private:
     void ResizeCanvas();
-    void UpdateFocus();
     void Draw();
     Vec2 ToScreen(long cssX, long cssY) const;
     // A pointer going down over a full-screen ad belongs to the ad, not the game.
@@ -85,8 +85,7 @@ private:
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;
     bool pageVisible_ = true;
-    bool videoCovering_ = false;
-    float savedTimeScale_ = 1;
+    FocusKeeper focus_;
     bool mouseOverlayPress_ = false;
     std::string answer_;
 };

@@ -31,7 +31,7 @@
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Targets/desktop/FocusKeeper.h"
+#include "Engine/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -347,11 +347,9 @@ bool IsGray(Rgb c) {
 }
 
 TEST(DesktopFocus, AVideoStopsTheGameAndTakesItsFocusUntilItIsGone) {
-    FocusKeeper focus;
-    GameSetup setup = ScreenshotSetup();
-    setup.onStart = [&focus](App& app, HouseAdService& ads) { focus.Attach(app, ads); };
-    HeadlessGame game(GameOptions(":memory:"), setup);
+    HeadlessGame game(GameOptions(":memory:"), ScreenshotSetup());
     game.Start();
+    FocusKeeper& focus = game.focus();
     std::ostringstream answers;
     Driver driver(game, answers);
     RunLines(driver, "run 1\nad ready\nrun 0.2\nad show\nrun 0.2");

@@ -1,6 +1,6 @@
 #pragma once
 // What a phone does around a full-screen ad: the game loses focus and its time stands still until the
-// ad is gone. The window's own focus (lost, minimised) counts as well. Shared by every windowed target.
+// ad is gone. The window's own focus (lost, minimised) counts as well. Shared by every target.
 #include "Platform/App.h"
 
 class HouseAdService;

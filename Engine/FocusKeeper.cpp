@@ -1,10 +1,11 @@
-#include "Targets/desktop/FocusKeeper.h"
+#include "Engine/FocusKeeper.h"
 
 #include "Engine/HouseAdService.h"
 
 void FocusKeeper::Attach(App& app, HouseAdService& ads) {
     app_ = &app;
     video_ = false;
+    window_ = true;
     ads.OnFullscreenChanged += [this](bool covering) {
         if (covering == video_) return;
         video_ = covering;
