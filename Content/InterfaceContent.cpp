@@ -320,7 +320,7 @@ void TapMarkTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     despawn->time = 0.4f;
     despawn->Pool = pool;
     mark->SetActive(false);
-    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 6});
+    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 12});
 }
 
 // "$ 50" rising above the performer after each caught coin.
@@ -335,7 +335,7 @@ void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     despawn->time = 1.0f;
     despawn->Pool = pool;
     o->SetActive(false);
-    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 12});
+    pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 24});
 }
 
 // A hint: a bubble that bobs to draw the eye; it never takes a pointer.
@@ -627,7 +627,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
                                  TextAnchor::MiddleLeft);
         GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {510, -190}, {520, 70});
         b.Icon("LockIcon", lockInfo, "IconLock", kLeft, {34, 0}, 60);
-        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {220, 0}, {340, 60},
+        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {250, 0}, {340, 60},
                                       Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
         GameObject* lock = b.Node("Lock", entry, kLeft, {140, 0}, {210, 210});
         b.Icon("LockPicture", lock, "IconLock", kCenter, {0, 0}, 130);

@@ -520,7 +520,7 @@ const std::vector<Entry>& Entries() {
         {"Panel", [] { return Panel("Panel", 40); }},
         {"PanelSmall", [] { return Panel("PanelSmall", 24); }},
         {"ButtonGreen", [] { return ButtonPicture("ButtonGreen", 0x1E7A35, 0x6EE36A, 0x2DAA4A, 0xC9FFC0); }},
-        {"ButtonGray", [] { return ButtonPicture("ButtonGray", 0x6F7480, 0xD3D6DC, 0xA4A9B2, 0xF2F3F5); }},
+        {"ButtonGray", [] { return ButtonPicture("ButtonGray", 0x5C6270, 0xBCC1CA, 0x8D94A1, 0xE6E8EC); }},
         {"ButtonBlue", [] { return ButtonPicture("ButtonBlue", 0x1D4FA8, 0x62B6FF, 0x2E78E6, 0xCDE8FF); }},
         {"ButtonOrange", [] { return ButtonPicture("ButtonOrange", 0xB34A00, 0xFFC04D, 0xFF8A00, 0xFFE7B8); }},
         {"ButtonPurple", [] { return ButtonPicture("ButtonPurple", 0x5A2A9C, 0xB98CFF, 0x7C4BE0, 0xE9DDFF); }},

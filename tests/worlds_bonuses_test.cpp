@@ -142,6 +142,23 @@ TEST_F(BonusTest, TheOfferRotatesMoneySpeedFansAndAPressAdvancesEvenWhenTheVideo
     EXPECT_EQ(TextOf("TimeFans").substr(0, 4), "00:5");
 }
 
+// A world change while an offer is on screen: the offer stays and pays what it shows.
+TEST_F(BonusTest, AVisibleOfferKeepsItsTypeAcrossAWorldChange) {
+    StartBonus(5);
+    VideoReady();
+    Seconds(5);
+    Seconds(2.1f);  // money ran out: speed is next
+    Seconds(5);
+    ASSERT_EQ(TextOf("TextBonus"), "SPEED X2");
+    mm().ReCreateWorld();
+    EXPECT_TRUE(Active("BonusButton"));
+    EXPECT_EQ(offer().currentType(), BonusButtonView::BonusType::Speed);
+    Tap("BonusButton");
+    EXPECT_TRUE(ads().ScriptReward());
+    EXPECT_EQ(mm().BonusSpeedLeftTime, 60);
+    EXPECT_EQ(mm().BonusMoneyLeftTime, 0);
+}
+
 TEST_F(BonusTest, WithoutAVideoTheSameTypeWaitsAFullCooldown) {
     StartBonus(3);
     Log::ClearRecent();

@@ -24,7 +24,9 @@ void BonusButtonView::Init() {
     timeToShow = Config().CooldownBonus_x2;
     BonusButton->onClick.RemoveAllListeners();
     BonusButton->onClick.AddListener([this] { OnClickBonus(); });
-    _currentType = BonusType::Money;
+    // An offer still on screen from before a world change keeps its type, so a press pays the bonus
+    // its icon shows; otherwise the rotation starts again with money.
+    if (!BonusButton->gameObject().activeSelf()) _currentType = BonusType::Money;
     if (Config().CooldownBonus_x2 == 0) ShowBonus();
 }
 

@@ -9,12 +9,14 @@
 #include "Engine/HouseAdService.h"
 #include "Engine/Native/SystemClock.h"
 #include "Platform/Log.h"
+#include "Platform/UI.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/BaseWindow.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -116,8 +118,56 @@ std::string Driver::State() {
     s["fans"] = fans.size();
     s["coins"] = coins.size();
     s["objects"] = objects;
-    // open windows
+    std::vector<BaseWindow*> windows;
+    scene.FindObjectsOfType(windows);
+    json open = json::array();
+    for (BaseWindow* w : windows)
+        if (w->isWindowActive()) open.push_back(w->gameObject().name());
+    s["windows"] = open;
     return s.dump();
+}
+
+namespace {
+bool OnOff(const std::string& word) {
+    if (word == "on") return true;
+    if (word == "off") return false;
+    throw CommandError("usage: toggle PATH on|off");
+}
+}  // namespace
+
+GameObject& Driver::Node(const std::string& path) {
+    GameObject* node = game_.app().scene().Find(path);
+    if (!node) throw CommandError("no " + path + " in the scene");
+    return *node;
+}
+
+// A press as the player gives it, without finding the point on the screen: refused when the
+// control is missing, hidden or not clickable.
+void Driver::Control(const std::string& path, const std::string& cmd, bool on) {
+    GameObject& node = Node(path);
+    Selectable* control = cmd == "click" ? static_cast<Selectable*>(node.GetComponent<Button>())
+                                         : static_cast<Selectable*>(node.GetComponent<Toggle>());
+    if (!control) throw CommandError(path + (cmd == "click" ? " is not a button" : " is not a switch"));
+    if (!node.activeInHierarchy() || !control->enabled()) throw CommandError(path + " is hidden");
+    if (!control->interactable) throw CommandError(path + " is not clickable");
+    if (auto* button = dynamic_cast<Button*>(control)) button->Press();
+    else static_cast<Toggle*>(control)->SetIsOn(on);
+}
+
+std::string Driver::Get(const std::string& path) {
+    GameObject& node = Node(path);
+    json j;
+    j["path"] = path;
+    j["active"] = node.activeInHierarchy();
+    if (Text* text = node.GetComponent<Text>()) j["text"] = text->text;
+    if (Selectable* control = node.GetComponent<Selectable>()) j["interactable"] = control->interactable;
+    if (Image* image = node.GetComponent<Image>()) {
+        j["sprite"] = image->sprite ? json(image->sprite->name) : json(nullptr);
+        if (image->type == ImageType::Filled) j["fill"] = image->fillAmount;
+    }
+    if (Toggle* toggle = node.GetComponent<Toggle>()) j["value"] = toggle->isOn();
+    else if (Slider* slider = node.GetComponent<Slider>()) j["value"] = slider->value();
+    return j.dump();
 }
 
 bool Driver::Execute(const std::string& line) {
@@ -169,6 +219,12 @@ bool Driver::Execute(const std::string& line) {
             } else {
                 throw CommandError("usage: store keys | get KEY | set KEY TEXT | delete KEY");
             }
+        } else if (cmd == "click" || cmd == "toggle") {
+            Arity(w, cmd == "click" ? 2 : 3, cmd == "click" ? 2 : 3);
+            Control(w[1], cmd, cmd == "toggle" ? OnOff(w[2]) : false);
+        } else if (cmd == "get") {
+            Arity(w, 2, 2);
+            out_ << Get(w[1]) << "\n";
         } else if (cmd == "dev") {
             Arity(w, 3, 3);
             std::vector<Component*> all;

@@ -24,6 +24,9 @@ private:
     void Run(float seconds);
     void Tap(float x, float y);
     std::string State();
+    GameObject& Node(const std::string& path);
+    void Control(const std::string& path, const std::string& cmd, bool on);
+    std::string Get(const std::string& path);
 
     HeadlessGame& game_;
     std::ostream& out_;
