@@ -179,9 +179,37 @@ void Street(GameObject* road, const Look& look, int w) {
     }
 }
 
-// What stays put: the ground under everything, the sea in the harbour, the far skyline and the sky.
+// Where the street ends: a wide front across it with an arch the road comes out of. It hides the far
+// end of the road, which jumps ahead each time a segment is recycled.
+MeshRef StreetEnd(const Look& look, int w) {
+    const float h = w == 2 ? 16.f : w == 1 ? 9.f : 12.f, depth = 4, front = -depth / 2;
+    const float left = kLeftKerb, right = kRightKerb, arch = 3.8f;
+    const float gap = right - left, mid = (left + right) / 2;
+    Merge m("street end");
+    const float outer = 20;
+    m.Add(Box("end left", {outer, h, depth}, look.walls[2]), {left - outer / 2, h / 2, 0});
+    m.Add(Box("end right", {outer, h, depth}, look.walls[4]), {right + outer / 2, h / 2, 0});
+    m.Add(Box("end arch", {gap, h - arch, depth}, look.walls[0]), {mid, arch + (h - arch) / 2, 0});
+    m.Add(Box("end cornice", {2 * outer + gap + 0.4f, 0.4f, depth + 0.4f}, look.roof), {mid, h + 0.2f, 0});
+    m.Add(Box("arch band", {gap + 0.4f, 0.35f, 0.3f}, look.roof), {mid, arch + 0.15f, front - 0.1f});
+    m.Add(Box("tunnel", {gap, arch, 0.2f}, Color::Hex(0x1a1a22)), {mid, arch / 2, depth / 2});
+    // Windows on the front, lit at night.
+    for (float x = left - outer + 1.5f; x < right + outer - 1; x += 2.2f) {
+        const bool overArch = x > left - 0.5f && x < right + 0.5f;
+        for (float y = overArch ? arch + 1.4f : 1.6f; y < h - 0.9f; y += 1.9f) {
+            Color glass = look.window;
+            if (w == 2) glass = int(x * 3 + y) % 3 == 0 ? look.frame : int(x + y) % 4 == 0 ? look.door : look.roof;
+            m.Add(Box("end window", {0.9f, 1.0f, 0.1f}, glass), {x, y, front - 0.04f});
+        }
+    }
+    return m.Done();
+}
+
+// What stays put: the ground under everything, the sea in the harbour, the street's end, the far
+// skyline and the sky.
 void Surroundings(GameObject* world, const Look& look, int w) {
     Piece(world, "Land", {0, -0.3f, 30}, Box("land", {160, 0.2f, 200}, look.ground));
+    Piece(world, "StreetEnd", {0, 0, 29}, StreetEnd(look, w));
     if (w == 1) {
         Piece(world, "Sea", {40, -0.22f, 30}, Box("sea", {62, 0.1f, 200}, Color::Hex(0x2c86b5)));
         for (int i = 0; i < 3; ++i) {
