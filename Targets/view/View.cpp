@@ -324,6 +324,12 @@ std::optional<render::Camera> SceneCamera(App& app) {
     rc.target = rc.eye + q * Vec3{0, 0, 1};
     rc.up = q * Vec3{0, 1, 0};
     rc.fovY = camera->fieldOfView;
+    // The view is framed for a 9:16 portrait screen; a narrower phone sees the same width, and more sky
+    // and street above and below, rather than losing the performer at the edge.
+    const float aspect = float(app.screen().width) / float(std::max(app.screen().height, 1));
+    constexpr float kFramed = 9.f / 16.f, kRad = 3.14159265f / 180.f;
+    if (aspect > 0 && aspect < kFramed)
+        rc.fovY = 2.f * std::atan(std::tan(rc.fovY * 0.5f * kRad) * kFramed / aspect) / kRad;
     rc.nearZ = camera->nearClipPlane;
     rc.farZ = camera->farClipPlane;
     return rc;
