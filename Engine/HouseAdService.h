@@ -63,7 +63,8 @@ public:
     bool CloseVideo();
     // A rewarded load has been asked for and has not ended yet.
     bool IsRewardedLoading() const { return load_ == Load::Loading; }
-    bool IsBannerVisible() const { return bannerVisible_; }
+    // Shown and with an ad in it: a banner asked to show before its first load stays empty.
+    bool IsBannerVisible() const { return bannerVisible_ && bannerLoaded_; }
     bool IsDebuggerVisible() const { return debuggerVisible_; }
     void HideDebugger() { debuggerVisible_ = false; }
     std::vector<std::string> DebuggerLines() const;
