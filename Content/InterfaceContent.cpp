@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Content/ClipBuilder.h"
 #include "Platform/Animator.h"
 #include "Platform/App.h"
 #include "Platform/ParticleSystem.h"
@@ -24,6 +25,10 @@
 #include "Scripts/UI/WorldSelectionWindow.h"
 
 namespace {
+
+using ClipBuilder::AtEnd;
+using ClipBuilder::OnTrigger;
+using ClipBuilder::WhileBool;
 
 // ---- palette ----
 const Color kWhite{1, 1, 1, 1};
@@ -50,19 +55,11 @@ constexpr float kBannerHeight = 150;
 AnimKey Key(float t, float uniformScale) { return AnimKey{t, Vec3{uniformScale, uniformScale, 1}}; }
 
 AnimTrack Scale(std::string path, std::vector<AnimKey> keys) {
-    AnimTrack t;
-    t.property = AnimTrack::Property::Scale;
-    t.path = std::move(path);
-    t.keys = std::move(keys);
-    return t;
+    return ClipBuilder::Track(std::move(path), AnimTrack::Property::Scale, std::move(keys));
 }
 
 AnimTrack Move(std::string path, std::vector<AnimKey> keys) {
-    AnimTrack t;
-    t.property = AnimTrack::Property::Position;
-    t.path = std::move(path);
-    t.keys = std::move(keys);
-    return t;
+    return ClipBuilder::Track(std::move(path), AnimTrack::Property::Position, std::move(keys));
 }
 
 AnimClip Clip(std::string name, float length, bool loop, std::vector<AnimTrack> tracks,
@@ -82,28 +79,6 @@ AnimState State(std::string name, AnimClip clip, std::vector<AnimTransition> tra
     s.clip = std::move(clip);
     s.transitions = std::move(transitions);
     return s;
-}
-
-AnimTransition OnTrigger(std::string to, std::string trigger) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.trigger = std::move(trigger);
-    return t;
-}
-
-AnimTransition AtEnd(std::string to) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.atEnd = true;
-    return t;
-}
-
-AnimTransition WhileBool(std::string to, std::string name, bool value) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.boolName = std::move(name);
-    t.boolValue = value;
-    return t;
 }
 
 // A pop-up window: the card pops in on "show" and shrinks away on "hide", whose end switches the
