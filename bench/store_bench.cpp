@@ -1,30 +1,14 @@
 // Main-thread cost of handing a save to the settings store's writer: SetString + Save of a 1 KB text.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "Engine/Native/SqliteSettingsStore.h"
-
-namespace fs = std::filesystem;
+#include "tests/TempDir.h"
 
 namespace {
-struct BenchDir {
-    fs::path path;
-    BenchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "busker-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path = tmpl;
-    }
-    ~BenchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // Each save differs, as the game's do (the time stamp alone changes it).
 void Stamp(std::string& text, long long n) {
     const std::string digits = std::to_string(n);
@@ -33,8 +17,8 @@ void Stamp(std::string& text, long long n) {
 
 // Saves back to back: the writer is busy and most hand-overs coalesce into a pending batch.
 void BM_StoreSetAndSave_WriterBusy(benchmark::State& state) {
-    BenchDir dir;
-    SqliteSettingsStore store(dir.path.string());
+    TempDir dir("busker-bench");
+    SqliteSettingsStore store(dir.path().string());
     std::string text(1024, 'x');
     long long n = 0;
     for (auto _ : state) {
@@ -49,8 +33,8 @@ BENCHMARK(BM_StoreSetAndSave_WriterBusy);
 // One save at a time with the writer idle, as in the game (a save every few seconds): the hand-over
 // also wakes the writer. Only the main thread's part is timed.
 void BM_StoreSetAndSave_WriterIdle(benchmark::State& state) {
-    BenchDir dir;
-    SqliteSettingsStore store(dir.path.string());
+    TempDir dir("busker-bench");
+    SqliteSettingsStore store(dir.path().string());
     std::string text(1024, 'x');
     long long n = 0;
     for (auto _ : state) {
@@ -70,8 +54,8 @@ BENCHMARK(BM_StoreSetAndSave_WriterIdle)->UseManualTime()->Iterations(2000);
 
 // The writer's side for comparison: hand over and wait until the commit is on disk.
 void BM_StoreSaveUntilStored(benchmark::State& state) {
-    BenchDir dir;
-    SqliteSettingsStore store(dir.path.string());
+    TempDir dir("busker-bench");
+    SqliteSettingsStore store(dir.path().string());
     std::string text(1024, 'x');
     long long n = 0;
     for (auto _ : state) {
