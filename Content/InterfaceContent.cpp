@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "Content/ClipBuilder.h"
 #include "Platform/Animator.h"
 #include "Platform/App.h"
 #include "Platform/ParticleSystem.h"
@@ -24,6 +25,10 @@
 #include "Scripts/UI/WorldSelectionWindow.h"
 
 namespace {
+
+using ClipBuilder::AtEnd;
+using ClipBuilder::OnTrigger;
+using ClipBuilder::WhileBool;
 
 // ---- palette ----
 const Color kWhite{1, 1, 1, 1};
@@ -50,19 +55,11 @@ constexpr float kBannerHeight = 150;
 AnimKey Key(float t, float uniformScale) { return AnimKey{t, Vec3{uniformScale, uniformScale, 1}}; }
 
 AnimTrack Scale(std::string path, std::vector<AnimKey> keys) {
-    AnimTrack t;
-    t.property = AnimTrack::Property::Scale;
-    t.path = std::move(path);
-    t.keys = std::move(keys);
-    return t;
+    return ClipBuilder::Track(std::move(path), AnimTrack::Property::Scale, std::move(keys));
 }
 
 AnimTrack Move(std::string path, std::vector<AnimKey> keys) {
-    AnimTrack t;
-    t.property = AnimTrack::Property::Position;
-    t.path = std::move(path);
-    t.keys = std::move(keys);
-    return t;
+    return ClipBuilder::Track(std::move(path), AnimTrack::Property::Position, std::move(keys));
 }
 
 AnimClip Clip(std::string name, float length, bool loop, std::vector<AnimTrack> tracks,
@@ -82,28 +79,6 @@ AnimState State(std::string name, AnimClip clip, std::vector<AnimTransition> tra
     s.clip = std::move(clip);
     s.transitions = std::move(transitions);
     return s;
-}
-
-AnimTransition OnTrigger(std::string to, std::string trigger) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.trigger = std::move(trigger);
-    return t;
-}
-
-AnimTransition AtEnd(std::string to) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.atEnd = true;
-    return t;
-}
-
-AnimTransition WhileBool(std::string to, std::string name, bool value) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.boolName = std::move(name);
-    t.boolValue = value;
-    return t;
 }
 
 // A pop-up window: the card pops in on "show" and shrinks away on "hide", whose end switches the
@@ -289,25 +264,26 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }
 
-// A reward window's body: rays behind a big icon, a line of text, the amount and the two claims.
-struct RewardBody {
-    Text* amount;
-    Button* claimAds;
-    Button* close;
-    AdsWindowButton* adsView;
-};
-
-RewardBody RewardContent(Builder& b, GameObject* card, const char* icon, const char* subtitle) {
+// A reward window: on its card rays behind a big icon, a line of text, the amount and the two claims.
+template <class Window>
+Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const char* title, const char* icon,
+                        const char* subtitle) {
+    GameObject* card = nullptr;
+    GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card);
+    auto* window = windowObject->AddComponent<Window>();
     auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 250}, 560);
     AddPulse(&rays->gameObject(), 2.4f, 0.08f);
     b.Icon("Icon", card, icon, kCenter, {0, 250}, 270);
     b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 60}, {800, 60}, kInkSoft, false);
-    RewardBody body{};
-    body.amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -50}, {800, 130}, kRewardGold);
-    body.amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
-    body.claimAds = b.AdClaimButton(card, {0, -235}, body.adsView);
-    body.close = b.CaptionButton("CloseButton", card, kCenter, {0, -410}, {380, 130}, "ButtonGreen", "CLAIM", 54);
-    return body;
+    Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -50}, {800, 130}, kRewardGold);
+    amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
+    window->RewardAmount = amount;
+    AdsWindowButton* adsView = nullptr;
+    window->ClaimAdsButton = b.AdClaimButton(card, {0, -235}, adsView);
+    window->AdsWindowButton = adsView;
+    window->CloseButton =
+        b.CaptionButton("CloseButton", card, kCenter, {0, -410}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+    return window;
 }
 
 // A tap on the play area leaves a ring that grows and goes back to its pool.
@@ -580,34 +556,14 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->DebugUI = debug;
 
     // ---- pop-up windows, above the main window ----
+    fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!",
+                                                            "FlyBonus", "A fan threw you a present!");
+    mw->LevelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar",
+                                                       "Your crowd is growing. Your reward:");
+    mw->WelcomeBackWindow = AddRewardWindow<WelcomeBackWindow>(
+        b, canvas, "WelcomeBackWindow", "WELCOME BACK!", "IconCoin", "Your fans kept tipping while you were away");
+
     GameObject* card = nullptr;
-    GameObject* flyWin = b.Window("FlyRewardWindow", canvas, {880, 1120}, "SURPRISE GIFT!", card);
-    auto* flyReward = flyWin->AddComponent<FlyRewardWindow>();
-    RewardBody flyBody = RewardContent(b, card, "FlyBonus", "A fan threw you a present!");
-    flyReward->RewardAmount = flyBody.amount;
-    flyReward->ClaimAdsButton = flyBody.claimAds;
-    flyReward->CloseButton = flyBody.close;
-    flyReward->AdsWindowButton = flyBody.adsView;
-    fly->FlyRewardWindow = flyReward;
-
-    GameObject* levelWin = b.Window("LevelUpWindow", canvas, {880, 1120}, "LEVEL UP!", card);
-    auto* levelReward = levelWin->AddComponent<LevelUpWindow>();
-    RewardBody levelBody = RewardContent(b, card, "IconStar", "Your crowd is growing. Your reward:");
-    levelReward->RewardAmount = levelBody.amount;
-    levelReward->ClaimAdsButton = levelBody.claimAds;
-    levelReward->CloseButton = levelBody.close;
-    levelReward->AdsWindowButton = levelBody.adsView;
-    mw->LevelUpWindow = levelReward;
-
-    GameObject* welcomeWin = b.Window("WelcomeBackWindow", canvas, {880, 1120}, "WELCOME BACK!", card);
-    auto* welcome = welcomeWin->AddComponent<WelcomeBackWindow>();
-    RewardBody welcomeBody = RewardContent(b, card, "IconCoin", "Your fans kept tipping while you were away");
-    welcome->RewardAmount = welcomeBody.amount;
-    welcome->ClaimAdsButton = welcomeBody.claimAds;
-    welcome->CloseButton = welcomeBody.close;
-    welcome->AdsWindowButton = welcomeBody.adsView;
-    mw->WelcomeBackWindow = welcome;
-
     GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, "WORLDS", card);
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
     selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Content/ClipBuilder.h"
 #include "Content/Meshes.h"
 #include "Platform/Animator.h"
 #include "Platform/MeshRenderer.h"
@@ -24,6 +25,10 @@
 
 namespace {
 
+using ClipBuilder::AtEnd;
+using ClipBuilder::OnTrigger;
+using ClipBuilder::Track;
+using ClipBuilder::WhileBool;
 using Meshes::Box;
 using Meshes::Cone;
 using Meshes::Cylinder;
@@ -66,14 +71,6 @@ GameObject* Node(GameObject* parent, const std::string& name, Vec3 position = {}
     return o;
 }
 
-AnimTrack Track(std::string path, AnimTrack::Property property, std::vector<AnimKey> keys) {
-    AnimTrack t;
-    t.path = std::move(path);
-    t.property = property;
-    t.keys = std::move(keys);
-    return t;
-}
-
 AnimState State(std::string name, float length, bool loop, std::vector<AnimTrack> tracks = {}) {
     AnimState s;
     s.name = name;
@@ -82,28 +79,6 @@ AnimState State(std::string name, float length, bool loop, std::vector<AnimTrack
     s.clip.loop = loop;
     s.clip.tracks = std::move(tracks);
     return s;
-}
-
-AnimTransition OnTrigger(std::string to, std::string trigger) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.trigger = std::move(trigger);
-    return t;
-}
-
-AnimTransition AtEnd(std::string to) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.atEnd = true;
-    return t;
-}
-
-AnimTransition WhileBool(std::string to, std::string name, bool value) {
-    AnimTransition t;
-    t.to = std::move(to);
-    t.boolName = std::move(name);
-    t.boolValue = value;
-    return t;
 }
 
 constexpr auto kPos = AnimTrack::Property::Position;

@@ -9,29 +9,13 @@
 #include "Render/Gl.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
+#include "tests/gl/UnitCube.h"
 
 using namespace render;
 
 namespace {
 
 constexpr int kWidth = 540, kHeight = 960;
-
-Mesh Cube(Color color) {
-    Mesh m;
-    m.name = "cube";
-    const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (Vec3 n : normals) {
-        Vec3 u = Vec3::Cross(n, std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0});
-        Vec3 v = Vec3::Cross(n, u);
-        uint32_t base = uint32_t(m.vertices.size());
-        for (int k = 0; k < 4; ++k) {
-            float su = (k == 1 || k == 2) ? 1.f : -1.f, sv = k >= 2 ? 1.f : -1.f;
-            m.vertices.push_back({(n + u * su + v * sv) * 0.5f, n, color});
-        }
-        for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) m.indices.push_back(base + i);
-    }
-    return m;
-}
 
 // A flat-shaded 12-sided cylinder: 48 triangles, like a fan's body or a coin.
 Mesh Cylinder(Color color) {
@@ -83,7 +67,7 @@ struct Scene {
     std::unique_ptr<SdlGlWindow> window;
     std::string error;
     Renderer renderer;
-    Mesh cube = Cube({0.85f, 0.2f, 0.15f}), cylinder = Cylinder({0.2f, 0.45f, 0.85f});
+    Mesh cube = UnitCube({0.85f, 0.2f, 0.15f}), cylinder = Cylinder({0.2f, 0.45f, 0.85f});
     SpriteRef panel = RoundedPanel(64, 24);
     std::string labels[50];
 

@@ -12,28 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Native/SqliteSettingsStore.h"
+#include "tests/TempDir.h"
 #include "tests/tools/StoreCrashText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class CrashDir {
-public:
-    CrashDir() {
-        std::string tmpl = (fs::temp_directory_path() / "busker-crash-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~CrashDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Starts the writer, lets it run `ms`, kills it with SIGKILL. False when it ended any other way.
 bool RunAndKill(const std::string& tool, const std::string& dir, int ms, std::string& how) {
     // Everything exec needs is built before fork: the child may only exec or _exit.
@@ -60,7 +44,7 @@ bool RunAndKill(const std::string& tool, const std::string& dir, int ms, std::st
 TEST(StoreCrash, KilledWriterAlwaysLeavesTheLastCompleteSave) {
     const std::string tool = BUSKER_BINARY_DIR "/tests/store_crash_child";
     ASSERT_TRUE(fs::exists(tool)) << tool;
-    CrashDir dir;
+    TempDir dir("busker-crash");
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);

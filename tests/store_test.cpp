@@ -10,28 +10,12 @@
 #include "Engine/MemorySettingsStore.h"
 #include "Engine/Native/SqliteSettingsStore.h"
 #include "Platform/Log.h"
+#include "tests/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "busker-store-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 bool LoggedError(const std::string& part) {
     for (const LogLine& line : Log::Recent())
         if (line.level == LogLevel::Error && line.text.find(part) != std::string::npos) return true;
@@ -57,7 +41,7 @@ struct SqliteKind {
 template <typename Kind>
 class AnyStore : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{"busker-store"};
     std::unique_ptr<SettingsStore> store = Kind().Make(dir.path());
 };
 using StoreKinds = ::testing::Types<MemoryKind, SqliteKind>;
@@ -90,7 +74,7 @@ TYPED_TEST(AnyStore, TextsReadBackUnchanged) {
 // --- The SQLite store -------------------------------------------------------------------------
 
 TEST(SqliteStore, ReopenReadsWhatWasSavedAndNothingElse) {
-    TempDir dir;
+    TempDir dir("busker-store");
     const fs::path data = dir.path() / "nested" / "busker";  // created on open
     const std::string awkward = std::string("x\0y", 3) + "Ж 💰 '\"";
     {
@@ -114,7 +98,7 @@ TEST(SqliteStore, ReopenReadsWhatWasSavedAndNothingElse) {
 }
 
 TEST(SqliteStore, NewestValueWinsOverPendingWrites) {
-    TempDir dir;
+    TempDir dir("busker-store");
     {
         SqliteSettingsStore s(dir.path().string());
         // Many saves in a row: the writer coalesces them; whatever it skips, the last must land.
@@ -134,7 +118,7 @@ TEST(SqliteStore, NewestValueWinsOverPendingWrites) {
 }
 
 TEST(SqliteStore, DestructorDrainsWhatWasHandedOver) {
-    TempDir dir;
+    TempDir dir("busker-store");
     {
         SqliteSettingsStore s(dir.path().string());
         s.SetString("gamedata", std::string(1024, 'z'));
@@ -145,7 +129,7 @@ TEST(SqliteStore, DestructorDrainsWhatWasHandedOver) {
 }
 
 TEST(SqliteStore, UnusableDirectoryIsLoggedAndRetriedAtTheNextSave) {
-    TempDir dir;
+    TempDir dir("busker-store");
     // A file where a directory should be: not even root can create the data directory below it.
     const fs::path blocker = dir.path() / "blocker";
     std::ofstream(blocker) << "not a directory";
@@ -177,7 +161,7 @@ TEST(SqliteStore, UnusableDirectoryIsLoggedAndRetriedAtTheNextSave) {
 }
 
 TEST(SqliteStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
-    TempDir dir;
+    TempDir dir("busker-store");
     const std::string garbage(4096, '\x5a');
     std::ofstream(dir.path() / "settings.db", std::ios::binary) << garbage;
     Log::ClearRecent();

@@ -2,11 +2,10 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
-#include <memory>
 #include <sstream>
 
 #include "Engine/CultureMatch.h"
+#include "Engine/Web/JsText.h"
 
 namespace {
 // The tags one a line, most preferred first.
@@ -23,14 +22,10 @@ EM_JS(char*, busker_languages, (), {
     stringToUTF8(text, ptr, size);
     return ptr;
 });
-
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
 }  // namespace
 
 const Culture& BrowserCulture() {
-    std::unique_ptr<char, FreeDeleter> text(busker_languages());
+    JsText text(busker_languages());
     std::vector<std::string> tags;
     std::istringstream lines(text.get());
     for (std::string line; std::getline(lines, line);) tags.push_back(line);

@@ -3,10 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "Engine/Web/JsText.h"
 #include "Platform/Log.h"
 
 namespace {
@@ -60,11 +59,6 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
     stringToUTF8(text, ptr, size);
     return ptr;
 });
-
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-using JsText = std::unique_ptr<char, FreeDeleter>;
 
 std::string Prefixed(const std::string& key) { return LocalStorageSettingsStore::kPrefix + key; }
 }  // namespace

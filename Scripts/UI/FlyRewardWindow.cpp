@@ -1,15 +1,8 @@
 #include "Scripts/UI/FlyRewardWindow.h"
 
-#include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"
-
-void FlyRewardWindow::OnAwake() {
-    BaseWindow::OnAwake();
-    ClaimAdsButton->onClick.AddListener([this] { ClickClaimAds(); });
-    CloseButton->onClick.AddListener([this] { ClickCloseButton(); });
-}
 
 double FlyRewardWindow::Reward() const {
     return MainManager::Instance()->GetPlayerLevelReward(Storage::Instance()->SaveData.PlayerLevel - 1);
@@ -18,22 +11,7 @@ double FlyRewardWindow::Reward() const {
 void FlyRewardWindow::OnShow() {
     RewardAmount->text = MyUtils::MoneyToString(Reward());
     AdsWindowButton->Refresh();
-    RewardAmount->ForceMeshUpdate();
-    RewardAmount->SetAllDirty();
-    Canvas::ForceUpdateCanvases();
-}
-
-void FlyRewardWindow::ClickCloseButton() {
-    ClaimReward(1);
-    HideWindow();
-}
-
-void FlyRewardWindow::ClickClaimAds() {
-    Ref<FlyRewardWindow> self(this);
-    AdsController::Instance->ShowRewardedAd([self] {
-        if (FlyRewardWindow* w = self.get()) w->ClaimReward(3);
-    });
-    HideWindow();
+    RebuildRewardAmount(false);
 }
 
 void FlyRewardWindow::ClaimReward(float factor) {

@@ -1,24 +1,12 @@
 #pragma once
 // The flying bonus's reward: R = the level reward curve one level below the player's, once on
 // closing, three times after a watched video.
-#include "Platform/UI.h"
-#include "Scripts/UI/AdsWindowButton.h"
-#include "Scripts/UI/BaseWindow.h"
+#include "Scripts/UI/RewardWindow.h"
 
-class FlyRewardWindow : public BaseWindow {
+class FlyRewardWindow : public RewardWindow {
 public:
-    Ref<Button> ClaimAdsButton;
-    Ref<Button> CloseButton;
-    Ref<::AdsWindowButton> AdsWindowButton;
-    Ref<Text> RewardAmount;
-
-    void OnAwake() override;
     void OnShow() override;
-    void ClaimReward(float factor);
+    void ClaimReward(float factor) override;
     // R, computed anew each time.
     double Reward() const;
-
-private:
-    void ClickCloseButton();
-    void ClickClaimAds();
 };

@@ -1,26 +1,15 @@
 #pragma once
 // The welcome-back reward for the time away: once through the close button, three times after a
 // watched video. The amount is kept, so a late video reward pays what was shown.
-#include "Platform/UI.h"
-#include "Scripts/UI/AdsWindowButton.h"
-#include "Scripts/UI/BaseWindow.h"
+#include "Scripts/UI/RewardWindow.h"
 
-class WelcomeBackWindow : public BaseWindow {
+class WelcomeBackWindow : public RewardWindow {
 public:
-    Ref<Button> ClaimAdsButton;
-    Ref<Button> CloseButton;
-    Ref<::AdsWindowButton> AdsWindowButton;
-    Ref<Text> RewardAmount;
-
-    void OnAwake() override;
     void OnShow() override;
     void SetReward(double moneyReward);
-    void ClaimReward(float factor);
+    void ClaimReward(float factor) override;
     double reward() const { return _reward; }
 
 private:
-    void ClickCloseButton();
-    void ClickClaimAds();
-
     double _reward = 0;
 };

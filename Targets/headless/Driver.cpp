@@ -17,6 +17,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
+#include "Targets/headless/GameState.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -88,22 +89,7 @@ void Driver::Tap(float x, float y) {
 }
 
 std::string Driver::State() {
-    const SaveData& save = Storage::Instance()->SaveData;
-    MainManager* mm = MainManager::Instance();
-    json s;
-    s["world"] = save.CurrentWorld;
-    s["level"] = save.PlayerLevel;
-    s["experience"] = save.Experience;
-    json money = json::array(), upgrades = json::array();
-    for (const WorldData& w : save.Worlds) {
-        money.push_back(w.Money);
-        upgrades.push_back({w.Upgrades.LevelCountObjects, w.Upgrades.LevelSpeed, w.Upgrades.LevelFans});
-    }
-    s["money"] = money;
-    s["upgrades"] = upgrades;
-    s["bonus"] = {{"money", mm->BonusMoneyLeftTime}, {"speed", mm->BonusSpeedLeftTime}, {"fans", mm->BonusFansLeftTime}};
-    s["tapSpeed"] = mm->CurrentTapSpeed;
-    s["shareSpeed"] = mm->ShareSpeed();
+    json s = GameStateJson(Storage::Instance()->SaveData, *MainManager::Instance());
     // Active fans and coins, and the objects in the air.
     std::vector<Fan*> fans;
     std::vector<Coin*> coins;

@@ -17,6 +17,7 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Targets/headless/GameState.h"
 #ifdef BUSKER_WEB_HAS_VIEW
 #include "Targets/view/View.h"
 #endif
@@ -236,24 +237,10 @@ EM_BOOL WebGame::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, voi
 void WebGame::OnPageLifecycle(void* self, int shown) { static_cast<WebGame*>(self)->SetPageVisible(shown != 0); }
 
 std::string WebGame::StateJson() {
-    json s;
     Storage* storage = Storage::Instance();
     MainManager* mm = MainManager::Instance();
     if (!storage || !mm) return "{}";
-    const SaveData& save = storage->SaveData;
-    s["world"] = save.CurrentWorld;
-    s["level"] = save.PlayerLevel;
-    s["experience"] = save.Experience;
-    json money = json::array(), upgrades = json::array();
-    for (const WorldData& w : save.Worlds) {
-        money.push_back(w.Money);
-        upgrades.push_back({w.Upgrades.LevelCountObjects, w.Upgrades.LevelSpeed, w.Upgrades.LevelFans});
-    }
-    s["money"] = money;
-    s["upgrades"] = upgrades;
-    s["bonus"] = {{"money", mm->BonusMoneyLeftTime}, {"speed", mm->BonusSpeedLeftTime}, {"fans", mm->BonusFansLeftTime}};
-    s["tapSpeed"] = mm->CurrentTapSpeed;
-    s["shareSpeed"] = mm->ShareSpeed();
+    json s = GameStateJson(storage->SaveData, *mm);
     s["focus"] = app_->hasFocus();
     s["culture"] = app_->culture().name;
     s["video"] = ads_->IsShowingVideo();

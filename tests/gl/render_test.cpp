@@ -9,6 +9,7 @@
 
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
+#include "tests/gl/UnitCube.h"
 
 using namespace render;
 
@@ -40,23 +41,6 @@ Mesh Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal, Color color) {
     m.name = "quad";
     for (Vec3 p : {a, b, c, d}) m.vertices.push_back({p, normal, color});
     m.indices = {0, 1, 2, 2, 3, 0};
-    return m;
-}
-
-Mesh Cube(Color color) {
-    Mesh m;
-    m.name = "cube";
-    const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (Vec3 n : normals) {
-        Vec3 u = Vec3::Cross(n, std::abs(n.y) > 0.5f ? Vec3{1, 0, 0} : Vec3{0, 1, 0});
-        Vec3 v = Vec3::Cross(n, u);
-        uint32_t base = uint32_t(m.vertices.size());
-        for (int k = 0; k < 4; ++k) {
-            float su = (k == 1 || k == 2) ? 1.f : -1.f, sv = k >= 2 ? 1.f : -1.f;
-            m.vertices.push_back({(n + u * su + v * sv) * 0.5f, n, color});
-        }
-        for (uint32_t i : {0u, 1u, 2u, 2u, 3u, 0u}) m.indices.push_back(base + i);
-    }
     return m;
 }
 
@@ -122,7 +106,7 @@ TEST_F(RenderTest, InitNeedsAContextAndReadableFonts) {
 TEST_F(RenderTest, RedCubeInTheMiddle) {
     const Color clear{0.1f, 0.2f, 0.3f, 1};
     Frame(128, 128, clear);
-    Mesh cube = Cube({0.9f, 0.1f, 0.1f});
+    Mesh cube = UnitCube({0.9f, 0.1f, 0.1f});
     r.DrawMesh(cube, {0, 0, 0}, Quat::Identity(), {2, 2, 2});
     r.EndFrame();
     Image img = r.ReadPixels();
@@ -417,7 +401,7 @@ TEST_F(RenderTest, MeasureKeepsNoBreakSpacesAndLines) {
 }
 
 TEST_F(RenderTest, DrawCallsDoNotGrowWithMeshCount) {
-    Mesh cube = Cube({0.5f, 0.5f, 0.5f});
+    Mesh cube = UnitCube({0.5f, 0.5f, 0.5f});
     TextStyle text;
     text.size = 12;
     auto frame = [&](int meshes) {
@@ -461,7 +445,7 @@ TEST_F(RenderTest, BadPicturesAndMeshesAreRefusedLoudly) {
     Frame(32, 32);
     EXPECT_THROW(r.DrawSprite(Picture(4, 4, std::vector<uint8_t>(10)), {0, 0, 8, 8}), std::invalid_argument);
     EXPECT_THROW(r.DrawSprite(Picture(4, 4, std::vector<uint8_t>(64), 3), {0, 0, 8, 8}), std::invalid_argument);
-    Mesh broken = Cube({1, 0, 0});
+    Mesh broken = UnitCube({1, 0, 0});
     broken.indices.back() = 99;
     EXPECT_THROW(r.DrawMesh(broken, {0, 0, 0}, Quat::Identity(), {1, 1, 1}), std::invalid_argument);
     broken.indices.pop_back();
