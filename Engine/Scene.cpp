@@ -214,6 +214,7 @@ void Scene::ComponentAdded(Component& c) {
 void Scene::Wake(Component& c) {
     if (c.awoken_ || c.destroyed_ || templateStore_) return;
     c.awoken_ = true;
+    ++awaitingStart_;
     Guard(c, "Awake", [&] { c.Awake(); });
 }
 
@@ -321,6 +322,7 @@ void Scene::DestroyTree(GameObject& object) {
         if (c->destroyed_) continue;
         Disable(*c);
         if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        if (c->awoken_ && !c->started_) --awaitingStart_;
         c->destroyed_ = true;
         c->MarkDestroyed();
     }
@@ -340,6 +342,7 @@ void Scene::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     Disable(*c);
     if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (c->awoken_ && !c->started_) --awaitingStart_;
     c->destroyed_ = true;
     c->MarkDestroyed();
     garbage_ = true;
@@ -381,10 +384,13 @@ void Scene::EndLoad() {
 }
 
 void Scene::RunStarts() {
+    // Most frames have nothing woken and not yet started: no need to look at every component.
+    if (awaitingStart_ == 0) return;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        --awaitingStart_;
         Guard(*c, "Start", [&] { c->Start(); });
     }
 }

@@ -233,6 +233,7 @@ private:
     std::vector<Routine> routines_;
     std::vector<std::vector<Component*>> activityScratch_;
     size_t activityDepth_ = 0;
+    size_t awaitingStart_ = 0;  // woken, alive and not started
     bool garbage_ = false;
 };
 

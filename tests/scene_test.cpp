@@ -198,6 +198,29 @@ TEST_F(SceneTest, ReparentingUnderAnInactiveObjectSwitchesTheWholeBranchOff) {
     EXPECT_FALSE(leaf->activeInHierarchy());
 }
 
+TEST_F(SceneTest, StartWaitsForTheComponentToBeEnabledAndActiveWhateverIsDestroyedMeanwhile) {
+    Scene& s = app.scene();
+    Recorder* gone = s.CreateObject("gone")->AddComponent<Recorder>();
+    gone->tag = "gone";
+    Recorder* later = s.CreateObject("later")->AddComponent<Recorder>();
+    later->tag = "later";
+    later->SetEnabled(false);
+    app.Step(0.1f);
+    s.Destroy(gone);
+    GameObject* offObject = s.CreateObject("off");
+    Recorder* off = offObject->AddComponent<Recorder>();
+    off->tag = "off";
+    offObject->SetActive(false);
+    app.Step(0.1f);
+    calls.clear();
+    later->SetEnabled(true);
+    app.Step(0.1f);
+    offObject->SetActive(true);
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"later.OnEnable", "later.Start", "later.Update", "off.OnEnable",
+                                               "off.Start", "later.Update", "off.Update"}));
+}
+
 // Activity as the walk up the parents defines it.
 bool ActiveByParents(const GameObject* o) {
     for (; o; o = o->parent())
