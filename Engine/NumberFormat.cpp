@@ -1,11 +1,55 @@
 #include "Platform/NumberFormat.h"
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 
+// Money text is written nearly every frame, so all the digit work happens in fixed buffers on the stack
+// and the only heap use is the returned string itself, none at all for a text of up to 15 bytes.
 namespace NumberFormat {
 namespace {
+
+// The longest exact expansion is that of a mantissa below 2^53 times 5^1074: 767 digits. Rounding pads
+// it to at most 1074 decimals and a leading zero, and a carry may add one digit in front.
+constexpr size_t kMaxExactDigits = 767;
+constexpr size_t kMaxDigits = 1076;
+
+// A run of digits kept right-aligned in a fixed buffer, so that leading zeros and a carry are put in
+// front without moving anything.
+class Digits {
+public:
+    Digits() { begin_ = end_ = buf_.data() + buf_.size(); }
+
+    size_t size() const { return static_cast<size_t>(end_ - begin_); }
+    char operator[](size_t i) const { return begin_[i]; }
+    std::string_view view() const { return {begin_, size()}; }
+
+    void Prepend(char c) {
+        if (begin_ == buf_.data()) throw std::logic_error("number format: digit buffer too small");
+        *--begin_ = c;
+    }
+    void PadTo(size_t n) {
+        while (size() < n) Prepend('0');
+    }
+    void Truncate(size_t n) { end_ = begin_ + n; }
+
+    // Adds one to the last digit, carrying to the left.
+    void Increment() {
+        for (char* p = end_; p-- != begin_;) {
+            if (*p != '9') {
+                ++*p;
+                return;
+            }
+            *p = '0';
+        }
+        Prepend('1');
+    }
+
+private:
+    std::array<char, kMaxDigits> buf_;
+    char* begin_ = nullptr;
+    char* end_ = nullptr;
+};
 
 // An unsigned whole number in base 10^9, least significant limb first: just enough arithmetic to
 // write a double's exact value.
@@ -13,20 +57,20 @@ class BigDecimal {
 public:
     explicit BigDecimal(uint64_t v) {
         do {
-            limbs_.push_back(static_cast<uint32_t>(v % kBase));
+            Push(static_cast<uint32_t>(v % kBase));
             v /= kBase;
         } while (v != 0);
     }
 
     void Multiply(uint32_t factor) {
         uint64_t carry = 0;
-        for (uint32_t& limb : limbs_) {
-            uint64_t p = static_cast<uint64_t>(limb) * factor + carry;
-            limb = static_cast<uint32_t>(p % kBase);
+        for (size_t i = 0; i < size_; ++i) {
+            uint64_t p = static_cast<uint64_t>(limbs_[i]) * factor + carry;
+            limbs_[i] = static_cast<uint32_t>(p % kBase);
             carry = p / kBase;
         }
         while (carry != 0) {
-            limbs_.push_back(static_cast<uint32_t>(carry % kBase));
+            Push(static_cast<uint32_t>(carry % kBase));
             carry /= kBase;
         }
     }
@@ -39,91 +83,40 @@ public:
         if (rest != 1) Multiply(rest);
     }
 
-    std::string ToString() const {
-        std::string out = std::to_string(limbs_.back());
-        for (size_t i = limbs_.size() - 1; i-- > 0;) {
-            std::string part = std::to_string(limbs_[i]);
-            out.append(9 - part.size(), '0');
-            out += part;
+    // Most significant digit first, without leading zeros.
+    void WriteTo(Digits& out) const {
+        for (size_t i = 0; i + 1 < size_; ++i) {
+            uint32_t limb = limbs_[i];
+            for (int k = 0; k < 9; ++k, limb /= 10) out.Prepend(static_cast<char>('0' + limb % 10));
         }
-        return out;
+        uint32_t top = limbs_[size_ - 1];
+        do {
+            out.Prepend(static_cast<char>('0' + top % 10));
+            top /= 10;
+        } while (top != 0);
     }
 
 private:
     static constexpr uint32_t kBase = 1000000000;
-    std::vector<uint32_t> limbs_;
+    static constexpr size_t kMaxLimbs = (kMaxExactDigits + 8) / 9;
+
+    void Push(uint32_t limb) {
+        if (size_ == kMaxLimbs) throw std::logic_error("number format: more digits than a double has");
+        limbs_[size_++] = limb;
+    }
+
+    std::array<uint32_t, kMaxLimbs> limbs_;
+    size_t size_ = 0;
 };
 
-std::string NonFinite(double value) {
-    if (std::isnan(value)) return "NaN";
-    return value < 0 ? "-\xE2\x88\x9E" : "\xE2\x88\x9E";
-}
-
-// Adds one to the last digit of a digit string, carrying to the left.
-void Increment(std::string& digits) {
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (digits[i] != '9') {
-            ++digits[i];
-            return;
-        }
-        digits[i] = '0';
-    }
-    digits.insert(digits.begin(), '1');
-}
-
-// The magnitude rounded to `maxDecimals` decimals, halves away from zero; the split into integer digits
-// and decimal digits (trailing zeros kept).
-struct Rounded {
-    std::string integer;
-    std::string fraction;
-    bool IsZero() const { return integer.find_first_not_of('0') == std::string::npos &&
-                                 fraction.find_first_not_of('0') == std::string::npos; }
-};
-
-Rounded Round(double value, int maxDecimals) {
-    ExactDecimal x = Exact(value);
-    std::string& s = x.digits;
-    auto padTo = [&s](size_t n) {
-        if (s.size() < n) s.insert(0, n - s.size(), '0');
-    };
-    if (x.decimals > maxDecimals) {
-        padTo(static_cast<size_t>(x.decimals) + 1);
-        size_t keep = s.size() - static_cast<size_t>(x.decimals - maxDecimals);
-        // On the exact expansion a half and anything above it both start with a 5 or more.
-        bool up = s[keep] >= '5';
-        s.resize(keep);
-        x.decimals = maxDecimals;
-        if (up) Increment(s);
-    }
-    padTo(static_cast<size_t>(x.decimals) + 1);
-    size_t split = s.size() - static_cast<size_t>(x.decimals);
-    return {s.substr(0, split), s.substr(split)};
-}
-
-std::string Group(const std::string& digits, const Culture& culture) {
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3 * culture.groupSeparator.size());
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (digits.size() - i) % 3 == 0) out += culture.groupSeparator;
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string Magnitude(int64_t value) {
-    uint64_t m = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    return std::to_string(m);
-}
-
-[[noreturn]] void UnknownPattern(std::string_view pattern) {
-    throw std::invalid_argument("number format \"" + std::string(pattern) + "\" is not one the game uses");
-}
-
-}  // namespace
-
-ExactDecimal Exact(double value) {
+// Writes the exact value of |value| (0 for a non-finite one) and returns how many of the digits stand
+// after the point.
+int ExactInto(double value, Digits& out) {
     value = std::fabs(value);
-    if (value == 0 || !std::isfinite(value)) return {"0", 0};
+    if (value == 0 || !std::isfinite(value)) {
+        out.Prepend('0');
+        return 0;
+    }
     int exponent = 0;
     double fraction = std::frexp(value, &exponent);
     uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
@@ -135,40 +128,121 @@ ExactDecimal Exact(double value) {
     BigDecimal n(mantissa);
     if (exponent >= 0) {
         n.MultiplyPower(2, 1u << 31, 31, exponent);
-        return {n.ToString(), 0};
+        n.WriteTo(out);
+        return 0;
     }
     // m * 2^-k is m * 5^k / 10^k: the digits of m * 5^k with k of them after the point.
     n.MultiplyPower(5, 1220703125u, 13, -exponent);
-    return {n.ToString(), -exponent};
+    n.WriteTo(out);
+    return -exponent;
+}
+
+// The magnitude rounded to `maxDecimals` decimals, halves away from zero, into `s` with at least one
+// integer digit and trailing zeros kept; returns the number of integer digits.
+size_t Round(double value, int maxDecimals, Digits& s) {
+    int decimals = ExactInto(value, s);
+    if (decimals > maxDecimals) {
+        s.PadTo(static_cast<size_t>(decimals) + 1);
+        size_t keep = s.size() - static_cast<size_t>(decimals - maxDecimals);
+        // On the exact expansion a half and anything above it both start with a 5 or more.
+        bool up = s[keep] >= '5';
+        s.Truncate(keep);
+        decimals = maxDecimals;
+        if (up) s.Increment();
+    }
+    s.PadTo(static_cast<size_t>(decimals) + 1);
+    return s.size() - static_cast<size_t>(decimals);
+}
+
+bool AllZeros(std::string_view digits) { return digits.find_first_not_of('0') == std::string_view::npos; }
+
+std::string NonFinite(double value) {
+    if (std::isnan(value)) return "NaN";
+    return value < 0 ? "-\xE2\x88\x9E" : "\xE2\x88\x9E";
+}
+
+std::string SignedGrouped(bool negative, std::string_view digits, const Culture& culture) {
+    const std::string& separator = culture.groupSeparator;
+    std::string out;
+    out.reserve((negative ? 1 : 0) + digits.size() + (digits.size() - 1) / 3 * separator.size());
+    if (negative) out += '-';
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += separator;
+        out += digits[i];
+    }
+    return out;
+}
+
+// The decimal digits of |value|, in `buffer`.
+std::string_view Magnitude(int64_t value, std::array<char, 20>& buffer) {
+    uint64_t m = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char* end = buffer.data() + buffer.size();
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    return {p, static_cast<size_t>(end - p)};
+}
+
+std::string SignedPadded(int64_t value, size_t minDigits) {
+    std::array<char, 20> buffer;
+    std::string_view digits = Magnitude(value, buffer);
+    size_t zeros = digits.size() < minDigits ? minDigits - digits.size() : 0;
+    std::string out;
+    out.reserve((value < 0 ? 1 : 0) + zeros + digits.size());
+    if (value < 0) out += '-';
+    out.append(zeros, '0');
+    out += digits;
+    return out;
+}
+
+[[noreturn]] void UnknownPattern(std::string_view pattern) {
+    throw std::invalid_argument("number format \"" + std::string(pattern) + "\" is not one the game uses");
+}
+
+}  // namespace
+
+ExactDecimal Exact(double value) {
+    Digits s;
+    int decimals = ExactInto(value, s);
+    return {std::string(s.view()), decimals};
 }
 
 std::string Decimals(double value, int maxDecimals, const Culture& culture) {
     if (!std::isfinite(value)) return NonFinite(value);
-    Rounded r = Round(value, maxDecimals < 0 ? 0 : maxDecimals);
-    size_t end = r.fraction.find_last_not_of('0');
-    r.fraction.resize(end == std::string::npos ? 0 : end + 1);
+    Digits s;
+    size_t split = Round(value, maxDecimals < 0 ? 0 : maxDecimals, s);
+    std::string_view integer = s.view().substr(0, split);
+    std::string_view fraction = s.view().substr(split);
+    fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);  // npos + 1 is 0
     // A value that rounds to zero is written without a sign.
-    std::string out = value < 0 && !r.IsZero() ? "-" : "";
-    out += r.integer;
-    if (!r.fraction.empty()) out += culture.decimalSeparator + r.fraction;
+    const bool negative = value < 0 && !AllZeros(s.view());
+    std::string out;
+    out.reserve((negative ? 1 : 0) + integer.size() +
+                (fraction.empty() ? 0 : culture.decimalSeparator.size() + fraction.size()));
+    if (negative) out += '-';
+    out += integer;
+    if (!fraction.empty()) {
+        out += culture.decimalSeparator;
+        out += fraction;
+    }
     return out;
 }
 
 std::string Grouped(double value, const Culture& culture) {
     if (!std::isfinite(value)) return NonFinite(value);
-    Rounded r = Round(value, 0);
-    return (value < 0 && !r.IsZero() ? "-" : "") + Group(r.integer, culture);
+    Digits s;
+    Round(value, 0, s);
+    return SignedGrouped(value < 0 && !AllZeros(s.view()), s.view(), culture);
 }
 
 std::string Grouped(int64_t value, const Culture& culture) {
-    return (value < 0 ? "-" : "") + Group(Magnitude(value), culture);
+    std::array<char, 20> buffer;
+    return SignedGrouped(value < 0, Magnitude(value, buffer), culture);
 }
 
-std::string D2(int64_t value) {
-    std::string digits = Magnitude(value);
-    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
-    return (value < 0 ? "-" : "") + digits;
-}
+std::string D2(int64_t value) { return SignedPadded(value, 2); }
 
 std::string Format(double value, std::string_view pattern, const Culture& culture) {
     if (pattern == "0.##") return Decimals(value, 2, culture);
@@ -178,7 +252,7 @@ std::string Format(double value, std::string_view pattern, const Culture& cultur
 }
 
 std::string FormatInteger(int64_t value, std::string_view pattern, const Culture& culture) {
-    if (pattern == "0.##" || pattern == "0.#") return (value < 0 ? "-" : "") + Magnitude(value);
+    if (pattern == "0.##" || pattern == "0.#") return SignedPadded(value, 1);
     if (pattern == "#,0" || pattern == "N0") return Grouped(value, culture);
     if (pattern == "D2") return D2(value);
     UnknownPattern(pattern);

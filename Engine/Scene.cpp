@@ -44,15 +44,18 @@ GameObject::~GameObject() = default;
 
 App& GameObject::app() const { return scene_->app(); }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_ || o->destroyed_) return false;
-    return true;
+// Children follow their parent's flag, so a subtree whose root did not change is already right.
+void GameObject::RefreshActiveInHierarchy() {
+    const bool now = activeSelf_ && !destroyed_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (GameObject* child : children_) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     scene_->OnActivityChanged(*this);
 }
 
@@ -66,6 +69,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -172,6 +176,7 @@ Scene::~Scene() {
     for (auto& o : objects_) {
         for (auto& c : o->components_) c->destroyed_ = true;
         o->destroyed_ = true;
+        o->activeInHierarchy_ = false;
     }
 }
 
@@ -188,6 +193,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
     GameObject* o = objects_.back().get();
     o->parent_ = parent;
+    o->RefreshActiveInHierarchy();
     (parent ? parent->children_ : roots_).push_back(o);
     return o;
 }
@@ -208,6 +214,7 @@ void Scene::ComponentAdded(Component& c) {
 void Scene::Wake(Component& c) {
     if (c.awoken_ || c.destroyed_ || templateStore_) return;
     c.awoken_ = true;
+    ++awaitingStart_;
     Guard(c, "Awake", [&] { c.Awake(); });
 }
 
@@ -261,6 +268,7 @@ GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, Ins
     copy->localRotation = original.localRotation;
     copy->localScale = original.localScale;
     copy->activeSelf_ = original.activeSelf_;
+    copy->RefreshActiveInHierarchy();
     ctx.Map(&original, copy);
     for (size_t i = 0; i < original.components_.size(); ++i) {
         const Component& c = *original.components_[i];
@@ -314,10 +322,12 @@ void Scene::DestroyTree(GameObject& object) {
         if (c->destroyed_) continue;
         Disable(*c);
         if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+        if (c->awoken_ && !c->started_) --awaitingStart_;
         c->destroyed_ = true;
         c->MarkDestroyed();
     }
     object.destroyed_ = true;
+    object.RefreshActiveInHierarchy();
     object.MarkDestroyed();
 }
 
@@ -332,6 +342,7 @@ void Scene::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     Disable(*c);
     if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    if (c->awoken_ && !c->started_) --awaitingStart_;
     c->destroyed_ = true;
     c->MarkDestroyed();
     garbage_ = true;
@@ -373,10 +384,13 @@ void Scene::EndLoad() {
 }
 
 void Scene::RunStarts() {
+    // Most frames have nothing woken and not yet started: no need to look at every component.
+    if (awaitingStart_ == 0) return;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        --awaitingStart_;
         Guard(*c, "Start", [&] { c->Start(); });
     }
 }

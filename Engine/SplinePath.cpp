@@ -47,6 +47,19 @@ void SplinePath::AppendPoints(const std::vector<Vec3>& localPositions) {
     built_ = false;
 }
 
+void SplinePath::SetPoints(std::initializer_list<Vec3> localPositions) {
+    GameObject& self = gameObject();
+    while (self.childCount() > localPositions.size()) scene().Destroy(self.child(self.childCount() - 1));
+    size_t i = 0;
+    for (Vec3 p : localPositions) {
+        GameObject* point = self.child(i);
+        if (!point) point = scene().CreateObject("Point" + std::to_string(i), &self);
+        point->localPosition = p;
+        ++i;
+    }
+    built_ = false;
+}
+
 // Cheap enough for every query: a handful of control points compared with what the cache saw.
 void SplinePath::Refresh() {
     const auto& children = gameObject().children();

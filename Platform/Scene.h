@@ -94,7 +94,9 @@ public:
 
     // Activity.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date by every change of activity, parent or destruction, so the per-frame checks
+    // over thousands of pooled objects do not walk their parents.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     void DontDestroyOnLoad() { keepOnLoad_ = true; }
     bool keptOnLoad() const { return keepOnLoad_; }
@@ -131,6 +133,7 @@ private:
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
     Component* Attach(std::unique_ptr<Component> component, Cloner cloner);
+    void RefreshActiveInHierarchy();
 
     Scene* scene_;
     std::string name_;
@@ -139,6 +142,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Cloner> cloners_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // active itself, alive, and so is every parent
     bool keepOnLoad_ = false;
     bool destroyed_ = false;
 };
@@ -229,6 +233,7 @@ private:
     std::vector<Routine> routines_;
     std::vector<std::vector<Component*>> activityScratch_;
     size_t activityDepth_ = 0;
+    size_t awaitingStart_ = 0;  // woken, alive and not started
     bool garbage_ = false;
 };
 

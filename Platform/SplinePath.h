@@ -1,6 +1,7 @@
 #pragma once
 // A smooth curve through control points. The control points are the child nodes of this object, so
 // they can be read and moved; the cached table follows them.
+#include <initializer_list>
 #include <vector>
 
 #include "Platform/Scene.h"
@@ -18,6 +19,9 @@ public:
     GameObject* ControlPointNode(int index) const;
     void ClearPoints();
     void AppendPoints(const std::vector<Vec3>& localPositions);
+    // Clear and append in one, moving the control points there already: a path redrawn during play
+    // creates no objects once it has its nodes.
+    void SetPoints(std::initializer_list<Vec3> localPositions);
 
     float PathLength();
     // Index of the control point that starts the segment containing `distance` (clamped to the path).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/TestApp.h"
 #include "Platform/App.h"
 #include "Platform/Event.h"
@@ -174,6 +176,108 @@ TEST_F(SceneTest, DelayedCallByName) {
     EXPECT_EQ(c->loads, 1);
     app.Step(5.f);
     EXPECT_EQ(c->loads, 1);
+}
+
+TEST_F(SceneTest, ReparentingUnderAnInactiveObjectSwitchesTheWholeBranchOff) {
+    Scene& s = app.scene();
+    GameObject* off = s.CreateObject("off");
+    off->SetActive(false);
+    GameObject* branch = s.CreateObject("branch");
+    GameObject* leaf = s.CreateObject("leaf", s.CreateObject("mid", branch));
+    leaf->AddComponent<Recorder>()->tag = "leaf";
+    calls.clear();
+    branch->SetParent(off);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_EQ(calls, (std::vector<std::string>{"leaf.OnDisable"}));
+    off->SetActive(true);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    branch->SetParent(nullptr);
+    s.Destroy(off);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    s.Destroy(branch);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+}
+
+TEST_F(SceneTest, StartWaitsForTheComponentToBeEnabledAndActiveWhateverIsDestroyedMeanwhile) {
+    Scene& s = app.scene();
+    Recorder* gone = s.CreateObject("gone")->AddComponent<Recorder>();
+    gone->tag = "gone";
+    Recorder* later = s.CreateObject("later")->AddComponent<Recorder>();
+    later->tag = "later";
+    later->SetEnabled(false);
+    app.Step(0.1f);
+    s.Destroy(gone);
+    GameObject* offObject = s.CreateObject("off");
+    Recorder* off = offObject->AddComponent<Recorder>();
+    off->tag = "off";
+    offObject->SetActive(false);
+    app.Step(0.1f);
+    calls.clear();
+    later->SetEnabled(true);
+    app.Step(0.1f);
+    offObject->SetActive(true);
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"later.OnEnable", "later.Start", "later.Update", "off.OnEnable",
+                                               "off.Start", "later.Update", "off.Update"}));
+}
+
+// Activity as the walk up the parents defines it.
+bool ActiveByParents(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (!o->activeSelf() || !o->IsAlive()) return false;
+    return true;
+}
+
+bool IsAncestorOrSelf(const GameObject* a, const GameObject* o) {
+    for (; o; o = o->parent())
+        if (o == a) return true;
+    return false;
+}
+
+TEST_F(SceneTest, ActiveInHierarchyFollowsRandomSwitchesMovesCopiesAndDestroys) {
+    Scene& s = app.scene();
+    std::mt19937 rng(5);
+    std::vector<GameObject*> all, alive;
+    auto pick = [&]() { return alive[std::uniform_int_distribution<size_t>(0, alive.size() - 1)(rng)]; };
+    for (int i = 0; i < 40; ++i) {
+        GameObject* parent = alive.empty() || i % 5 == 0 ? nullptr : pick();
+        all.push_back(s.CreateObject("o", parent));
+        alive.push_back(all.back());
+    }
+    for (int step = 0; step < 2000; ++step) {
+        GameObject* o = pick();
+        switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+            case 0: {
+                GameObject* to = rng() % 2 ? pick() : nullptr;
+                if (alive.size() > 150 || (to && IsAncestorOrSelf(o, to))) break;
+                GameObject* copy = s.Instantiate(*o, to);
+                std::vector<GameObject*> stack{copy};
+                while (!stack.empty()) {
+                    GameObject* n = stack.back();
+                    stack.pop_back();
+                    all.push_back(n);
+                    alive.push_back(n);
+                    stack.insert(stack.end(), n->children().begin(), n->children().end());
+                }
+                break;
+            }
+            case 1:
+                if (alive.size() > 20) {
+                    s.Destroy(o);
+                    std::erase_if(alive, [](GameObject* n) { return !n->IsAlive(); });
+                }
+                break;
+            case 2:
+            case 3: {
+                GameObject* to = rng() % 4 == 0 ? nullptr : pick();
+                if (!to || !IsAncestorOrSelf(o, to)) o->SetParent(to);
+                break;
+            }
+            default:
+                o->SetActive(!o->activeSelf());
+        }
+        for (GameObject* n : all) ASSERT_EQ(n->activeInHierarchy(), ActiveByParents(n)) << "step " << step;
+    }
 }
 
 TEST_F(SceneTest, ReloadKeepsOnlyObjectsMarkedToSurvive) {

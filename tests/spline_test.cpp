@@ -112,4 +112,18 @@ TEST_F(SplineTest, PointsCanBeReplacedAndMappedToTheWorld) {
     ExpectNear(s->ToWorld(s->LocalPositionAt(2)), {12, 0, 0}, 1e-4f);
 }
 
+TEST_F(SplineTest, SetPointsMovesTheNodesItHasAndAddsOrDropsTheRest) {
+    SplinePath* s = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    GameObject* first = s->ControlPointNode(0);
+    s->SetPoints({{0, 0, 0}, {0, 0, 3}});
+    EXPECT_EQ(s->ControlPointCount(), 2);
+    EXPECT_EQ(s->ControlPointNode(0), first);
+    EXPECT_NEAR(s->PathLength(), 3, 1e-4);
+    s->SetPoints({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 4}});
+    ASSERT_EQ(s->ControlPointCount(), 4);
+    EXPECT_EQ(s->ControlPointNode(3)->name(), "Point3");
+    EXPECT_NEAR(s->PathLength(), 4, 1e-3);
+    ExpectNear(s->LocalPositionAt(1), {0, 0, 1}, 1e-3f);
+}
+
 }  // namespace

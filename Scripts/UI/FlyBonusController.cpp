@@ -14,7 +14,6 @@ void FlyBonusController::Init() {
 }
 
 void FlyBonusController::GenerateNewSpline() {
-    Spline->ClearPoints();
     // Drawn in this order: the sequence of the engine's random source is part of a seeded run.
     Random& r = app().random();
     const float y0 = r.Range(0.7f, 1.f);
@@ -25,7 +24,7 @@ void FlyBonusController::GenerateNewSpline() {
     const float x3 = r.Range(0.25f, 1.f);
     const float y3 = r.Range(0.f, 0.3f);
     const float y4 = r.Range(0.f, 0.3f);
-    Spline->AppendPoints({{-0.1f, y0, 0}, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, {-0.1f, y4, 0}});
+    Spline->SetPoints({{-0.1f, y0, 0}, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, {-0.1f, y4, 0}});
 }
 
 void FlyBonusController::Update() {
