@@ -131,6 +131,21 @@ ViewOptions ViewFor(HeadlessGame& game) {
     return v;
 }
 
+// Starts the game and runs the driver script if one is given; an exit status when the run is over.
+std::optional<int> StartAndRunScript(HeadlessGame& game, const DesktopArgs& args, bool& failed) {
+    try {
+        game.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "busker: cannot start: " << e.what() << "\n";
+        return 1;
+    }
+    if (!args.script.empty() && !RunScript(game, args.script, failed)) {
+        if (game.running()) game.Close();
+        return failed ? 1 : 0;
+    }
+    return std::nullopt;
+}
+
 int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     // A photograph needs no display: SDL's offscreen driver gives a GL ES context anywhere.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -150,17 +165,8 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     GameSetup setup;
     setup.windowed = true;
     HeadlessGame game(options, setup);
-    try {
-        game.Start();
-    } catch (const std::exception& e) {
-        std::cerr << "busker: cannot start: " << e.what() << "\n";
-        return 1;
-    }
     bool failed = false;
-    if (!args.script.empty() && !RunScript(game, args.script, failed)) {
-        if (game.running()) game.Close();
-        return failed ? 1 : 0;
-    }
+    if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
     if (!game.running()) return 1;
     int frames = int(std::ceil(args.after.value_or(0) / kFixedFrame - 1e-4));
     for (int i = 0; i < frames; ++i) game.app().Step(kFixedFrame);
@@ -210,17 +216,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     setup.scriptedAds = false;
     setup.haptics = &haptics;
     HeadlessGame game(options, setup);
-    try {
-        game.Start();
-    } catch (const std::exception& e) {
-        std::cerr << "busker: cannot start: " << e.what() << "\n";
-        return 1;
-    }
     bool failed = false;
-    if (!args.script.empty() && !RunScript(game, args.script, failed)) {
-        if (game.running()) game.Close();
-        return failed ? 1 : 0;
-    }
+    if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
 
     SdlInput input;
     input.overlayTakes = [&game](Vec2 p) {
