@@ -31,6 +31,8 @@ struct SpeedFactorInfo {
     float MaxHarry = 0;
 
     float GetValueByShare(float share, bool useTapSpeed, float currentTapSpeed) const;
+    // With the game manager's current tap speed; defined beside the manager, which owns it.
+    float GetValueByShare(float share, bool useTapSpeed) const;
 };
 
 struct UpgradeStaticData {
