@@ -32,7 +32,7 @@ struct SpeedFactorInfo {
     float MaxHarry = 0;
 
     float GetValueByShare(float share, bool useTapSpeed, float currentTapSpeed) const;
-    // The same with the game manager's current tap speed.
+    // With the game manager's current tap speed; defined beside the manager, which owns it.
     float GetValueByShare(float share, bool useTapSpeed) const;
 };
 
