@@ -1,23 +1,11 @@
 #include "Scripts/MyUtils.h"
 
-#include "Platform/App.h"
-
 #include <cmath>
 
+#include "Platform/App.h"
 #include "Platform/NumberFormat.h"
 
 namespace {
-
-const Culture*& CulturePointer() {
-    static const Culture* current = nullptr;
-    return current;
-}
-
-// The separators of en-US, kept here so that money text works before any culture table is loaded.
-const Culture& DefaultCulture() {
-    static const Culture enUS{"en-US", ".", ",", "M/d/yyyy h:mm:ss tt", "AM", "PM"};
-    return enUS;
-}
 
 // 2^63: the first double above every int64.
 constexpr double kInt64End = 9223372036854775808.0;
@@ -86,14 +74,10 @@ std::string MyUtils::MoneyToString(double value) { return xShrink::Shrink(value)
 
 std::string MyUtils::MoneyToString(double value, const Culture& culture) { return xShrink::Shrink(value, culture); }
 
-void MyUtils::SetCulture(const Culture* culture) { CulturePointer() = culture; }
-
 const Culture& MyUtils::CurrentCulture() {
-    const Culture* c = CulturePointer();
-    if (c != nullptr) return *c;
     // The running app's culture, the device's in the shipped game.
     if (App* app = App::Current()) return app->culture();
-    return DefaultCulture();
+    return Culture::EnUS();
 }
 
 namespace {

@@ -27,9 +27,7 @@ public:
     static std::string MoneyToString(double value);
     static std::string MoneyToString(double value, const Culture& culture);
 
-    // The culture whose separators the money texts use; the app sets the player's. nullptr restores
-    // the default, en-US. The culture must outlive its use here.
-    static void SetCulture(const Culture* culture);
+    // The culture whose separators the money texts use: the running app's, en-US without one.
     static const Culture& CurrentCulture();
 
     // Breadth-first below and including `aParent`: a shallower match wins, then the first in child

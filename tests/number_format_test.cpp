@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/App.h"
 #include "Platform/NumberFormat.h"
 #include "Scripts/MyUtils.h"
 
@@ -103,12 +104,15 @@ TEST(MoneyToString, UsesTheCulturesSeparators) {
     EXPECT_EQ(MyUtils::MoneyToString(1.5e20, kDeDE), "150Qi");
 }
 
-TEST(MoneyToString, DefaultCultureCanBeSet) {
+TEST(MoneyToString, FollowsTheRunningAppsCulture) {
     EXPECT_EQ(MyUtils::MoneyToString(1500), "1.5K");
-    MyUtils::SetCulture(&kDeDE);
-    EXPECT_EQ(MyUtils::MoneyToString(1500), "1,5K");
-    EXPECT_EQ(xShrink::Format(-1234567.5), "-1.234.568");
-    MyUtils::SetCulture(nullptr);
+    {
+        AppOptions options;
+        options.culture = "de-DE";
+        App app(options, AppServices{});
+        EXPECT_EQ(MyUtils::MoneyToString(1500), "1,5K");
+        EXPECT_EQ(xShrink::Format(-1234567.5), "-1.234.568");
+    }
     EXPECT_EQ(MyUtils::MoneyToString(1500), "1.5K");
     EXPECT_EQ(&MyUtils::CurrentCulture(), &MyUtils::CurrentCulture());
     EXPECT_EQ(MyUtils::CurrentCulture().name, "en-US");

@@ -18,19 +18,13 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Targets/headless/GameState.h"
-#ifdef BUSKER_WEB_HAS_VIEW
 #include "Targets/view/View.h"
-#endif
 
 namespace {
 using json = nlohmann::ordered_json;
 
 // A tab that comes back after a while must not replay the pause as one long frame.
 constexpr double kMaxFrameSeconds = 0.25;
-#ifndef BUSKER_WEB_HAS_VIEW
-// What the page shows while this build has no scene drawer.
-constexpr Color kLoadingColor{0.98f, 0.74f, 0.33f, 1};
-#endif
 
 // pagehide and pageshow have no emscripten callback of their own; bfcache restores come as pageshow
 // with `persisted`.
@@ -135,11 +129,7 @@ Vec2 WebGame::ToScreen(long cssX, long cssY) const {
 }
 
 bool WebGame::OverlayTakes(Vec2 screenPoint) {
-#ifdef BUSKER_WEB_HAS_VIEW
     return OverlayTakesPointer(*ads_, screenPoint, width_, height_);
-#else
-    return focus_.videoCovering();
-#endif
 }
 
 void WebGame::Frame() {
@@ -165,15 +155,10 @@ void WebGame::Frame() {
 
 void WebGame::Draw() {
     emscripten_webgl_make_context_current(gl_);
-#ifdef BUSKER_WEB_HAS_VIEW
     ViewOptions view;
     view.ads = ads_.get();
     view.realtime = app_->time().realtime;
     DrawScene(*app_, *renderer_, view);
-#else
-    renderer_->BeginFrame(width_, height_, kLoadingColor);
-    renderer_->EndFrame();
-#endif
 }
 
 void WebGame::SetPageVisible(bool visible) {
@@ -247,11 +232,6 @@ std::string WebGame::StateJson() {
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
     s["screen"] = {width_, height_};
-#ifdef BUSKER_WEB_HAS_VIEW
-    s["drawer"] = true;
-#else
-    s["drawer"] = false;
-#endif
     s["frames"] = app_->time().frameCount;
     s["time"] = app_->time().time;
     s["realtime"] = app_->time().realtime;

@@ -41,7 +41,7 @@ describe("a fresh game on a phone", () => {
   });
   after(async () => context && context.close());
 
-  it("loads with its progress bar, fills the screen at the pixel ratio and draws", async (t) => {
+  it("loads with its progress bar, fills the screen at the pixel ratio and draws", async () => {
     const timings = await game.open(site.url + "/");
     const sizes = downloadSizes();
     const total = Object.values(sizes).reduce((n, s) => n + s.gzip, 0);
@@ -62,13 +62,6 @@ describe("a fresh game on a phone", () => {
     assert.deepEqual(state.screen, [780, 1688]);
     assert.equal(state.focus, true);
 
-    if (!state.drawer) {
-      // WebGL draws at least the loading colour (0.98, 0.74, 0.33) over the page's dark background.
-      const c = await game.colours();
-      assert.deepEqual(c.top, [15, 11, 5], `loading colour: ${JSON.stringify(c)}`);
-      t.skip("this build has no scene drawer yet (Targets/view): the page shows only its loading colour");
-      return;
-    }
     // Let a few frames pass, then look: a drawn game has many colours and no colour covering it all.
     await game.until(() => game.state(), (s) => s.frames > 10, 10000, "frames");
     const c = await game.colours();
