@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
 #ifdef BUSKER_HAS_DESKTOP
 #include "Targets/desktop/DesktopGame.h"
 #endif
-#include "Engine/Native/SqliteSettingsStore.h"
+#include "Host/Native/SqliteSettingsStore.h"
 
 namespace {
 int Usage(const std::string& problem) {

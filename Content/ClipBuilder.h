@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Animator.h"
+#include "Engine/Animator.h"
 
 namespace ClipBuilder {
 AnimTrack Track(std::string path, AnimTrack::Property property, std::vector<AnimKey> keys);

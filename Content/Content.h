@@ -1,6 +1,6 @@
 #pragma once
 // The designers' side, built in code: pictures, templates, the main scene.
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 // Registers every picture and template the game uses and checks the configuration against them;
 // a broken configuration throws StaticDataError with one message naming the field and the rule.

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Content/ClipBuilder.h"
-#include "Platform/Animator.h"
-#include "Platform/App.h"
-#include "Platform/ParticleSystem.h"
-#include "Platform/SplinePath.h"
-#include "Platform/UI.h"
+#include "Engine/Animator.h"
+#include "Engine/App.h"
+#include "Engine/ParticleSystem.h"
+#include "Engine/SplinePath.h"
+#include "Engine/UI.h"
 #include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/ActiveBonusesView.h"

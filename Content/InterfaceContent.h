@@ -3,8 +3,8 @@
 // the main window with its controls, the options and debug panels, the pop-up windows, the bonus
 // offers, the tap marks and the floating money texts. Every field of the interface classes is wired
 // to a node named after it.
-#include "Platform/ObjectPool.h"
-#include "Platform/Scene.h"
+#include "Engine/ObjectPool.h"
+#include "Engine/Scene.h"
 #include "Scripts/UI/MainWindow.h"
 
 struct InterfaceRefs {

@@ -6,7 +6,7 @@
 #include "Content/Scenery.h"
 #include "Content/Sprites.h"
 #include "Content/WorldContent.h"
-#include "Platform/Camera.h"
+#include "Engine/Camera.h"
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Mesh.h"
+#include "Engine/Mesh.h"
 
 namespace Meshes {
 MeshRef Box(std::string name, Vec3 size, Color color);

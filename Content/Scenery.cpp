@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Content/Meshes.h"
-#include "Platform/Camera.h"
-#include "Platform/MeshRenderer.h"
+#include "Engine/Camera.h"
+#include "Engine/MeshRenderer.h"
 
 namespace {
 

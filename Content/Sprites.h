@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 void RegisterSprites(App& app);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The worlds of play, built in code in the template store: "World0".."World2", their fans
 // "Fan<w>_<k>", juggled objects "Obj<w>_0".."Obj<w>_9" and the "Coin".
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 void RegisterWorldTemplates(App& app);
 

@@ -1,10 +1,10 @@
-#include "Platform/Animator.h"
+#include "Engine/Animator.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "Platform/App.h"
-#include "Platform/Log.h"
+#include "Engine/App.h"
+#include "Engine/Log.h"
 
 namespace {
 // A looping clip fires its events once per pass; past this many passes in one frame the rest is skipped.

@@ -1,8 +1,8 @@
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 #include <stdexcept>
 
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 
 namespace {
 App* g_current = nullptr;

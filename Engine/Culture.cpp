@@ -1,4 +1,4 @@
-#include "Platform/Culture.h"
+#include "Engine/Culture.h"
 
 #include <cmath>
 #include <cstdint>

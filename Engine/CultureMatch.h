@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Culture.h"
+#include "Engine/Culture.h"
 
 // `languageTags` in order of preference, as BCP 47 tags ("de-AT", "en", "pt_BR"). The first tag that
 // names a culture exactly, or shares its language with one, wins; en-US when none does.

@@ -1,4 +1,4 @@
-#include "Platform/GeneralFormat.h"
+#include "Engine/GeneralFormat.h"
 
 #include <cmath>
 #include <cstdio>

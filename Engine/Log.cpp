@@ -1,4 +1,4 @@
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 
 #include <cstdio>
 #include <deque>

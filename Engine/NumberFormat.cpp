@@ -1,4 +1,4 @@
-#include "Platform/NumberFormat.h"
+#include "Engine/NumberFormat.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Platform/Object.h"
+#include "Engine/Object.h"
 
 namespace {
 thread_local InstantiateContext* g_current = nullptr;

@@ -1,6 +1,6 @@
-#include "Platform/ObjectPool.h"
+#include "Engine/ObjectPool.h"
 
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 
 // The copy gets the settings only: the original's instances stay the original's.
 ObjectPool::ObjectPool(const ObjectPool& other) : Component(other), prewarm(other.prewarm) {}

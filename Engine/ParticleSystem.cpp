@@ -1,8 +1,8 @@
-#include "Platform/ParticleSystem.h"
+#include "Engine/ParticleSystem.h"
 
 #include <algorithm>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 // The copy gets the settings; its particles start empty.
 ParticleSystem::ParticleSystem(const ParticleSystem& other)

@@ -1,4 +1,4 @@
-#include "Platform/Random.h"
+#include "Engine/Random.h"
 
 #include <chrono>
 

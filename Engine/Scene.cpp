@@ -1,11 +1,11 @@
-#include "Platform/Scene.h"
+#include "Engine/Scene.h"
 
 #include <algorithm>
 #include <cxxabi.h>
 #include <typeinfo>
 
-#include "Platform/App.h"
-#include "Platform/Log.h"
+#include "Engine/App.h"
+#include "Engine/Log.h"
 
 // ---- Component ----
 

@@ -1,4 +1,4 @@
-#include "Platform/SplinePath.h"
+#include "Engine/SplinePath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 
 void RectTransform::Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_) {
     anchorMin = anchorMax = anchor;

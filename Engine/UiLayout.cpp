@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "Platform/App.h"
-#include "Platform/UI.h"
+#include "Engine/App.h"
+#include "Engine/UI.h"
 
 struct UiLayoutAccess {
     static void Set(RectTransform& rt, const Rect& r, float k) {

@@ -3,8 +3,8 @@
 // controls; a click is a press and a release over the same clickable control.
 #include <vector>
 
-#include "Platform/App.h"
-#include "Platform/UI.h"
+#include "Engine/App.h"
+#include "Engine/UI.h"
 
 class UiSystemImpl : public UiSystem {
 public:

@@ -1,4 +1,4 @@
-#include "Platform/UrlEncode.h"
+#include "Engine/UrlEncode.h"
 
 std::string UrlEncode(std::string_view value) {
     static const char kHex[] = "0123456789ABCDEF";

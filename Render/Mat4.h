@@ -3,7 +3,7 @@
 // so a camera looking along +z sees +x on its right.
 #include <cmath>
 
-#include "Platform/Math.h"
+#include "Engine/Math.h"
 
 namespace render {
 

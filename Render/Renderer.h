@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Math.h"
-#include "Platform/Mesh.h"
+#include "Engine/Math.h"
+#include "Engine/Mesh.h"
 #include "Render/Mat4.h"
 
 namespace render {

@@ -1,6 +1,6 @@
 #include "Scripts/AdsButton.h"
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 

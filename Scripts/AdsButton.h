@@ -1,9 +1,9 @@
 #pragma once
 // A button that is there only while a rewarded video is ready; watching it pays twice the next
 // player-level reward, without a level-up.
-#include "Platform/AdService.h"
-#include "Platform/Scene.h"
-#include "Platform/UI.h"
+#include "Engine/AdService.h"
+#include "Engine/Scene.h"
+#include "Engine/UI.h"
 
 class AdsButton : public Component {
 public:

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Platform/App.h"
-#include "Platform/NumberFormat.h"
+#include "Engine/App.h"
+#include "Engine/NumberFormat.h"
 
 namespace {
 

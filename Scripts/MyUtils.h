@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Platform/Culture.h"
+#include "Engine/Culture.h"
 
 class GameObject;
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <new>
 
-#include "Engine/HouseAdService.h"
-#include "Platform/GeneralFormat.h"
+#include "Host/HouseAdService.h"
+#include "Engine/GeneralFormat.h"
 #include "Scripts/Managers/AdRevenueReport.h"
 
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "Engine/Native/SqliteSettingsStore.h"
-#include "Engine/Native/SystemClock.h"
-#include "Platform/App.h"
+#include "Host/Native/SqliteSettingsStore.h"
+#include "Host/Native/SystemClock.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/Storage.h"
 
 namespace {

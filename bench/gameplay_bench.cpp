@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/World.h"
 #include "Scripts/Managers/MainManager.h"

@@ -2,7 +2,7 @@
 
 #include <cfloat>
 
-#include "Platform/NumberFormat.h"
+#include "Engine/NumberFormat.h"
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/MyUtils.h"
 

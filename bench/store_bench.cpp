@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "Engine/Native/SqliteSettingsStore.h"
+#include "Host/Native/SqliteSettingsStore.h"
 #include "tests/TempDir.h"
 
 namespace {

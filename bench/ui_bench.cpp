@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "bench/AllocationCounter.h"
 #include "Targets/headless/HeadlessGame.h"
 

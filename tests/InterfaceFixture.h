@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Content/Content.h"
-#include "Engine/HouseAdService.h"
-#include "Engine/LimitedAdvertisingId.h"
-#include "Engine/MemorySettingsStore.h"
+#include "Host/HouseAdService.h"
+#include "Host/LimitedAdvertisingId.h"
+#include "Host/MemorySettingsStore.h"
 #include "Engine/UiSystemImpl.h"
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"

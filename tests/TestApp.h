@@ -1,6 +1,6 @@
 #pragma once
 // An app for unit tests: fixed options, services that tests can inspect.
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 struct CountingHaptics : Haptics {
     int impacts = 0;

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "Engine/HouseAdService.h"
-#include "Engine/Native/CurlHttpClient.h"
-#include "Platform/App.h"
-#include "Platform/Log.h"
-#include "Platform/UI.h"
+#include "Host/HouseAdService.h"
+#include "Host/Native/CurlHttpClient.h"
+#include "Engine/App.h"
+#include "Engine/Log.h"
+#include "Engine/UI.h"
 #include "Scripts/AdsButton.h"
 #include "Scripts/Managers/AdsController.h"
 #include "tests/HttpTestServer.h"

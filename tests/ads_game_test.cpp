@@ -1,6 +1,6 @@
 // The ads through the whole headless game and its driver.
-#include "Engine/HouseAdService.h"
-#include "Platform/UI.h"
+#include "Host/HouseAdService.h"
+#include "Engine/UI.h"
 #include "Scripts/AdsButton.h"
 #include "Scripts/Managers/AdsController.h"
 #include "tests/GameFixture.h"

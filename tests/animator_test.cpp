@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Platform/Animator.h"
-#include "Platform/Log.h"
-#include "Platform/ParticleSystem.h"
+#include "Engine/Animator.h"
+#include "Engine/Log.h"
+#include "Engine/ParticleSystem.h"
 #include "tests/TestApp.h"
 
 namespace {

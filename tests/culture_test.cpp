@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Engine/Native/SystemClock.h"
-#include "Platform/Culture.h"
+#include "Host/Native/SystemClock.h"
+#include "Engine/Culture.h"
 
 namespace {
 DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "Engine/HouseAdService.h"
+#include "Host/HouseAdService.h"
 
 #include "tests/GameFixture.h"
 

@@ -2,9 +2,9 @@
 #include <set>
 
 #include "Content/WorldContent.h"
-#include "Platform/Animator.h"
-#include "Platform/ParticleSystem.h"
-#include "Platform/SplinePath.h"
+#include "Engine/Animator.h"
+#include "Engine/ParticleSystem.h"
+#include "Engine/SplinePath.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/DespawnPoolByTime.h"

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "Platform/GeneralFormat.h"
-#include "Platform/UrlEncode.h"
+#include "Engine/GeneralFormat.h"
+#include "Engine/UrlEncode.h"
 
 namespace {
 // A decimal-comma culture: the table's own once it has one.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/HouseAdService.h"
+#include "Host/HouseAdService.h"
 
 namespace {
 const std::string kUnit = "rewarded";

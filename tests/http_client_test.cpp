@@ -3,7 +3,7 @@
 #include <chrono>
 #include <memory>
 
-#include "Engine/Native/CurlHttpClient.h"
+#include "Host/Native/CurlHttpClient.h"
 #include "tests/HttpTestServer.h"
 
 namespace {

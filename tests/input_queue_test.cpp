@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/InputQueue.h"
+#include "Host/InputQueue.h"
 
 namespace {
 // One frame's touches as "id:Phase@x,y" words, for readable comparisons.

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 #include "tests/GameFixture.h"
 
 namespace {

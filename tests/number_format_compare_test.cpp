@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/NumberFormat.h"
+#include "Engine/NumberFormat.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/App.h"
-#include "Platform/NumberFormat.h"
+#include "Engine/App.h"
+#include "Engine/NumberFormat.h"
 #include "Scripts/MyUtils.h"
 
 namespace {

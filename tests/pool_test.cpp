@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/ObjectPool.h"
+#include "Engine/ObjectPool.h"
 #include "tests/TestApp.h"
 
 namespace {

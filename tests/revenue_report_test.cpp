@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Engine/Native/CurlHttpClient.h"
+#include "Host/Native/CurlHttpClient.h"
 #include "Scripts/Managers/AdRevenueReport.h"
 #include "tests/HttpTestServer.h"
 

@@ -3,9 +3,9 @@
 #include <random>
 
 #include "tests/TestApp.h"
-#include "Platform/App.h"
-#include "Platform/Event.h"
-#include "Platform/Log.h"
+#include "Engine/App.h"
+#include "Engine/Event.h"
+#include "Engine/Log.h"
 #include "Scripts/Managers/Singlton.h"
 
 namespace {

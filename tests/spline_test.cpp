@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/SplinePath.h"
+#include "Engine/SplinePath.h"
 #include "tests/TestApp.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/MemorySettingsStore.h"
-#include "Platform/Log.h"
+#include "Host/MemorySettingsStore.h"
+#include "Engine/Log.h"
 #include "Scripts/Managers/Storage.h"
 #include "tests/TestApp.h"
 

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Native/SqliteSettingsStore.h"
+#include "Host/Native/SqliteSettingsStore.h"
 #include "tests/TempDir.h"
 #include "tests/tools/StoreCrashText.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Engine/MemorySettingsStore.h"
-#include "Engine/Native/SqliteSettingsStore.h"
-#include "Platform/Log.h"
+#include "Host/MemorySettingsStore.h"
+#include "Host/Native/SqliteSettingsStore.h"
+#include "Engine/Log.h"
 #include "tests/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The interface through the headless driver: click, toggle, get and the open windows in state.
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "tests/GameFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "Engine/UiSystemImpl.h"
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "tests/TestApp.h"
 
 namespace {

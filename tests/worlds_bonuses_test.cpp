@@ -1,5 +1,5 @@
 // World selection and the timed x2 bonuses through the real scene.
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 #include "Scripts/UI/ActiveBonusesView.h"
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/LocationButton.h"

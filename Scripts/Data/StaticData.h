@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Mesh.h"
+#include "Engine/Mesh.h"
 
 class GameObject;
 class App;

@@ -1,4 +1,4 @@
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Data/StaticData.h"
 
 StaticData StaticData::LoadForApp(const App& app) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 

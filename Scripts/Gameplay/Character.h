@@ -3,10 +3,10 @@
 // an optional vehicle keeping pace with the speed upgrade, speed effects while the player hurries.
 #include <vector>
 
-#include "Platform/Animator.h"
-#include "Platform/ParticleSystem.h"
-#include "Platform/Scene.h"
-#include "Platform/SplinePath.h"
+#include "Engine/Animator.h"
+#include "Engine/ParticleSystem.h"
+#include "Engine/Scene.h"
+#include "Engine/SplinePath.h"
 
 class Character : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "Scripts/Gameplay/Coin.h"
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 
 void Coin::Init() {

@@ -1,7 +1,7 @@
 #pragma once
 // A thrown coin: flies straight at the hat's target and pays once it crosses the target's x.
-#include "Platform/ObjectPool.h"
-#include "Platform/Scene.h"
+#include "Engine/ObjectPool.h"
+#include "Engine/Scene.h"
 
 class Coin : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "Scripts/Gameplay/DespawnPoolByTime.h"
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 void DespawnPoolByTime::OnEnable() { storeTime = time; }
 

@@ -2,8 +2,8 @@
 // Hands a pooled object back to its pool a set time after each spawn, or when an animation says so.
 #include <string_view>
 
-#include "Platform/ObjectPool.h"
-#include "Platform/Scene.h"
+#include "Engine/ObjectPool.h"
+#include "Engine/Scene.h"
 
 class DespawnPoolByTime : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "Scripts/Gameplay/Fan.h"
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Gameplay/World.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/MyUtils.h"

@@ -2,8 +2,8 @@
 // A spectator on the road: drops into place, and once carried past z = 0 throws one coin.
 #include <string_view>
 
-#include "Platform/Animator.h"
-#include "Platform/Scene.h"
+#include "Engine/Animator.h"
+#include "Engine/Scene.h"
 
 class World;
 

@@ -1,6 +1,6 @@
 #include "Scripts/Gameplay/Hat.h"
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/MyUtils.h"
 

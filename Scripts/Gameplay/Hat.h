@@ -3,8 +3,8 @@
 // while the player hurries and faster with the speed upgrade.
 #include <functional>
 
-#include "Platform/Animator.h"
-#include "Platform/Scene.h"
+#include "Engine/Animator.h"
+#include "Engine/Scene.h"
 
 class Hat : public Component {
 public:

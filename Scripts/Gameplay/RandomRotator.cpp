@@ -1,6 +1,6 @@
 #include "Scripts/Gameplay/RandomRotator.h"
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 void RandomRotator::OnEnable() {
     Vec3 axis = app().random().insideUnitSphere();

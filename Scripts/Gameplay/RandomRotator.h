@@ -1,6 +1,6 @@
 #pragma once
 // A steady random tumble, drawn anew at each activation. The step is per frame, not per second.
-#include "Platform/Scene.h"
+#include "Engine/Scene.h"
 
 class RandomRotator : public Component {
 public:

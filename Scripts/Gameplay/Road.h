@@ -2,8 +2,8 @@
 // One road segment: keeps the fans that ride on it and hands them back to the pool when recycled.
 #include <vector>
 
-#include "Platform/ObjectPool.h"
-#include "Platform/Scene.h"
+#include "Engine/ObjectPool.h"
+#include "Engine/Scene.h"
 
 class World;
 

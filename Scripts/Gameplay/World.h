@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Platform/ObjectPool.h"
-#include "Platform/Scene.h"
+#include "Engine/ObjectPool.h"
+#include "Engine/Scene.h"
 
 class Hat;
 class Road;

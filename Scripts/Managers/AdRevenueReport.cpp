@@ -1,8 +1,8 @@
 #include "Scripts/Managers/AdRevenueReport.h"
 
-#include "Platform/Culture.h"
-#include "Platform/GeneralFormat.h"
-#include "Platform/UrlEncode.h"
+#include "Engine/Culture.h"
+#include "Engine/GeneralFormat.h"
+#include "Engine/UrlEncode.h"
 
 std::string BuildRevenueRequest(const RevenueReport& r) {
     return r.baseUrl + "/rt-revenue-api/?bundle=" + UrlEncode(r.bundle) +

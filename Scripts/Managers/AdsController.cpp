@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/App.h"
-#include "Platform/Application.h"
-#include "Platform/Log.h"
+#include "Engine/App.h"
+#include "Engine/Application.h"
+#include "Engine/Log.h"
 #include "Scripts/Managers/AdRevenueReport.h"
 
 template <class E, class F>

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/AdService.h"
-#include "Platform/Scene.h"
+#include "Engine/AdService.h"
+#include "Engine/Scene.h"
 
 class AdsController : public Component {
 public:

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "Platform/App.h"
-#include "Platform/Log.h"
+#include "Engine/App.h"
+#include "Engine/Log.h"
 #include "Scripts/Managers/CommonWorldBalance.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "Scripts/Gameplay/World.h"
 #include "Scripts/UI/MainWindow.h"
 

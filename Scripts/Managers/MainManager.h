@@ -3,9 +3,9 @@
 // experience, money and the player-level formulas.
 #include <memory>
 
-#include "Platform/Event.h"
-#include "Platform/Input.h"
-#include "Platform/ObjectPool.h"
+#include "Engine/Event.h"
+#include "Engine/Input.h"
+#include "Engine/ObjectPool.h"
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/IBalanceLogic.h"
 #include "Scripts/Managers/Singlton.h"

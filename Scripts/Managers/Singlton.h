@@ -9,9 +9,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Platform/App.h"
-#include "Platform/Log.h"
-#include "Platform/Scene.h"
+#include "Engine/App.h"
+#include "Engine/Log.h"
+#include "Engine/Scene.h"
 
 // Every manager type registers how to forget its statics, so a restarted app starts as a new process.
 class ManagerStatics {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "Platform/App.h"
-#include "Platform/Log.h"
+#include "Engine/App.h"
+#include "Engine/Log.h"
 
 void Storage::Init() {
     Singleton::Init();

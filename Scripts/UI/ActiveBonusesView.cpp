@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 #include "Scripts/Managers/MainManager.h"
 
 namespace {

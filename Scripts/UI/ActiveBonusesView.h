@@ -2,7 +2,7 @@
 // Which x2 bonuses run, each with a minutes:seconds countdown refreshed once a second.
 #include <string>
 
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 
 class ActiveBonusesView : public Component {
 public:

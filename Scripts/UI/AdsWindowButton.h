@@ -1,9 +1,9 @@
 #pragma once
 // The ad-claim button of a reward window: clickable, bright and pulsing exactly while a rewarded
 // video is ready. It never starts an ad; the window's own handler does.
-#include "Platform/Animator.h"
-#include "Platform/Mesh.h"
-#include "Platform/UI.h"
+#include "Engine/Animator.h"
+#include "Engine/Mesh.h"
+#include "Engine/UI.h"
 
 class AdsWindowButton : public Component {
 public:

@@ -3,8 +3,8 @@
 // triggering "hide"; the hide clip ends by calling EndHideWindow, which switches the object off.
 #include <string_view>
 
-#include "Platform/Animator.h"
-#include "Platform/Scene.h"
+#include "Engine/Animator.h"
+#include "Engine/Scene.h"
 
 class BaseWindow : public Component {
 public:

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "Platform/Log.h"
+#include "Engine/Log.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 

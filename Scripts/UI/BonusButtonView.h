@@ -3,8 +3,8 @@
 // speed or fans x2 in a fixed rotation; a watched video adds time to that bonus.
 #include <vector>
 
-#include "Platform/Mesh.h"
-#include "Platform/UI.h"
+#include "Engine/Mesh.h"
+#include "Engine/UI.h"
 
 class BonusButtonView : public Component {
 public:

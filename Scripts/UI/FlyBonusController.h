@@ -1,8 +1,8 @@
 #pragma once
 // The flying bonus: at intervals a button flies along a random curve across its parent rectangle;
 // a tap on it opens the reward window.
-#include "Platform/SplinePath.h"
-#include "Platform/UI.h"
+#include "Engine/SplinePath.h"
+#include "Engine/UI.h"
 #include "Scripts/UI/FlyRewardWindow.h"
 
 class FlyBonusController : public Component {

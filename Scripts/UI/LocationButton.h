@@ -3,8 +3,8 @@
 // world, and pressing an open one enters it.
 #include <functional>
 
-#include "Platform/Mesh.h"
-#include "Platform/UI.h"
+#include "Engine/Mesh.h"
+#include "Engine/UI.h"
 
 class LocationButton : public Component {
 public:

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <string>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"

@@ -4,10 +4,10 @@
 // of its own beyond one refresh flag: everything shown comes from the save and the configuration.
 #include <string_view>
 
-#include "Platform/Mesh.h"
-#include "Platform/ObjectPool.h"
-#include "Platform/ParticleSystem.h"
-#include "Platform/UI.h"
+#include "Engine/Mesh.h"
+#include "Engine/ObjectPool.h"
+#include "Engine/ParticleSystem.h"
+#include "Engine/UI.h"
 
 class LevelUpWindow;
 class WorldSelectionWindow;

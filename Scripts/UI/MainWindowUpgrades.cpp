@@ -2,7 +2,7 @@
 // changes of the developer buttons.
 #include <stdexcept>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Base of the reward windows: the close button claims the reward once, the ad-claim button three
 // times after a watched video. What the reward is, and what else a claim does, is each window's own.
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "Scripts/UI/AdsWindowButton.h"
 #include "Scripts/UI/BaseWindow.h"
 

@@ -3,7 +3,7 @@
 // saves it as the current one and rebuilds the scene around it.
 #include <vector>
 
-#include "Platform/UI.h"
+#include "Engine/UI.h"
 #include "Scripts/UI/BaseWindow.h"
 #include "Scripts/UI/LocationButton.h"
 

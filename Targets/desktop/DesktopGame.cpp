@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "Engine/HouseAdService.h"
-#include "Platform/Log.h"
+#include "Host/HouseAdService.h"
+#include "Engine/Log.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
 #include "Targets/desktop/SdlInput.h"
@@ -293,7 +293,7 @@ int RunDesktop(const AppOptions& options, const std::vector<std::string>& args) 
     if (!parsed->screenshot.empty()) return Screenshot(options, *parsed);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
         std::cerr << "busker: no display to open a window on; take a picture instead: --screenshot FILE.png --after SECONDS "
-                     "(bash scripts/play.sh --screenshot shot.png --after 10)\n";
+                     "(bash tools/play.sh --screenshot shot.png --after 10)\n";
         return 1;
     }
     return Play(options, *parsed);

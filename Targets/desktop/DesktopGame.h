@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 // `args` are what the app's own options left: --fps 30|60, --no-vsync, --script FILE,
 // --screenshot FILE.png --after SECONDS. Returns the process's exit status.

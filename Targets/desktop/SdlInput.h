@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/Input.h"
+#include "Engine/Input.h"
 
 class SdlInput {
 public:

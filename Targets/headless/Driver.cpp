@@ -6,10 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "Engine/HouseAdService.h"
-#include "Engine/Native/SystemClock.h"
-#include "Platform/Log.h"
-#include "Platform/UI.h"
+#include "Host/HouseAdService.h"
+#include "Host/Native/SystemClock.h"
+#include "Engine/Log.h"
+#include "Engine/UI.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/Fan.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Engine/FocusKeeper.h"
-#include "Platform/App.h"
+#include "Host/FocusKeeper.h"
+#include "Engine/App.h"
 
 class HouseAdService;
 class SystemClock;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "Engine/HouseAdService.h"
-#include "Platform/Camera.h"
-#include "Platform/MeshRenderer.h"
-#include "Platform/ParticleSystem.h"
-#include "Platform/UI.h"
+#include "Host/HouseAdService.h"
+#include "Engine/Camera.h"
+#include "Engine/MeshRenderer.h"
+#include "Engine/ParticleSystem.h"
+#include "Engine/UI.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // web targets; it reads the game and changes nothing in it.
 #include <optional>
 
-#include "Platform/App.h"
-#include "Platform/Math.h"
+#include "Engine/App.h"
+#include "Engine/Math.h"
 #include "Render/Renderer.h"
 
 class HouseAdService;

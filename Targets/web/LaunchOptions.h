@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/App.h"
+#include "Engine/App.h"
 
 struct LaunchOptions {
     AppOptions app;

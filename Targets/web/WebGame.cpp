@@ -8,11 +8,11 @@
 #include <stdexcept>
 
 #include "Content/Content.h"
-#include "Engine/FocusKeeper.h"
-#include "Engine/HouseAdService.h"
+#include "Host/FocusKeeper.h"
+#include "Host/HouseAdService.h"
 #include "Engine/UiSystemImpl.h"
-#include "Platform/Log.h"
-#include "Platform/UI.h"
+#include "Engine/Log.h"
+#include "Engine/UI.h"
 #include "Render/Renderer.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"

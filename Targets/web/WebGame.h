@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "Engine/FocusKeeper.h"
-#include "Engine/InputQueue.h"
-#include "Engine/LimitedAdvertisingId.h"
-#include "Engine/Web/FetchHttpClient.h"
-#include "Engine/Web/LocalStorageSettingsStore.h"
-#include "Engine/Web/WebClock.h"
-#include "Engine/Web/WebHaptics.h"
-#include "Platform/App.h"
+#include "Host/FocusKeeper.h"
+#include "Host/InputQueue.h"
+#include "Host/LimitedAdvertisingId.h"
+#include "Host/Web/FetchHttpClient.h"
+#include "Host/Web/LocalStorageSettingsStore.h"
+#include "Host/Web/WebClock.h"
+#include "Host/Web/WebHaptics.h"
+#include "Engine/App.h"
 
 class HouseAdService;
 struct HouseAdSettings;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/HouseAdService.h"
-#include "Engine/Web/BrowserCulture.h"
-#include "Platform/Log.h"
+#include "Host/HouseAdService.h"
+#include "Host/Web/BrowserCulture.h"
+#include "Engine/Log.h"
 #include "Targets/web/LaunchOptions.h"
 #include "Targets/web/WebGame.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Platform/Mesh.h"
+#include "Engine/Mesh.h"
 
 inline Mesh UnitCube(Color color) {
     Mesh m;

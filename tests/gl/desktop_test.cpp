@@ -22,16 +22,16 @@
 #include <thread>
 #include <vector>
 
-#include "Engine/HouseAdService.h"
-#include "Engine/Native/SqliteSettingsStore.h"
-#include "Platform/MeshRenderer.h"
-#include "Platform/UI.h"
+#include "Host/HouseAdService.h"
+#include "Host/Native/SqliteSettingsStore.h"
+#include "Engine/MeshRenderer.h"
+#include "Engine/UI.h"
 #include "Render/Renderer.h"
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Engine/FocusKeeper.h"
+#include "Host/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Native/SqliteSettingsStore.h"
+#include "Host/Native/SqliteSettingsStore.h"
 #include "tests/tools/StoreCrashText.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 # Builds the web preset and runs the browser tests in Debian's chromium (node's test runner).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-source scripts/deps.sh
+source tools/deps.sh
 busker_deps
 
 jobs="${BUSKER_JOBS:-$(nproc)}"

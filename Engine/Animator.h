@@ -1,0 +1,99 @@
+#pragma once
+// Animation controllers: named triggers and booleans drive small procedural clips of node transforms;
+// clips can call methods by name at points of their time line.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Scene.h"
+
+struct AnimKey {
+    float time = 0;
+    Vec3 value;
+};
+
+// One animated property of one node below the animator (empty path: the animator's own node).
+struct AnimTrack {
+    enum class Property { Position, EulerAngles, Scale } property = Property::Position;
+    std::string path;
+    std::vector<AnimKey> keys;
+};
+
+struct AnimEvent {
+    float time = 0;
+    std::string method;  // called with CallByName on the components of the animator's object
+};
+
+struct AnimClip {
+    std::string name;
+    float length = 1;
+    bool loop = false;
+    std::vector<AnimTrack> tracks;
+    std::vector<AnimEvent> events;
+};
+
+// A state plays a clip; a trigger or a boolean moves to another state.
+struct AnimTransition {
+    std::string to;
+    std::string trigger;     // fires on this trigger, or
+    std::string boolName;    // while this boolean has `boolValue`
+    bool boolValue = true;
+    bool atEnd = false;      // when the current clip has played to its end
+};
+
+struct AnimState {
+    std::string name;
+    AnimClip clip;
+    std::vector<AnimTransition> transitions;
+};
+
+class Animator : public Component {
+public:
+    std::vector<AnimState> states;  // the first is the entry state
+    float speed = 1;
+
+    Animator() = default;
+    Animator(const Animator& other);
+
+    // A trigger stays set until a transition takes it, however many frames that is; re-enabling the
+    // object clears it. Booleans keep their values.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    const std::string& CurrentState() const;
+    // How often each trigger was set, for tests and the debug panel.
+    int TriggerCount(std::string_view name) const;
+
+    // Where the current state's clip is, in seconds.
+    float StateTime() const { return time_; }
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    struct Param {
+        std::string name;
+        bool isTrigger = false;
+        bool value = false;
+        int count = 0;
+    };
+
+    Param& FindParam(std::string_view name, bool isTrigger);
+    const Param* FindParam(std::string_view name) const;
+    void Prepare();
+    void Bind();
+    void Enter(int state);
+    bool Allows(const AnimTransition& t, bool clipEnded);
+    void FireEvents(const AnimClip& clip, float from, float to, bool includeEnd);
+    void ApplyPose();
+
+    std::vector<Param> params_;
+    // Nodes of every track, state by state, flattened: the first track of state s is at trackBase_[s].
+    std::vector<Ref<GameObject>> nodes_;
+    std::vector<size_t> trackBase_;
+    bool bound_ = false;
+    int current_ = 0;
+    float time_ = 0;
+    bool ended_ = false;  // a clip that does not loop has played to its end
+};

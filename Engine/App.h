@@ -1,0 +1,123 @@
+#pragma once
+// One running game: its scene, templates, time, input, random source, culture and services. Each target
+// makes one and drives Step(); the services are the target's and outlive the App.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Engine/Culture.h"
+#include "Engine/Input.h"
+#include "Engine/Mesh.h"
+#include "Engine/Random.h"
+#include "Engine/Scene.h"
+#include "Engine/Services.h"
+#include "Engine/Time.h"
+
+class AdService;
+
+struct AppOptions {
+    std::string dataDir;
+    std::optional<uint64_t> seed;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string culture = "en-US";
+    std::string configPath;  // another StaticData file; empty for the shipped one
+    std::string revenueUrl;  // overrides the ad controller's endpoint when set
+    std::string assetsDir;   // where named assets such as "StaticData" are read from
+    bool headless = false;
+};
+
+struct AppServices {
+    SettingsStore* store = nullptr;
+    HttpClient* http = nullptr;
+    AdService* ads = nullptr;
+    Haptics* haptics = nullptr;
+    AdvertisingId* advertisingId = nullptr;
+    LocalClock* clock = nullptr;
+};
+
+// The interface layer answers which pointer is over a control and turns pointer input into clicks.
+class UiSystem {
+public:
+    virtual ~UiSystem() = default;
+    virtual bool IsPointerOverGameObject(int pointerId) const = 0;
+    // Runs before the components' Update with this frame's input.
+    virtual void ProcessInput() = 0;
+    // Runs after the components' Update.
+    virtual void Layout() = 0;
+};
+
+class App {
+public:
+    App(AppOptions options, AppServices services);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // The app whose frame is running (the most recently made one otherwise); managers find their scene
+    // through it.
+    static App* Current();
+
+    Scene& scene() { return *scene_; }
+    Scene& templates() { return *templates_; }
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Screen& screen() { return screen_; }
+    Random& random() { return *random_; }
+    const AppOptions& options() const { return options_; }
+    const Culture& culture() const { return *culture_; }
+    void SetCulture(const Culture& culture);
+
+    SettingsStore& store();
+    HttpClient& http();
+    AdService& ads();
+    Haptics& haptics();
+    AdvertisingId& advertisingId();
+    LocalClock& clock();
+    bool hasAds() const { return services_.ads != nullptr; }
+
+    UiSystem* ui() const { return ui_.get(); }
+    void SetUiSystem(std::unique_ptr<UiSystem> ui) { ui_ = std::move(ui); }
+
+    // Designer templates and pictures, by name.
+    void RegisterTemplate(const std::string& name, GameObject* root);
+    const GameObject* FindTemplate(std::string_view name) const;
+    void RegisterSprite(SpriteRef sprite);
+    SpriteRef FindSprite(std::string_view name) const;
+
+    // Builds the scene: every Awake of it runs before any Start.
+    void LoadScene(std::function<void(Scene&)> builder);
+    // Reloads the active scene at the end of the current frame.
+    void ReloadActiveScene() { reloadRequested_ = true; }
+
+    // One frame of `dt` real seconds; game time advances by dt times the time scale.
+    void Step(float dt);
+    void SetFocus(bool hasFocus);
+    bool hasFocus() const { return hasFocus_; }
+    // As a phone closes an app: the quit callbacks run.
+    void Quit();
+
+    // Called at the end of every frame, after the scene; the target hooks services that need ticking.
+    std::function<void(float realDt)> onFrameEnd;
+
+private:
+    AppOptions options_;
+    AppServices services_;
+    Time time_;
+    Input input_;
+    Screen screen_;
+    std::unique_ptr<Random> random_;
+    const Culture* culture_;
+    std::unique_ptr<Scene> templates_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<UiSystem> ui_;
+    std::map<std::string, GameObject*, std::less<>> templateNames_;
+    std::map<std::string, SpriteRef, std::less<>> sprites_;
+    std::function<void(Scene&)> builder_;
+    bool reloadRequested_ = false;
+    bool hasFocus_ = true;
+    App* previous_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// Pools of instances of templates: spawn hands out an active instance, despawn switches it off and
+// keeps it for the next spawn of the same template. Pre-warmed; no allocation once warm.
+#include <vector>
+
+#include "Engine/Scene.h"
+
+class ObjectPool : public Component {
+public:
+    struct Prewarm {
+        Ref<GameObject> original;  // a template, or a node of the scene
+        int count = 0;
+    };
+    std::vector<Prewarm> prewarm;  // set by the scene or template
+
+    ObjectPool() = default;
+    ObjectPool(const ObjectPool& other);
+
+    void Awake() override;
+    // An active instance of `original` under `parent`, or nullptr if none can be made.
+    GameObject* Spawn(const GameObject& original, GameObject* parent);
+    // Switches the instance off, makes it available again and moves it under `newParent` (the pool's
+    // own node when null). Instances this pool did not hand out are left alone.
+    void Despawn(GameObject& instance, GameObject* newParent = nullptr);
+
+    int ActiveCount() const;
+    int IdleCount() const;
+
+private:
+    struct Entry {
+        const GameObject* original;
+        Ref<GameObject> instance;
+        bool active;
+    };
+    std::vector<Entry> entries_;
+};

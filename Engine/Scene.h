@@ -1,0 +1,303 @@
+#pragma once
+// Scene graph: objects with a node (name, parent, ordered children, local placement, active flag) and
+// components. The scene owns the objects; destroying one is immediate for everybody holding a Ref, and
+// its memory goes at the end of the frame, so a component may destroy its own object safely.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Math.h"
+#include "Engine/Object.h"
+
+class App;
+class Scene;
+class GameObject;
+
+enum class Space { Self, World };
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    App& app() const;
+    Scene& scene() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle, called by the engine. Awake runs when the object is first active (for a loaded scene,
+    // every Awake before any Start); Start once before the first Update.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnApplicationFocus(bool hasFocus) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnDestroy() {}
+
+    // Methods reachable by name: delayed calls, animation events and developer commands.
+    virtual bool CallByName(std::string_view method) { return false; }
+    // The class name, without namespaces.
+    std::string TypeName() const;
+
+    // A timed routine bound to this component: `step` runs at once and returns how many seconds of game
+    // time to wait before it runs again; a negative value ends it. It also ends with the component or
+    // when the object is switched off.
+    void StartRoutine(std::function<float()> step);
+    void StopAllRoutines();
+    // Calls the method `CallByName(method)` once after `delay` seconds of game time.
+    void Invoke(std::string method, float delay);
+    void CancelInvoke();
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool destroyed_ = false;
+};
+
+class GameObject final : public Object {
+public:
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    Scene& scene() const { return *scene_; }
+    App& app() const;
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    // Keeps the world placement unless told otherwise.
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    // A direct child by name, or a path of names joined by "/".
+    GameObject* Find(std::string_view path) const;
+
+    // Activity.
+    bool activeSelf() const { return activeSelf_; }
+    // Kept up to date by every change of activity, parent or destruction, so the per-frame checks
+    // over thousands of pooled objects do not walk their parents.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    void DontDestroyOnLoad() { keepOnLoad_ = true; }
+    bool keptOnLoad() const { return keepOnLoad_; }
+
+    // Placement. Local values are public fields; world values are derived from the parents.
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale{1, 1, 1};
+
+    Vec3 position() const;
+    void SetPosition(Vec3 world);
+    Quat rotation() const;
+    void SetRotation(Quat world);
+    Vec3 lossyScale() const;
+    Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
+    void Translate(Vec3 v, Space space = Space::Self);
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+    // Components.
+    template <class T, class... A>
+    T* AddComponent(A&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
+    GameObject(Scene& scene, std::string name);
+    Component* Attach(std::unique_ptr<Component> component, Cloner cloner);
+    void RefreshActiveInHierarchy();
+
+    Scene* scene_;
+    std::string name_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Cloner> cloners_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // active itself, alive, and so is every parent
+    bool keepOnLoad_ = false;
+    bool destroyed_ = false;
+};
+
+class Scene {
+public:
+    // A template store holds designer templates: nothing in it wakes up or runs.
+    Scene(App& app, bool templateStore = false);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    App& app() const { return *app_; }
+    bool isTemplateStore() const { return templateStore_; }
+
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // An independent deep copy, placed under `parent` with the original's local placement. References
+    // into the original's own hierarchy point into the copy; references outside stay as they are.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+    // Immediate: callbacks run now, every Ref reads empty from now on.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    // Breadth-first from the roots, inactive objects included; "A/B" finds B below A.
+    GameObject* Find(std::string_view path) const;
+    // The first component of type T, in creation order, on an active object.
+    template <class T>
+    T* FindObjectOfType() const;
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+
+    // While loading, Awake waits until the whole scene is built.
+    void BeginLoad();
+    void EndLoad();
+
+    // Frame pieces, driven by App::Step.
+    void RunStarts();
+    void RunUpdates();
+    void RunRoutines(float deltaTime);
+    void BroadcastFocus(bool hasFocus);
+    void BroadcastQuit();
+    // Destroys every root that was not kept across loads.
+    void Unload();
+    // Frees what was destroyed this frame.
+    void CollectGarbage();
+
+    size_t componentCount() const { return components_.size(); }
+
+    // Engine use: called when an object's activity in the hierarchy may have changed.
+    void OnActivityChanged(GameObject& root);
+    void ComponentAdded(Component& component);
+    void StartRoutine(Component& owner, std::function<float()> step);
+    void StopRoutines(const Component& owner);
+    void Invoke(Component& owner, std::string method, float delay);
+    void CancelInvoke(const Component& owner);
+
+private:
+    struct Routine {
+        Ref<Component> owner;
+        std::function<float()> step;
+        double wait = 0;
+        double elapsed = 0;
+        bool isInvoke = false;
+        std::string method;
+        bool dead = false;
+    };
+
+    void Wake(Component& c);
+    void Enable(Component& c);
+    void Disable(Component& c);
+    void DestroyTree(GameObject& object);
+    void Detach(GameObject& object);
+    GameObject* CloneTree(const GameObject& original, GameObject* parent, InstantiateContext& ctx,
+                          std::vector<Component*>& created);
+    template <class F>
+    void Guard(Component& c, const char* what, F&& f);
+
+    friend class GameObject;
+    App* app_;
+    bool templateStore_;
+    bool loading_ = false;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> pendingWake_;
+    std::vector<Routine> routines_;
+    std::vector<std::vector<Component*>> activityScratch_;
+    size_t activityDepth_ = 0;
+    size_t awaitingStart_ = 0;  // woken, alive and not started
+    bool garbage_ = false;
+};
+
+// ---- templates ----
+
+template <class T, class... A>
+T* GameObject::AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto component = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = component.get();
+    Cloner cloner;
+    if constexpr (std::is_copy_constructible_v<T>) {
+        cloner = [](const Component& c) -> std::unique_ptr<Component> {
+            return std::make_unique<T>(static_cast<const T&>(c));
+        };
+    } else {
+        cloner = [](const Component&) -> std::unique_ptr<Component> {
+            throw std::logic_error("this component cannot be copied");
+        };
+    }
+    Attach(std::move(component), cloner);
+    return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_) {
+        if (c->IsAlive())
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (GameObject* child : children_)
+        if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (const auto& c : components_)
+        if (c->IsAlive())
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (GameObject* child : children_) child->GetComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+T* Scene::FindObjectOfType() const {
+    for (Component* c : components_) {
+        if (!c->IsAlive() || !c->gameObject().activeInHierarchy()) continue;
+        if (T* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (Component* c : components_) {
+        if (!c->IsAlive() || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
+        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The platform services the game reaches through interfaces. Each target wires its own
+// implementations; tests may use the memory ones.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine/Culture.h"
+
+// A persistent key-value store of texts.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    virtual bool HasKey(const std::string& key) = 0;
+    virtual std::optional<std::string> GetString(const std::string& key) = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    virtual std::vector<std::string> Keys() = 0;
+    // Hands pending changes to persistent storage. Never makes the caller wait on the disk.
+    virtual void Save() = 0;
+    // Waits at most `timeout` until everything handed over is on disk; true when it is.
+    virtual bool WaitUntilStored(std::chrono::milliseconds timeout) = 0;
+};
+
+// One GET; the continuation runs on the main thread in a later frame, only on success.
+class HttpClient {
+public:
+    virtual ~HttpClient() = default;
+    virtual void Get(const std::string& url, std::function<void(const std::string& body)> onSuccess) = 0;
+    // Runs the continuations of finished requests; the frame loop calls it on the main thread.
+    virtual void Poll() = 0;
+};
+
+class Haptics {
+public:
+    virtual ~Haptics() = default;
+    virtual void LightImpact() = 0;
+};
+
+// The device's advertising identifier, or nullopt when the platform cannot give one.
+class AdvertisingId {
+public:
+    virtual ~AdvertisingId() = default;
+    virtual std::optional<std::string> GetId() = 0;
+};
+
+// The local wall clock.
+class LocalClock {
+public:
+    virtual ~LocalClock() = default;
+    virtual DateTime Now() = 0;
+};

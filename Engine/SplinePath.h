@@ -1,0 +1,58 @@
+#pragma once
+// A smooth curve through control points. The control points are the child nodes of this object, so
+// they can be read and moved; the cached table follows them.
+#include <initializer_list>
+#include <vector>
+
+#include "Engine/Scene.h"
+
+class SplinePath : public Component {
+public:
+    // A closed path also runs from the last control point back to the first, so every control point
+    // starts a segment.
+    bool closed = false;
+
+    SplinePath() = default;
+    SplinePath(const SplinePath& other) : Component(other), closed(other.closed) {}
+
+    int ControlPointCount() const;
+    GameObject* ControlPointNode(int index) const;
+    void ClearPoints();
+    void AppendPoints(const std::vector<Vec3>& localPositions);
+    // Clear and append in one, moving the control points there already: a path redrawn during play
+    // creates no objects once it has its nodes.
+    void SetPoints(std::initializer_list<Vec3> localPositions);
+
+    float PathLength();
+    // Index of the control point that starts the segment containing `distance` (clamped to the path).
+    int ControlPointIndexAt(float distance);
+    // The point at `distance`, in the path's local coordinates: exact, and from the cached table.
+    Vec3 LocalPositionAt(float distance);
+    Vec3 FastLocalPositionAt(float distance);
+    Vec3 ToWorld(Vec3 localPoint) const;
+
+    // Samples in the fast table per segment.
+    static constexpr int kTableStepsPerSegment = 32;
+
+private:
+    // One segment as a cubic a·u³ + b·u² + c·u + d, u in [0, 1].
+    struct Segment {
+        Vec3 a, b, c, d;
+        float length = 0;
+        Vec3 At(float u) const { return ((a * u + b) * u + c) * u + d; }
+        Vec3 Tangent(float u) const { return (a * (3 * u) + b * 2) * u + c; }
+        float ArcLength(float u) const;
+    };
+
+    void Refresh();
+    void Rebuild();
+    int SegmentAt(float distance, float& along) const;
+    Vec3 Exact(float distance) const;
+
+    std::vector<Vec3> points_;        // control points seen by the cache
+    std::vector<float> segmentStart_;  // path distance at each control point
+    std::vector<Segment> segments_;
+    std::vector<Vec3> table_;         // evenly spaced samples for the fast lookup
+    float length_ = 0;
+    bool built_ = false;
+};

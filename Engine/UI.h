@@ -1,0 +1,287 @@
+#pragma once
+// The interface layer: rectangles anchored inside a canvas that covers the screen, pictures, labels,
+// buttons, switches and a slider. Everything here is plain data that the renderer reads through
+// ForEachUiElement; the UiSystem (Engine/UiSystemImpl) turns pointers into clicks.
+//
+// Coordinates: screen pixels with the origin at the bottom left and y up; anchors run 0..1 from left
+// to right and from bottom to top of the parent rectangle; offsets and sizes are canvas units, which
+// the canvas scales to pixels.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Engine/Mesh.h"
+#include "Engine/Scene.h"
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    float xMax() const { return x + width; }
+    float yMax() const { return y + height; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+};
+
+// The placement of an interface node inside its parent's rectangle. A node without one fills its
+// parent.
+class RectTransform : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchoredPosition;  // pivot offset from the anchors' reference point, canvas units
+    Vec2 sizeDelta{100, 100};  // size beyond the anchors' span, canvas units
+    Vec2 pivot{0.5f, 0.5f};
+
+    void SetAnchors(Vec2 min, Vec2 max) {
+        anchorMin = min;
+        anchorMax = max;
+    }
+    // Anchored at one point with a fixed size.
+    void Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_ = {0.5f, 0.5f});
+    // Stretched over the parent with insets from its edges (canvas units).
+    void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
+
+    // The rectangle in screen pixels as of the last layout (ForEachUiElement, the UiSystem's frame
+    // steps, Canvas::ForceUpdateCanvases).
+    const Rect& screenRect() const { return rect_; }
+    // Pixels per canvas unit at this node, its own scale included.
+    float pixelScale() const { return pixelScale_; }
+    // Lays out the chain from the canvas down to this node now and returns the result.
+    Rect ComputeScreenRect();
+
+private:
+    friend struct UiLayoutAccess;
+    Rect rect_;
+    float pixelScale_ = 1;
+};
+
+// The root of an interface: covers the screen and scales the reference resolution to it, by the
+// smaller of the two factors, so a layout made for 1080 x 1920 fits any screen.
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1080, 1920};
+    int sortingOrder = 0;  // higher canvases are drawn above and hit first
+
+    float scaleFactor() const;
+    // Lays out every canvas of the running app now.
+    static void ForceUpdateCanvases();
+};
+
+// A listener list as the interface controls use it: the scene's own listeners survive
+// RemoveAllListeners, which removes only the ones the game added at run time. Copies (templates) keep
+// the scene's listeners only.
+template <class... Args>
+class UiEvent {
+public:
+    using Listener = std::function<void(Args...)>;
+    UiEvent() = default;
+    UiEvent(const UiEvent& o) : persistent_(o.persistent_) {}
+    UiEvent& operator=(const UiEvent& o) {
+        persistent_ = o.persistent_;
+        runtime_.clear();
+        return *this;
+    }
+
+    void AddListener(Listener l) { runtime_.push_back(std::move(l)); }
+    void AddPersistentListener(Listener l) { persistent_.push_back(std::move(l)); }
+    void RemoveAllListeners() { runtime_.clear(); }
+    size_t ListenerCount() const { return runtime_.size(); }
+    size_t PersistentCount() const { return persistent_.size(); }
+
+    // The scene's listeners first, then the game's; a listener may change the lists while it runs.
+    void Invoke(Args... args) {
+        const size_t p = persistent_.size();
+        for (size_t i = 0; i < p && i < persistent_.size(); ++i) {
+            Listener f = persistent_[i];
+            f(args...);
+        }
+        const size_t r = runtime_.size();
+        for (size_t i = 0; i < r && i < runtime_.size(); ++i) {
+            Listener f = runtime_[i];
+            f(args...);
+        }
+    }
+
+private:
+    std::vector<Listener> persistent_;
+    std::vector<Listener> runtime_;
+};
+
+// Anything drawn: a picture or a label.
+class Graphic : public Component {
+public:
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;  // takes part in hit tests; a transparent one still blocks
+
+    // No-ops in our layer: geometry is made when drawn. The game calls them to have new content
+    // laid out within the frame.
+    void SetAllDirty() { ++dirtyCount_; }
+    int dirtyCount() const { return dirtyCount_; }
+
+private:
+    int dirtyCount_ = 0;
+};
+
+enum class ImageType { Simple, Sliced, Filled };
+enum class FillMethod { Horizontal, Vertical, Radial360 };
+
+class Image : public Graphic {
+public:
+    SpriteRef sprite;
+    ImageType type = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, clockwise
+    float fillAmount = 1;
+    bool preserveAspect = false;
+    // Sprite pixels per canvas unit for the unscaled border of a sliced picture.
+    float pixelsPerUnit = 1;
+};
+
+// The nine standard alignments of a label inside its rectangle.
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+class Text : public Graphic {
+public:
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    float fontSize = 40;  // canvas units
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+    // A drop shadow below and to the right, in canvas units; alpha 0 for none.
+    Color shadowColor{0, 0, 0, 0};
+    Vec2 shadowOffset{3, -4};
+
+    // Rebuilds the label's geometry at once. Ours is made when drawn, so this only counts.
+    void ForceMeshUpdate() { ++rebuildCount_; }
+    int rebuildCount() const { return rebuildCount_; }
+
+private:
+    int rebuildCount_ = 0;
+};
+
+// What a control looks like in each state: multiplied into its target graphic's colour.
+struct ColorBlock {
+    Color normalColor{1, 1, 1, 1};
+    Color pressedColor{0.82f, 0.82f, 0.82f, 1};
+    Color disabledColor{0.75f, 0.75f, 0.75f, 1};
+};
+
+// A control that pointers can press.
+class Selectable : public Component {
+public:
+    bool interactable = true;
+    Ref<Graphic> targetGraphic;  // the picture that is hit and tinted; the own Image when not set
+    ColorBlock colors;
+    float pressedScale = 0.94f;  // the pressed control shrinks a little about its centre
+
+    Selectable() = default;
+    Selectable(const Selectable& o)
+        : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors),
+          pressedScale(o.pressedScale) {}
+
+    // Clickable now: interactable, enabled and on screen.
+    bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    bool isPressed() const { return pressCount_ > 0; }
+    Graphic* graphic() const;
+    // The tint the state gives the target graphic now.
+    Color CurrentTint() const;
+
+    // The UiSystem tells a control when a pointer presses it and when that press ends.
+    virtual void OnPointerDown() { ++pressCount_; }
+    virtual void OnPointerUp() {
+        if (pressCount_ > 0) --pressCount_;
+    }
+    // A press and a release over the control.
+    virtual void OnPointerClick() {}
+
+    void OnDisable() override { pressCount_ = 0; }
+
+private:
+    int pressCount_ = 0;
+};
+
+class Button : public Selectable {
+public:
+    UiEvent<> onClick;
+
+    // The button's picture: its target graphic as an Image.
+    Image* image() const;
+    // A click, as a pointer gives it: only while clickable. False when nothing happened.
+    bool Press();
+    void OnPointerClick() override { Press(); }
+};
+
+// A switch. `onGraphic` is shown while it is on, `offGraphic` while it is off.
+class Toggle : public Selectable {
+public:
+    UiEvent<bool> onValueChanged;
+    Ref<GameObject> onGraphic;
+    Ref<GameObject> offGraphic;
+
+    bool isOn() const { return isOn_; }
+    // Raises onValueChanged when the state changes.
+    void SetIsOn(bool value);
+    void SetIsOnWithoutNotify(bool value);
+    void OnPointerClick() override {
+        if (IsInteractable()) SetIsOn(!isOn_);
+    }
+    void Awake() override { SyncGraphics(); }
+
+private:
+    void SyncGraphics();
+    bool isOn_ = false;
+};
+
+// A bar from 0 to 1: the fill rectangle's right anchor follows the value.
+class Slider : public Component {
+public:
+    Ref<RectTransform> fillRect;
+
+    float value() const { return value_; }
+    void SetValue(float v);
+
+private:
+    float value_ = 0;
+};
+
+// One visible picture or label, as the renderer needs it, in draw order (back to front).
+struct UiDrawItem {
+    enum class Kind { Image, Text } kind = Kind::Image;
+    const GameObject* node = nullptr;
+    Rect rect;           // screen pixels, origin bottom left
+    Color color;         // the graphic's colour times its control's tint
+    float pixelScale = 1;  // pixels per canvas unit at the node
+    // Image
+    const Sprite* sprite = nullptr;  // null: a plain rectangle of `color`
+    ImageType imageType = ImageType::Simple;
+    FillMethod fillMethod = FillMethod::Horizontal;
+    int fillOrigin = 0;
+    float fillAmount = 1;
+    bool preserveAspect = false;
+    float borderScale = 1;  // screen pixels per sprite pixel of a sliced border
+    // Text
+    std::string_view text;
+    float fontSize = 0;  // pixels
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool bold = false;
+    Color shadowColor{0, 0, 0, 0};
+    Vec2 shadowOffset;  // pixels
+};
+
+// Lays out every canvas of the scene for its app's screen and hands each visible element to `visit`,
+// canvases by sorting order, each in pre-order (a parent before its children, children in order).
+// Allocates nothing.
+void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit);
+// Lays out every canvas of the scene, drawing nothing.
+void LayoutUi(Scene& scene);
+
+// Hit test at a screen point: the front-most active raycast target, or null.
+Graphic* RaycastUi(Scene& scene, Vec2 screenPoint);
+// The control that a hit on `graphic` presses: the nearest enabled Selectable on its node or above.
+Selectable* SelectableFor(Graphic* graphic);

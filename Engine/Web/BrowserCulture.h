@@ -1,6 +1,0 @@
-#pragma once
-// The culture of the browser's preferred languages (navigator.languages, else navigator.language),
-// mapped onto our table; en-US when none fits.
-#include "Platform/Culture.h"
-
-const Culture& BrowserCulture();

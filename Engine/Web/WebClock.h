@@ -1,8 +1,0 @@
-#pragma once
-// The browser's local wall clock (JS Date), to the millisecond.
-#include "Platform/Services.h"
-
-class WebClock : public LocalClock {
-public:
-    DateTime Now() override;
-};

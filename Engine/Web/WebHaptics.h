@@ -1,9 +1,0 @@
-#pragma once
-// A short buzz through navigator.vibrate where the browser has it (phones' Chrome and Firefox);
-// elsewhere nothing happens.
-#include "Platform/Services.h"
-
-class WebHaptics : public Haptics {
-public:
-    void LightImpact() override;
-};

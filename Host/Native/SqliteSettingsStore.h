@@ -1,0 +1,89 @@
+#pragma once
+// The native settings store: one SQLite file, settings.db, in a data directory.
+// Reads come from a map loaded at open, so they never touch the disk. Save() hands the changed keys
+// to one writer thread and returns at once; the writer commits each batch in one transaction.
+// Call it from one thread (the main thread); only its own writer runs beside it.
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "Engine/Services.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// $XDG_DATA_HOME/busker, else $HOME/.local/share/busker.
+std::string DefaultDataDir();
+
+class SqliteSettingsStore final : public SettingsStore {
+public:
+    // Creates the directory when missing. A directory or file that cannot be used is logged and the
+    // store goes on in memory, trying the disk again at every Save().
+    explicit SqliteSettingsStore(std::string directory);
+    // Waits a bounded time for what Save() handed over, then stops the writer. Changes never handed
+    // over with Save() are dropped, as they would be in a crash.
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    bool HasKey(const std::string& key) override;
+    std::optional<std::string> GetString(const std::string& key) override;
+    void SetString(const std::string& key, const std::string& value) override;
+    void DeleteKey(const std::string& key) override;
+    std::vector<std::string> Keys() override;
+    void Save() override;
+    // True when the writer is idle with nothing pending. Returns false at once when the last write
+    // failed and nothing new was handed over since.
+    bool WaitUntilStored(std::chrono::milliseconds timeout) override;
+
+    const std::string& FilePath() const { return path_; }
+
+private:
+    struct DbCloser {
+        void operator()(sqlite3* db) const;
+    };
+    struct StmtFinalizer {
+        void operator()(sqlite3_stmt* stmt) const;
+    };
+    using Db = std::unique_ptr<sqlite3, DbCloser>;
+    using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+    // nullopt deletes the key.
+    using Changes = std::map<std::string, std::optional<std::string>>;
+
+    void Load();
+    int ReadAll(std::string& error);
+    int Open(std::string& error);  // an SQLite result code
+    void Close();
+    void SetAside();
+    bool Write(const Changes& batch, std::string& error);
+    void WriterLoop();
+    bool StoredLocked() const;
+
+    std::string directory_;
+    std::string path_;
+
+    // Main thread only.
+    std::map<std::string, std::string> values_;
+    std::set<std::string> dirty_;
+
+    // The constructor's until the writer starts, then the writer's alone.
+    Db db_;
+    Stmt upsert_, erase_;
+
+    // Shared with the writer, under mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;  // the writer waits here for work
+    std::condition_variable idle_;  // WaitUntilStored waits here for the writer
+    Changes pending_;
+    bool handedOver_ = false;  // pending_ holds changes the writer has not tried yet
+    bool writing_ = false;
+    bool lastFailed_ = false;
+    bool stop_ = false;
+
+    std::thread writer_;
+};
