@@ -32,8 +32,9 @@ public:
     // A crash: the app is gone at once, no callbacks run.
     void Kill() { host_.Kill(); }
     bool running() const { return host_.running(); }
-    // Moves the wall clock forward, also while the app is closed.
+    // Moves the wall clock forward, also while the app is closed; at most clockRoom() seconds.
     void LetTimePass(double seconds) { clock_.Advance(seconds); }
+    double clockRoom() const { return SystemClock::kMaxOffset - clock_.Offset(); }
 
     App& app() { return host_.app(); }
     HouseAdService& ads() { return host_.ads(); }
