@@ -122,7 +122,7 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
            "table{border-collapse:collapse;margin-top:16px}td,th{border:1px solid #ccc;padding:3px 8px;"
            "font-size:13px;text-align:left}</style></head><body>\n<h2>"
         << Escape(title) << "</h2>\n";
-    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 "
+    out << "<svg width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 "
         << W << " " << H << "\">\n";
     // Axes and grid.
     out << "<text x=\"" << left << "\" y=\"" << moneyTop - 12
