@@ -86,7 +86,7 @@ void WriteReport(const std::vector<RunResult>& runs, std::ostream& out) {
 }
 
 void WriteChart(const std::vector<RunResult>& runs, const std::string& title, std::ostream& out) {
-    const double W = 1100, left = 80, right = 20, plotW = W - left - right;
+    const double W = 1180, left = 160, right = 20, plotW = W - left - right;
     const double moneyTop = 60, moneyH = 300, levelTop = moneyTop + moneyH + 60, levelH = 240;
     const double laneTop = levelTop + levelH + 50, laneH = 14;
     const double H = laneTop + laneH * static_cast<double>(runs.size()) + 40;
@@ -175,7 +175,7 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
     // One lane of stalls per run, and the same spans shaded on the level chart.
     double y = laneTop;
     for (const RunResult& r : runs) {
-        out << "<text x=\"" << left - 6 << "\" y=\"" << y + laneH - 3 << "\" text-anchor=\"end\" font-size=\"10\">"
+        out << "<text x=\"" << left - 6 << "\" y=\"" << y + laneH - 3 << "\" text-anchor=\"end\" font-size=\"11\">"
             << Escape(r.model + " " + r.policy + (configs.size() > 1 ? " " + r.config : "")) << "</text>\n";
         for (const Stall& s : NotableStalls(r, 5)) {
             const double x0 = X(s.start), x1 = std::max(X(s.end), x0 + 2);

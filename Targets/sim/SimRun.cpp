@@ -104,6 +104,7 @@ RunResult SimRun::Run() {
     while (clock_ < end) {
         if (s_.model.boutMinutes > 0 && boutPlayed_ >= s_.model.boutMinutes * 60) {
             const double away = s_.model.awayMinutes * 60;
+            if (clock_ + away >= end) break;  // the run ends while the player is away
             Do("restart " + std::to_string(static_cast<long long>(away)));
             clock_ += away;
             boutPlayed_ = 0;
