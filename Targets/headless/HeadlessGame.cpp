@@ -13,6 +13,9 @@ void HeadlessGame::LoggingHaptics::LightImpact() {
 }
 
 namespace {
+// Any fixed moment will do; a weekday noon keeps local-time texts plain.
+const DateTime kGameClockStart{2026, 1, 7, 12, 0, 0, 0};
+
 AppOptions WithHeadless(AppOptions options, bool windowed) {
     options.headless = !windowed;
     return options;
@@ -20,7 +23,9 @@ AppOptions WithHeadless(AppOptions options, bool windowed) {
 }  // namespace
 
 HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
-    : setup_(setup), host_(WithHeadless(std::move(options), setup.windowed), [this] { return Open(); }) {}
+    : setup_(setup), host_(WithHeadless(std::move(options), setup.windowed), [this] { return Open(); }) {
+    if (setup_.gameClock) clock_.Freeze(kGameClockStart);
+}
 
 HostServices HeadlessGame::Open() {
     const AppOptions& o = host_.options();
@@ -34,5 +39,6 @@ HostServices HeadlessGame::Open() {
     s.app.haptics = setup_.haptics ? setup_.haptics : &haptics_;
     s.app.advertisingId = &s.Keep(std::make_unique<LimitedAdvertisingId>());
     s.app.clock = &clock_;
+    if (setup_.gameClock) s.ticks.push_back([this](float realDt) { clock_.Advance(realDt); });
     return s;
 }
