@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Engine/UiSystemImpl.h"
+#include "Host/UiSystemImpl.h"
 #include "Engine/UI.h"
 #include "tests/TestApp.h"
 

@@ -18,7 +18,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
-#include "Targets/headless/GameState.h"
+#include "Host/GameState.h"
 
 namespace {
 using json = nlohmann::ordered_json;
