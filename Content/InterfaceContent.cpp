@@ -205,6 +205,11 @@ public:
         b->colors.disabledColor = kWhite;  // the gray picture shows it
         Label("Caption", &b->gameObject(), "CLAIM x3", 50, kCenter, {60, 6}, {300, 110});
         view = b->gameObject().AddComponent<AdsWindowButton>();
+        // Under the button, so the gray picture does not look like a fault.
+        Text* why = Label("NoVideoCaption", parent, "No video right now", 32, kCenter, {pos.x, pos.y - 100},
+                          {440, 44}, kInkSoft, false);
+        why->gameObject().SetActive(false);
+        view->NoVideoCaption = &why->gameObject();
         view->ActiveAdsButton = Sprite("AdActive");
         view->InactiveAdsButton = Sprite("AdInactive");
         auto* a = b->gameObject().AddComponent<Animator>();
@@ -264,25 +269,34 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }
 
-// A reward window: on its card rays behind a big icon, a line of text, the amount and the two claims.
+// A reward window: on its card rays behind a big icon, a line of text, a line that the window
+// fills, the amount, a small note and the two claims.
+struct RewardWindowParts {
+    Text* info;
+    Text* note;
+};
+
 template <class Window>
 Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const char* title, const char* icon,
-                        const char* subtitle) {
+                        const char* subtitle, RewardWindowParts* parts = nullptr) {
     GameObject* card = nullptr;
     GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card);
     auto* window = windowObject->AddComponent<Window>();
-    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 250}, 560);
+    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 280}, 500);
     AddPulse(&rays->gameObject(), 2.4f, 0.08f);
-    b.Icon("Icon", card, icon, kCenter, {0, 250}, 270);
-    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 60}, {800, 60}, kInkSoft, false);
-    Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -50}, {800, 130}, kRewardGold);
+    b.Icon("Icon", card, icon, kCenter, {0, 280}, 240);
+    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 112}, {800, 60}, kInkSoft, false);
+    Text* info = b.Label("Info", card, "", 42, kCenter, {0, 55}, {800, 56}, kInk);
+    Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -45}, {800, 130}, kRewardGold);
     amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
     window->RewardAmount = amount;
+    Text* note = b.Label("Note", card, "", 32, kCenter, {0, -132}, {800, 44}, kInkSoft, false);
     AdsWindowButton* adsView = nullptr;
-    window->ClaimAdsButton = b.AdClaimButton(card, {0, -235}, adsView);
+    window->ClaimAdsButton = b.AdClaimButton(card, {0, -245}, adsView);
     window->AdsWindowButton = adsView;
     window->CloseButton =
-        b.CaptionButton("CloseButton", card, kCenter, {0, -410}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+        b.CaptionButton("CloseButton", card, kCenter, {0, -440}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+    if (parts) *parts = {info, note};
     return window;
 }
 
@@ -425,7 +439,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
     GameObject* ob = &offerButton->gameObject();
     offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
     b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
-    offer->TextBonus = b.Label("TextBonus", ob, "MONEY X2", 34, kBottom, {0, 84}, {200, 48}, kGold);
+    offer->TextBonus = b.Label("TextBonus", ob, "MONEY X2", 34, kBottom, {0, 96}, {200, 44}, kGold);
+    offer->DurationText = b.Label("DurationText", ob, "", 28, kBottom, {0, 62}, {200, 36});
     GameObject* timeBack = b.Node("TimeBar", ob, kBottom, {0, 36}, {170, 24});
     b.Picture(timeBack, "Bar", Color{0, 0, 0, 0.45f});
     Image* timeImage = b.Picture(b.Fill("TimeImage", timeBack, 3, 3, 3, 3), "Bar", Color::Hex(0x5BE06A));
@@ -558,10 +573,19 @@ InterfaceRefs BuildInterface(Scene& scene) {
     // ---- pop-up windows, above the main window ----
     fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!",
                                                             "FlyBonus", "A fan threw you a present!");
-    mw->LevelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar",
-                                                       "Your crowd is growing. Your reward:");
-    mw->WelcomeBackWindow = AddRewardWindow<WelcomeBackWindow>(
-        b, canvas, "WelcomeBackWindow", "WELCOME BACK!", "IconCoin", "Your fans kept tipping while you were away");
+    RewardWindowParts levelUpParts{}, welcomeParts{};
+    LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(
+        b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar", "Your crowd is growing. Your reward:", &levelUpParts);
+    levelUpParts.info->gameObject().SetName("LevelReached");
+    levelUpWindow->LevelReached = levelUpParts.info;
+    mw->LevelUpWindow = levelUpWindow;
+    WelcomeBackWindow* welcome =
+        AddRewardWindow<WelcomeBackWindow>(b, canvas, "WelcomeBackWindow", "WELCOME BACK!", "IconCoin",
+                                           "Your fans kept tipping while you were away", &welcomeParts);
+    welcomeParts.info->gameObject().SetName("AwayText");
+    welcome->AwayText = welcomeParts.info;
+    welcomeParts.note->text = "Pay stops after one hour away";
+    mw->WelcomeBackWindow = welcome;
 
     GameObject* card = nullptr;
     GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, "WORLDS", card);

@@ -225,15 +225,23 @@ bool MainWindow::LastPlaySeconds(double& seconds) {
 }
 
 void MainWindow::CheckWelcomeBack() {
+    // A reward shown before and never taken comes back; a longer absence since then may pay more.
+    std::optional<WelcomeBackWindow::Pending> best = WelcomeBackWindow->StoredPending();
     double last = 0;
-    if (!LastPlaySeconds(last)) return;
-    const double absence = app().clock().Now().ToSeconds() - last;
-    // A clock set back gives a negative absence: nothing.
-    if (!(absence > kMinAbsence)) return;
-    const double counted = std::min(kMaxAbsence, absence);
-    const double levelReward = MainManager::Instance()->GetPlayerLevelReward(Save().PlayerLevel + 1);
+    if (LastPlaySeconds(last)) {
+        const double absence = app().clock().Now().ToSeconds() - last;
+        // A clock set back gives a negative absence: nothing.
+        if (absence > kMinAbsence) {
+            const double counted = std::min(kMaxAbsence, absence);
+            const double levelReward = MainManager::Instance()->GetPlayerLevelReward(Save().PlayerLevel + 1);
+            const double reward = counted * (levelReward + levelReward) / kMaxAbsence;
+            if (!best || reward > best->reward) best = WelcomeBackWindow::Pending{reward, absence};
+        }
+    }
+    if (!best) return;
     WelcomeBackWindow->ShowWindow();
-    WelcomeBackWindow->SetReward(counted * (levelReward + levelReward) / kMaxAbsence);
+    WelcomeBackWindow->SetReward(best->reward);
+    WelcomeBackWindow->SetAway(best->away);
 }
 
 void MainWindow::ClickChangeWorld() {

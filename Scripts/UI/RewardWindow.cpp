@@ -19,12 +19,14 @@ void RewardWindow::RebuildRewardAmount(bool cycleObject) {
 }
 
 void RewardWindow::ClickCloseButton() {
+    OnTaken();
     ClaimReward(1);
     HideWindow();
 }
 
 void RewardWindow::ClickClaimAds() {
     // The video may outlive the window: the reward is claimed only if it is still there.
+    OnTaken();
     Ref<RewardWindow> self(this);
     AdsController::Instance->ShowRewardedAd([self] {
         if (RewardWindow* w = self.get()) w->ClaimReward(3);

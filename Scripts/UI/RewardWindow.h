@@ -17,6 +17,8 @@ public:
     virtual void ClaimReward(float factor) = 0;
 
 protected:
+    // The player took one of the two buttons; the claim itself may still wait for the video.
+    virtual void OnTaken() {}
     // Brings a new RewardAmount on screen in the frame it is set; cycleObject also switches the
     // label's object off and on again.
     void RebuildRewardAmount(bool cycleObject);
