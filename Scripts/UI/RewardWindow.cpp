@@ -18,9 +18,14 @@ void RewardWindow::RebuildRewardAmount(bool cycleObject) {
     Canvas::ForceUpdateCanvases();
 }
 
+void RewardWindow::FlyCoins() {
+    if (Animator* flight = CoinFlight.get()) flight->SetTrigger("fly");
+}
+
 void RewardWindow::ClickCloseButton() {
     OnTaken();
     ClaimReward(1);
+    FlyCoins();
     HideWindow();
 }
 
@@ -29,7 +34,10 @@ void RewardWindow::ClickClaimAds() {
     OnTaken();
     Ref<RewardWindow> self(this);
     AdsController::Instance->ShowRewardedAd([self] {
-        if (RewardWindow* w = self.get()) w->ClaimReward(3);
+        if (RewardWindow* w = self.get()) {
+            w->ClaimReward(3);
+            w->FlyCoins();
+        }
     });
     HideWindow();
 }
