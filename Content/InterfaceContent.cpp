@@ -680,12 +680,12 @@ InterfaceRefs BuildInterface(Scene& scene) {
         // that opens it. The one padlock lies on the picture.
         loc->NameText = b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true,
                                 TextAnchor::MiddleLeft);
-        loc->LevelText = b.Label("LevelText", entry, taglines[i], 34, kTopLeft, {555, -145}, {530, 56}, kInkSoft,
+        loc->LevelText = b.Label("LevelText", entry, taglines[i], 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft,
                                  false, TextAnchor::MiddleLeft);
         GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
-        b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {80, 0}, {160, 56}, kInkSoft, false,
+        b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
-        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {330, 0}, {340, 56},
+        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
                                       Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
         GameObject* lock = b.Node("Lock", entry, kLeft, {145, 0}, {230, 230});
         b.Picture(b.Fill("Veil", lock), "PanelSmall", Color{0.1f, 0.1f, 0.18f, 0.45f});
