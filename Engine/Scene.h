@@ -201,6 +201,11 @@ public:
 
     size_t componentCount() const { return components_.size(); }
 
+    // The interface's rectangles are laid out when somebody asks for one (or draws), not every frame.
+    void MarkLayoutStale() { layoutStale_ = true; }
+    void MarkLayoutDone() { layoutStale_ = false; }
+    bool layoutStale() const { return layoutStale_; }
+
     // Engine use: called when an object's activity in the hierarchy may have changed.
     void OnActivityChanged(GameObject& root);
     void ComponentAdded(Component& component);
@@ -252,6 +257,7 @@ private:
     size_t activityDepth_ = 0;
     size_t awaitingStart_ = 0;  // woken, alive and not started
     bool garbage_ = false;
+    bool layoutStale_ = false;
 };
 
 // ---- templates ----

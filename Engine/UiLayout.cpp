@@ -145,10 +145,17 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 void LayoutUi(Scene& scene) {
+    scene.MarkLayoutDone();
     WalkScene(scene, [](GameObject&, const Frame&) {});
 }
 
+const Rect& RectTransform::screenRect() const {
+    if (scene().layoutStale()) LayoutUi(scene());
+    return rect_;
+}
+
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit) {
+    scene.MarkLayoutDone();
     WalkScene(scene, [&](GameObject& node, const Frame& frame) {
         for (const auto& comp : node.components()) {
             Component* c = comp.get();
