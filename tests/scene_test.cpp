@@ -426,6 +426,24 @@ TEST_F(ManagerTest, QuitRefusesOnlyThatTypeWithTheWarning) {
     EXPECT_EQ(lines[0].level, LogLevel::Warning);
 }
 
+// The debug panel's ring keeps the newest lines, oldest first, however often it has wrapped.
+TEST(LogTest, RingKeepsTheNewestLinesInOrder) {
+    Log::SetPrintLevel(LogLevel::Error);
+    Log::ClearRecent();
+    for (int i = 0; i < 450; ++i) Log::Write(i % 2 ? LogLevel::Info : LogLevel::Warning, "line " + std::to_string(i));
+    Log::SetPrintLevel(LogLevel::Info);
+    const std::vector<LogLine> lines = Log::Recent();
+    ASSERT_EQ(lines.size(), 200u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, "line " + std::to_string(250 + i));
+        EXPECT_EQ(lines[i].level, (250 + i) % 2 ? LogLevel::Info : LogLevel::Warning);
+    }
+    Log::ClearRecent();
+    Log::Info("after");
+    ASSERT_EQ(Log::Recent().size(), 1u);
+    EXPECT_EQ(Log::Recent()[0].text, "after");
+}
+
 TEST_F(ManagerTest, SceneReloadFindsTheNewManagerAndKeepsTheOldEntry) {
     app.LoadScene([](Scene& s) { s.CreateObject("a")->AddComponent<ManagerA>(); });
     Ref<ManagerA> first = ManagerA::Instance();
