@@ -36,7 +36,7 @@ protected:
         game->Start();
         driver = std::make_unique<Driver>(*game, out);
         // The first frame builds the world.
-        game->app().Step(1.f / 60);
+        game->Step(1.f / 60);
     }
     void TearDown() override {
         driver.reset();
@@ -58,7 +58,7 @@ protected:
     MainManager& mm() { return *MainManager::Instance(); }
     SaveData& save() { return Storage::Instance()->SaveData; }
     void Frames(int n, float dt = 1.f / 60) {
-        for (int i = 0; i < n; ++i) app().Step(dt);
+        for (int i = 0; i < n; ++i) game->Step(dt);
     }
 
     std::unique_ptr<HeadlessGame> game;
