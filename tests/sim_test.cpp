@@ -104,7 +104,8 @@ TEST(SimTest, TheExecutableRunsEveryModelAgainstASecondConfigurationAndWritesIts
 
     // A few processes at a time: the other tests run beside this one.
     const std::string command = std::string(BUSKER_BINARY_DIR) +
-                                "/busker-sim --hours 0.01 --sample 2 --seeds 2 --jobs 3 --out " + out.path().string() + " --compare " + other.string() + " >/dev/null 2>&1";
+                                "/busker-sim --hours 0.01 --sample 2 --seeds 2 --jobs 3 --out " + out.path().string() +
+                                " --compare " + other.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* config : {"shipped", "fewer-fans"})
         for (const char* model : {"idle", "casual", "active"})
