@@ -40,5 +40,11 @@ public:
     bool savesBlocked() const { return _savesBlocked; }
 
 private:
+    // Keeps an unreadable save aside; false while the store cannot take it.
+    bool KeepAside();
+
     bool _savesBlocked = false;
+    // An unreadable save the store could not take aside yet (storage full): until it is kept, nothing
+    // is written over it, and every save tries again.
+    std::optional<std::string> _asideKey, _asideText;
 };

@@ -235,6 +235,7 @@ std::string WebGame::StateJson() {
     s["frames"] = app_->time().frameCount;
     s["time"] = app_->time().time;
     s["realtime"] = app_->time().realtime;
+    s["storage"] = StoreHealthName(store_.Health());
     return s.dump();
 }
 

@@ -94,6 +94,26 @@
     });
   }
 
+  // One tab of the game saves; another one opened beside it is told and plays without saving, rather
+  // than each writing its own copy over the other's. The lock goes with the page that holds it.
+  // Where the browser has no locks (an address that is not a secure context), another page writing
+  // the save is the sign.
+  var storageInUse = false;
+  window.addEventListener("storage", function (e) {
+    if (e.key === "busker:gamedata") storageInUse = true;
+  });
+  function holdTheGame() {
+    if (!navigator.locks || !navigator.locks.request) return Promise.resolve();
+    return new Promise(function (resolve) {
+      navigator.locks.request("busker:game", { ifAvailable: true }, function (lock) {
+        if (!lock) storageInUse = true;
+        resolve();
+        // Held for the page's whole life.
+        return lock ? new Promise(function () {}) : undefined;
+      }).catch(function () { resolve(); });
+    });
+  }
+
   function gameArguments() {
     var params = new URLSearchParams(location.search);
     var args = [];
@@ -115,6 +135,7 @@
       getPreloadedPackage: function () { return buffers[2]; },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
+      storageInUse: function () { return storageInUse; },
       onFirstFrame: function () {
         timings.firstFrame = performance.now();
         performance.mark("busker-first-frame");
@@ -140,7 +161,10 @@
     return;
   }
   showProgress();
-  Promise.all(FILES.map(function (_, i) { return download(i); })).then(start, function (error) {
+  var held = holdTheGame();
+  Promise.all(FILES.map(function (_, i) { return download(i); })).then(function (buffers) {
+    return held.then(function () { start(buffers); });
+  }, function (error) {
     showMessage("The game could not be downloaded (" + error.message + "). " +
                 "Check the connection and reload the page.");
   });
