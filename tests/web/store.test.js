@@ -53,6 +53,14 @@ function asides(items) {
   return Object.entries(items).filter(([k]) => k.startsWith("busker:gamedata.unreadable."));
 }
 
+// Whether the game's banner "Progress can't be saved right now" is up.
+async function banner(game) {
+  const strip = await game.node("SaveStatusBanner");
+  const text = await game.node("SaveStatusBanner/Text");
+  assert.equal(text.text, "Progress can't be saved right now");
+  return strip.active;
+}
+
 // Where the page's own save is comparable: the text as JSON, or null when it is not.
 function parsed(text) {
   try {
@@ -91,6 +99,7 @@ describe("a save the game cannot read", () => {
         const s = await game.state();
         assert.deepEqual(s.money, FRESH_MONEY);
         assert.equal(s.storage, "ok");
+        assert.equal(await banner(game), false);
         const items = await stored(game);
         const kept = asides(items);
         assert.equal(kept.length, 1, `kept aside: ${kept.map(([k]) => k)}`);
@@ -128,6 +137,7 @@ describe("a save the game cannot read", () => {
       let s = await game.state();
       assert.deepEqual(s.money, FRESH_MONEY, "the game plays on from a new game");
       assert.equal(s.storage, "writes failing");
+      await game.until(() => banner(game), (up) => up, 3000, "the banner");
       await game.page.waitForTimeout(3500);  // past an automatic save
       let items = await stored(game);
       assert.ok(items["busker:gamedata"] === broken, "the unread save is still there as it was");
@@ -137,6 +147,7 @@ describe("a save the game cannot read", () => {
         for (const k of Object.keys(localStorage)) if (k.startsWith("fill:")) localStorage.removeItem(k);
       });
       s = await game.until(() => game.state(), (v) => v.storage === "ok", 8000, "storage back");
+      await game.until(() => banner(game), (up) => !up, 3000, "the banner gone");
       items = await stored(game);
       const kept = asides(items);
       assert.equal(kept.length, 1);
@@ -165,11 +176,16 @@ describe("two tabs of the game", () => {
       const second = new Game(await context.newPage());
       await second.open(site.url + "/");
       assert.equal((await second.state()).storage, "in use by another game");
+      await second.until(() => banner(second), (up) => up, 3000, "the second tab's banner");
       assert.equal((await first.state()).storage, "ok");
+      assert.equal(await banner(first), false);
+      // Past an automatic save of each tab, by the game's own real time: a busy machine draws few frames.
       const before = await first.page.evaluate(() => window.buskerWrites);
-      await second.page.waitForTimeout(4000);
-      assert.equal(await second.page.evaluate(() => window.buskerWrites), 0, "the second tab wrote");
-      assert.ok(await first.page.evaluate(() => window.buskerWrites) > before, "the first tab saves on");
+      const writes = (game) => game.page.evaluate(() => window.buskerWrites);
+      await first.until(() => writes(first), (n) => n > before, 30000, "the first tab saves on");
+      const since = (await second.state()).realtime;
+      await second.until(() => second.state(), (s) => s.realtime > since + 3.5, 30000, "the second tab's time");
+      assert.equal(await writes(second), 0, "the second tab wrote");
 
       // Once the first is gone, a new start of the second takes over.
       await first.page.close();
@@ -195,6 +211,7 @@ describe("storage that fails", () => {
       const s = await game.until(() => game.state(), (v) => v.frames > 10, 10000, "frames");
       assert.equal(s.storage, "not read");
       assert.deepEqual(s.money, FRESH_MONEY);
+      assert.equal(await banner(game), true);
     } finally {
       await context.close();
     }
@@ -214,9 +231,11 @@ describe("storage that fails", () => {
       assert.equal((await game.state()).storage, "ok");
       await game.page.evaluate(() => { window.buskerRefuse = true; });
       await game.until(() => game.state(), (v) => v.storage === "writes failing", 5000, "failing");
+      await game.until(() => banner(game), (up) => up, 3000, "the banner");
       await game.page.waitForTimeout(3500);
       await game.page.evaluate(() => { window.buskerRefuse = false; });
       await game.until(() => game.state(), (v) => v.storage === "ok", 5000, "ok again");
+      await game.until(() => banner(game), (up) => !up, 3000, "the banner gone");
       const s = await game.state();
       const now = parsed((await stored(game))["busker:gamedata"]);
       assert.ok(now && now.Worlds[0].Money <= s.money[0]);
