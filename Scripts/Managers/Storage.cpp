@@ -78,6 +78,7 @@ void Storage::ClearSaveData() {
     // An unreadable save that is not kept aside yet stays: the next start tries again.
     if (KeepAside()) store.DeleteKey(kKey);
     store.DeleteKey(kStampKey);
+    store.DeleteKey(kWelcomeBackKey);
     store.Save();
     // The reset reloads the scene next: until the new storage takes over, the old progress stays erased.
     _savesBlocked = true;
