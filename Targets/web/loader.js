@@ -95,24 +95,41 @@
   }
 
   // One tab of the game saves; another one opened beside it is told and plays without saving, rather
-  // than each writing its own copy over the other's. The lock goes with the page that holds it.
-  // Where the browser has no locks (an address that is not a secure context), another page writing
-  // the save is the sign.
+  // than each writing its own copy over the other's. Each page says hello on a channel; a page that
+  // was there first answers, and the one answered stops saving. A page that comes back from the
+  // back-forward cache has missed what the others saved: any running page answers it. Where there is
+  // no channel, another page writing the save is the sign.
   var storageInUse = false;
+  var self = { since: performance.timeOrigin || Date.now(), id: Math.random() };
+  function olderThan(other) {
+    return self.since < other.since || (self.since === other.since && self.id < other.id);
+  }
+  var channel = null;
+  try {
+    channel = new BroadcastChannel("busker:game");
+  } catch (e) {
+  }
+  function sayHello(back) {
+    if (channel) channel.postMessage({ hello: true, since: self.since, id: self.id, back: back });
+  }
+  if (channel) {
+    channel.onmessage = function (e) {
+      var m = e.data || {};
+      if (m.hello) {
+        if (m.back || olderThan(m)) channel.postMessage({ here: true, to: m.id });
+        else storageInUse = true;  // an older page said hello only now
+      } else if (m.here && m.to === self.id) {
+        storageInUse = true;
+      }
+    };
+  }
+  window.addEventListener("pageshow", function (e) {
+    if (e.persisted) sayHello(true);
+  });
   window.addEventListener("storage", function (e) {
     if (e.key === "busker:gamedata") storageInUse = true;
   });
-  function holdTheGame() {
-    if (!navigator.locks || !navigator.locks.request) return Promise.resolve();
-    return new Promise(function (resolve) {
-      navigator.locks.request("busker:game", { ifAvailable: true }, function (lock) {
-        if (!lock) storageInUse = true;
-        resolve();
-        // Held for the page's whole life.
-        return lock ? new Promise(function () {}) : undefined;
-      }).catch(function () { resolve(); });
-    });
-  }
+  sayHello(false);
 
   function gameArguments() {
     var params = new URLSearchParams(location.search);
@@ -161,10 +178,7 @@
     return;
   }
   showProgress();
-  var held = holdTheGame();
-  Promise.all(FILES.map(function (_, i) { return download(i); })).then(function (buffers) {
-    return held.then(function () { start(buffers); });
-  }, function (error) {
+  Promise.all(FILES.map(function (_, i) { return download(i); })).then(start, function (error) {
     showMessage("The game could not be downloaded (" + error.message + "). " +
                 "Check the connection and reload the page.");
   });
