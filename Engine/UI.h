@@ -1,7 +1,7 @@
 #pragma once
 // The interface layer: rectangles anchored inside a canvas that covers the screen, pictures, labels,
 // buttons, switches and a slider. Everything here is plain data that the renderer reads through
-// ForEachUiElement; the UiSystem (Engine/UiSystemImpl) turns pointers into clicks.
+// ForEachUiElement; the UiSystem (Host/UiSystemImpl) turns pointers into clicks.
 //
 // Coordinates: screen pixels with the origin at the bottom left and y up; anchors run 0..1 from left
 // to right and from bottom to top of the parent rectangle; offsets and sizes are canvas units, which
@@ -43,8 +43,8 @@ public:
     void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
 
     // The rectangle in screen pixels as of the last layout (ForEachUiElement, the UiSystem's frame
-    // steps, Canvas::ForceUpdateCanvases).
-    const Rect& screenRect() const { return rect_; }
+    // steps, Canvas::ForceUpdateCanvases). The frame's own layout waits until a rectangle is asked for.
+    const Rect& screenRect() const;
     // Pixels per canvas unit at this node, its own scale included.
     float pixelScale() const { return pixelScale_; }
     // Lays out the chain from the canvas down to this node now and returns the result.

@@ -4,6 +4,7 @@
 
 #include "Engine/App.h"
 #include "Engine/Log.h"
+#include "Scripts/Data/StaticData.h"
 
 void Storage::Init() {
     Singleton::Init();
@@ -19,7 +20,7 @@ void Storage::Update() {
     }
 }
 
-bool Storage::KeepAside() {
+bool Storage::KeepUnreadAside() {
     if (!_asideKey) return true;
     SettingsStore& store = app().store();
     store.SetString(*_asideKey, *_asideText);
@@ -32,7 +33,7 @@ bool Storage::KeepAside() {
 void Storage::Save_Internal(::SaveData& saveData) {
     if (_savesBlocked) return;
     if (_asideKey) {
-        if (!KeepAside()) return;
+        if (!KeepUnreadAside()) return;
         Log::Info("There is room again: the unreadable save is kept aside and the game saves");
     }
     DateTime now = app().clock().Now();
@@ -44,19 +45,44 @@ void Storage::Save_Internal(::SaveData& saveData) {
     store.Save();
 }
 
+void Storage::KeepAside(const char* prefix, const std::string& text) {
+    const DateTime now = app().clock().Now();
+    const std::string aside =
+        std::string(prefix) + "." + std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
+    app().store().SetString(aside, text);
+}
+
+namespace {
+std::string Joined(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    return all;
+}
+}  // namespace
+
 ::SaveData Storage::Load_Internal() {
     SettingsStore& store = app().store();
     if (store.HasKey(kKey)) {
         std::string text = store.GetString(kKey).value_or("");
         std::string error;
-        if (std::optional<::SaveData> loaded = ::SaveData::FromJson(text, &error)) return *loaded;
+        if (std::optional<::SaveData> loaded = ::SaveData::FromJson(text, &error)) {
+            const std::vector<std::string> clamped = loaded->ClampToRanges();
+            if (!clamped.empty()) {
+                // Brought into range, and nothing of the text as it was is lost.
+                if (!_keptBeforeClamp) KeepAside(kClampedKey, text);
+                _keptBeforeClamp = true;
+                Log::Warning("The stored save had values out of range (" + Joined(clamped) +
+                             "); they are brought into range and the text as it was is kept aside");
+            }
+            return *loaded;
+        }
         // Nothing of a save that does not read is lost: it moves aside and the game starts fresh.
         DateTime now = app().clock().Now();
         std::string aside = std::string(kBrokenKey) + "." +
                             std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
         _asideKey = aside;
         _asideText = text;
-        if (KeepAside()) {
+        if (KeepUnreadAside()) {
             Log::Error("The stored save could not be read (" + error + "); it is kept under \"" + aside +
                        "\" and a new game starts");
         } else {
@@ -69,6 +95,18 @@ void Storage::Save_Internal(::SaveData& saveData) {
     return fresh;
 }
 
+void Storage::FitToConfiguration(const StaticData& config) {
+    const std::vector<std::string> clamped = SaveData.ClampToCaps(config);
+    if (clamped.empty()) return;
+    if (!_keptBeforeClamp) {
+        if (std::optional<std::string> text = app().store().GetString(kKey)) KeepAside(kClampedKey, *text);
+        _keptBeforeClamp = true;
+    }
+    Log::Warning("The stored save had upgrade levels above their caps (" + Joined(clamped) +
+                 "); they are brought down to the caps and the text as it was is kept aside");
+    Save_Internal(SaveData);
+}
+
 void Storage::Save() { Save_Internal(SaveData); }
 
 void Storage::Load() { SaveData = Load_Internal(); }
@@ -76,7 +114,7 @@ void Storage::Load() { SaveData = Load_Internal(); }
 void Storage::ClearSaveData() {
     SettingsStore& store = app().store();
     // An unreadable save that is not kept aside yet stays: the next start tries again.
-    if (KeepAside()) store.DeleteKey(kKey);
+    if (KeepUnreadAside()) store.DeleteKey(kKey);
     store.DeleteKey(kStampKey);
     store.DeleteKey(kWelcomeBackKey);
     store.Save();

@@ -1,4 +1,4 @@
-#include "Engine/UiSystemImpl.h"
+#include "Host/UiSystemImpl.h"
 
 UiSystemImpl::UiSystemImpl(App& app) : app_(app) { presses_.reserve(16); }
 
@@ -79,4 +79,4 @@ void UiSystemImpl::ProcessInput() {
     }
 }
 
-void UiSystemImpl::Layout() { LayoutUi(app_.scene()); }
+void UiSystemImpl::Layout() { app_.scene().MarkLayoutStale(); }
