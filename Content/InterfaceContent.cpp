@@ -486,8 +486,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {400, -111}, {400, 110}, "New world open!", {-16, 0, 0});
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
 
-    // ---- options: two switches; "on" means the sound or vibration is off ----
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -186}, {540, 330}, {1, 1});
+    Toggle* toggleEffects = nullptr;
+    // ---- options: three switches; "on" means the music, the sounds or vibration is off ----
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -186}, {540, 440}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
     struct Row {
@@ -496,7 +497,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
         const char* icon;
         float y;
     };
-    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 18}, {"ToggleVibro", "Vibration", "IconVibro", -96}};
+    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 73},
+                        {"ToggleEffects", "Sounds", "IconSound", -41},
+                        {"ToggleVibro", "Vibration", "IconVibro", -155}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
         b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true, TextAnchor::MiddleLeft);
@@ -511,7 +514,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
         muted->SetActive(false);
         toggle->offGraphic = playing;
         toggle->onGraphic = muted;
-        if (std::string(row.name) == "ToggleMusic") mw->ToggleMusic = toggle;
+        const std::string name = row.name;
+        if (name == "ToggleMusic") mw->ToggleMusic = toggle;
+        else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
     optionsGo->SetActive(false);
@@ -607,5 +612,5 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->SfxFans = b.Effect("SfxFans", effects, {0, 0.6f, 1.5f}, Color::Hex(0xFF8DB3), Color{0.9f, 0.3f, 0.6f, 0}, 36);
     mw->ObjectUpSfx = b.Effect("ObjectUpSfx", effects, {0, 2.2f, 0}, Color{1, 1, 1, 1}, Color{1, 0.9f, 0.5f, 0}, 24);
 
-    return InterfaceRefs{mw, moneyPool};
+    return InterfaceRefs{mw, moneyPool, toggleEffects};
 }

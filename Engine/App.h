@@ -17,6 +17,7 @@
 #include "Engine/Time.h"
 
 class AdService;
+class Audio;
 
 struct AppOptions {
     std::string dataDir;
@@ -37,6 +38,7 @@ struct AppServices {
     Haptics* haptics = nullptr;
     AdvertisingId* advertisingId = nullptr;
     LocalClock* clock = nullptr;
+    Audio* audio = nullptr;  // none: the game is silent
 };
 
 // The interface layer answers which pointer is over a control and turns pointer input into clicks.
@@ -77,6 +79,7 @@ public:
     Haptics& haptics();
     AdvertisingId& advertisingId();
     LocalClock& clock();
+    Audio* audio() const { return services_.audio; }
     bool hasAds() const { return services_.ads != nullptr; }
 
     UiSystem* ui() const { return ui_.get(); }

@@ -179,11 +179,13 @@ public:
     Ref<Graphic> targetGraphic;  // the picture that is hit and tinted; the own Image when not set
     ColorBlock colors;
     float pressedScale = 0.94f;  // the pressed control shrinks a little about its centre
+    // A pointer came down on the control while it was shown but not clickable.
+    UiEvent<> onRefusedPress;
 
     Selectable() = default;
     Selectable(const Selectable& o)
         : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors),
-          pressedScale(o.pressedScale) {}
+          pressedScale(o.pressedScale), onRefusedPress(o.onRefusedPress) {}
 
     // Clickable now: interactable, enabled and on screen.
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }

@@ -20,7 +20,11 @@ void UiSystemImpl::PointerDown(int pointerId, Vec2 position) {
     // A finger id that comes down again without an end first (a lost event) starts over.
     PointerUp(pointerId, position, true);
     Selectable* target = SelectableFor(RaycastUi(app_.scene(), position));
-    if (!target || !target->IsInteractable()) return;
+    if (!target) return;
+    if (!target->IsInteractable()) {
+        if (target->isActiveAndEnabled()) target->onRefusedPress.Invoke();
+        return;
+    }
     target->OnPointerDown();
     presses_.push_back(Press{pointerId, Ref<Selectable>(target)});
 }

@@ -20,6 +20,7 @@ void RewardWindow::RebuildRewardAmount(bool cycleObject) {
 
 void RewardWindow::ClickCloseButton() {
     ClaimReward(1);
+    OnClaimed.Invoke();
     HideWindow();
 }
 
@@ -27,7 +28,10 @@ void RewardWindow::ClickClaimAds() {
     // The video may outlive the window: the reward is claimed only if it is still there.
     Ref<RewardWindow> self(this);
     AdsController::Instance->ShowRewardedAd([self] {
-        if (RewardWindow* w = self.get()) w->ClaimReward(3);
+        if (RewardWindow* w = self.get()) {
+            w->ClaimReward(3);
+            w->OnClaimed.Invoke();
+        }
     });
     HideWindow();
 }

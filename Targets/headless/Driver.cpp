@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Engine/Audio/Audio.h"
 #include "Host/HouseAdService.h"
 #include "Host/Native/SystemClock.h"
 #include "Engine/Log.h"
@@ -110,6 +111,12 @@ std::string Driver::State() {
     for (BaseWindow* w : windows)
         if (w->isWindowActive()) open.push_back(w->gameObject().name());
     s["windows"] = open;
+    // What the player hears: the effects started since the previous state, and the music.
+    if (Audio* audio = game_.audio()) {
+        s["sounds"] = audio->TakeStarted();
+        std::string music = audio->musicPlaying();
+        s["music"] = music.empty() ? json(nullptr) : json(music);
+    }
     return s.dump();
 }
 
@@ -135,7 +142,10 @@ void Driver::Control(const std::string& path, const std::string& cmd, bool on) {
                                          : static_cast<Selectable*>(node.GetComponent<Toggle>());
     if (!control) throw CommandError(path + (cmd == "click" ? " is not a button" : " is not a switch"));
     if (!node.activeInHierarchy() || !control->enabled()) throw CommandError(path + " is hidden");
-    if (!control->interactable) throw CommandError(path + " is not clickable");
+    if (!control->interactable) {
+        control->onRefusedPress.Invoke();  // the player pressed; the game said no
+        throw CommandError(path + " is not clickable");
+    }
     if (auto* button = dynamic_cast<Button*>(control)) button->Press();
     else static_cast<Toggle*>(control)->SetIsOn(on);
 }

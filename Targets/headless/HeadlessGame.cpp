@@ -1,6 +1,8 @@
 #include "Targets/headless/HeadlessGame.h"
 
 #include "Content/Content.h"
+#include "Engine/Audio/Audio.h"
+#include "Host/SilentAudioSink.h"
 #include "Host/HouseAdService.h"
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/MemorySettingsStore.h"
@@ -40,6 +42,7 @@ HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
 
 HeadlessGame::~HeadlessGame() {
     app_.reset();
+    sink_.reset();
     DropServices();
 }
 
@@ -68,6 +71,10 @@ void HeadlessGame::Start() {
     ManagerStatics::ResetAll();
     AdsController::Instance = nullptr;
     if (!services_) MakeServices();
+    if (!audio_) {
+        audio_ = std::make_unique<Audio>(SharedSoundBank(options_.assetsDir));
+        if (setup_.silentAudio) sink_ = std::make_unique<SilentAudioSink>();
+    }
     AppServices s;
     s.store = services_->store.get();
     s.http = &services_->http;
@@ -75,9 +82,15 @@ void HeadlessGame::Start() {
     s.haptics = setup_.haptics ? setup_.haptics : &services_->haptics;
     s.advertisingId = &services_->advertisingId;
     s.clock = &services_->clock;
+    s.audio = audio_.get();
     app_ = std::make_unique<App>(options_, s);
     HouseAdService* ads = ads_;
-    app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
+    Audio* audio = audio_.get();
+    SilentAudioSink* sink = sink_.get();
+    app_->onFrameEnd = [ads, audio, sink](float realDt) {
+        ads->Tick(realDt);
+        if (sink) sink->Advance(audio->mixer(), realDt);
+    };
     // Pointers press the interface's buttons before the game sees them as taps on the street.
     app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     RegisterContent(*app_);

@@ -9,7 +9,9 @@
 #include "Host/FocusKeeper.h"
 #include "Engine/App.h"
 
+class Audio;
 class HouseAdService;
+class SilentAudioSink;
 class SystemClock;
 
 // What a windowed target changes; the defaults are the driver's.
@@ -17,6 +19,7 @@ struct GameSetup {
     bool windowed = false;
     bool scriptedAds = true;      // false: loads, fills and videos run on their own time
     Haptics* haptics = nullptr;   // null: impulses are counted and logged
+    bool silentAudio = true;      // false: the target plays the mix on a device of its own
 };
 
 class HeadlessGame {
@@ -41,6 +44,8 @@ public:
     // The app's focus follows the window's (or the driver's) and any full-screen ad.
     FocusKeeper& focus() { return focus_; }
     int hapticImpacts() const;
+    // The game's sound: made at the first start, kept for the process (a device holds on to it).
+    Audio* audio() { return audio_.get(); }
 
 private:
     struct Services;
@@ -53,6 +58,8 @@ private:
     SettingsStore* store_ = nullptr;
     HouseAdService* ads_ = nullptr;
     SystemClock* clock_ = nullptr;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<SilentAudioSink> sink_;
     std::unique_ptr<App> app_;
     FocusKeeper focus_;
     double clockOffset_ = 0;
