@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Content/Content.h"
+#include "Engine/Audio/Audio.h"
 #include "Host/FocusKeeper.h"
 #include "Host/HouseAdService.h"
 #include "Engine/UiSystemImpl.h"
@@ -78,6 +79,9 @@ void WebGame::Start() {
     s.haptics = &haptics_;
     s.advertisingId = &advertisingId_;
     s.clock = &clock_;
+    audio_ = std::make_unique<Audio>(SharedSoundBank(options_.assetsDir));
+    sound_ = std::make_unique<WebAudioOutput>(audio_->mixer());
+    s.audio = audio_.get();
     app_ = std::make_unique<App>(options_, s);
     app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     HouseAdService* ads = ads_.get();
@@ -140,6 +144,7 @@ void WebGame::Frame() {
         ResizeCanvas();
         input_.NextFrame(app_->input());
         app_->Step(static_cast<float>(dt));
+        sound_->Pump();
         Draw();
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
@@ -168,6 +173,7 @@ void WebGame::SetPageVisible(bool visible) {
     if (!visible) input_.CancelAll();
     else lastFrameMs_ = emscripten_get_now();
     focus_.SetWindowFocus(visible);
+    if (sound_) sound_->SetPageVisible(visible);
 }
 
 EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -229,6 +235,7 @@ std::string WebGame::StateJson() {
     s["focus"] = app_->hasFocus();
     s["culture"] = app_->culture().name;
     s["video"] = ads_->IsShowingVideo();
+    s["music"] = audio_->musicPlaying();
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
     s["screen"] = {width_, height_};
