@@ -62,17 +62,18 @@ void SoundDirector::Start() {
     w.LevelSpeed->onClick.AddListener([this] { ClickBuy(1); });
     w.LevelFans->onClick.AddListener([this] { ClickBuy(2); });
 
-    // Any control pressed while it cannot be pressed: a locked world, an unaffordable upgrade.
-    std::vector<Selectable*> controls;
-    scene().FindObjectsOfType(controls, true);
-    for (Selectable* c : controls) c->onRefusedPress.AddListener([this] { Play("Refused"); });
+    // Any button pressed while it cannot be pressed: a locked world, an unaffordable upgrade.
+    std::vector<Button*> buttons;
+    scene().FindObjectsOfType(buttons, true);
+    for (Button* b : buttons) b->onRefused.AddListener([this] { Play("Refused"); });
 
+    // A reward is claimed by its close button at once, or by its ad button once the video paid.
     std::vector<RewardWindow*> rewards;
     scene().FindObjectsOfType(rewards, true);
     for (RewardWindow* r : rewards) {
-        // The level-up has its fanfare instead.
-        if (dynamic_cast<LevelUpWindow*>(r)) continue;
-        r->OnClaimed += [this] { Play("Reward"); };
+        if (dynamic_cast<LevelUpWindow*>(r)) continue;  // the level-up has its fanfare instead
+        r->CloseButton->onClick.AddListener([this] { Play("Reward"); });
+        r->ClaimAdsButton->onClick.AddListener([this] { rewardVideo_ = true; });
     }
     std::vector<BaseWindow*> windows;
     scene().FindObjectsOfType(windows, true);
@@ -85,7 +86,13 @@ void SoundDirector::Start() {
         // The ad service outlives this scene (a reset reloads it): the listeners go in OnDestroy.
         RewardedEvents& ads = app().ads().Rewarded;
         displayed_ = ads.OnAdDisplayedEvent.AddListener([this](const std::string&, const AdInfo&) { Play("AdStart"); });
-        hidden_ = ads.OnAdHiddenEvent.AddListener([this](const std::string&, const AdInfo&) { Play("AdEnd"); });
+        hidden_ = ads.OnAdHiddenEvent.AddListener([this](const std::string&, const AdInfo&) {
+            Play("AdEnd");
+            rewardVideo_ = false;
+        });
+        rewarded_ = ads.OnAdReceivedRewardEvent.AddListener([this](const std::string&, const Reward&, const AdInfo&) {
+            if (rewardVideo_) rewardDue_ = true;
+        });
     }
     const SaveData& save = Storage::Instance()->SaveData;
     level_ = save.PlayerLevel;
@@ -97,6 +104,7 @@ void SoundDirector::OnDestroy() {
         RewardedEvents& ads = app().ads().Rewarded;
         if (displayed_) ads.OnAdDisplayedEvent.RemoveListener(displayed_);
         if (hidden_) ads.OnAdHiddenEvent.RemoveListener(hidden_);
+        if (rewarded_) ads.OnAdReceivedRewardEvent.RemoveListener(rewarded_);
     }
 }
 
@@ -139,6 +147,11 @@ void SoundDirector::Update() {
     }
     audio_->SetMusicVolume(save.Settings.Music);
     audio_->PlayMusic(TrackOf(save.CurrentWorld));
+
+    // What happened under a video or in the background sounds once the game is heard again.
+    if (audio_->paused()) return;
+    if (rewardDue_) Play("Reward");
+    rewardDue_ = false;
 
     upgradeWorld_ = save.CurrentWorld;
     const UpgradesData& u = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Upgrades;

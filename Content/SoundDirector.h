@@ -49,5 +49,8 @@ private:
     bool optionsOpen_ = false;
     bool offerShown_ = false;
     bool flyShown_ = false;
+    bool rewardVideo_ = false;  // the video playing was asked for by a reward window
+    bool rewardDue_ = false;
     Event<const std::string&, const AdInfo&>::Handle displayed_ = 0, hidden_ = 0;
+    Event<const std::string&, const Reward&, const AdInfo&>::Handle rewarded_ = 0;
 };

@@ -179,13 +179,11 @@ public:
     Ref<Graphic> targetGraphic;  // the picture that is hit and tinted; the own Image when not set
     ColorBlock colors;
     float pressedScale = 0.94f;  // the pressed control shrinks a little about its centre
-    // A pointer came down on the control while it was shown but not clickable.
-    UiEvent<> onRefusedPress;
 
     Selectable() = default;
     Selectable(const Selectable& o)
         : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors),
-          pressedScale(o.pressedScale), onRefusedPress(o.onRefusedPress) {}
+          pressedScale(o.pressedScale) {}
 
     // Clickable now: interactable, enabled and on screen.
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
@@ -201,6 +199,8 @@ public:
     }
     // A press and a release over the control.
     virtual void OnPointerClick() {}
+    // A pointer came down on the control while it could not be pressed (it may say no).
+    virtual void OnPointerRefused() {}
 
     void OnDisable() override { pressCount_ = 0; }
 
@@ -217,6 +217,9 @@ public:
     // A click, as a pointer gives it: only while clickable. False when nothing happened.
     bool Press();
     void OnPointerClick() override { Press(); }
+    // Presses while not clickable: the game may show that it said no.
+    UiEvent<> onRefused;
+    void OnPointerRefused() override { onRefused.Invoke(); }
 };
 
 // A switch. `onGraphic` is shown while it is on, `offGraphic` while it is off.

@@ -22,7 +22,8 @@ void UiSystemImpl::PointerDown(int pointerId, Vec2 position) {
     Selectable* target = SelectableFor(RaycastUi(app_.scene(), position));
     if (!target) return;
     if (!target->IsInteractable()) {
-        if (target->isActiveAndEnabled()) target->onRefusedPress.Invoke();
+        // Only a control on screen can be seen to refuse.
+        if (target->isActiveAndEnabled()) target->OnPointerRefused();
         return;
     }
     target->OnPointerDown();

@@ -142,19 +142,24 @@ TEST(MixerTest, APauseSilencesTheGameButNotTheVideoCues) {
     EXPECT_EQ(a.TakeStarted(), (std::vector<std::string>{"Coin", "AdStart", "Coin"}));
 }
 
-TEST(MixerTest, EachWorldsTrackLastsOverAMinuteAndLoops) {
+TEST(MixerTest, EachWorldsTrackLastsOverAMinuteAndTracksLoop) {
     auto bank = Bank();
     for (const char* name : {"OldTown", "Harbour", "NeonBoulevard"}) {
         const int t = bank->FindMusic(name);
         ASSERT_GE(t, 0) << name;
-        const MusicTrack& track = bank->music[static_cast<size_t>(t)];
-        EXPECT_GE(track.Seconds(), 60) << name;
-        Mixer m(bank);
-        m.PlayMusic(t, 0);
-        Render(m, static_cast<float>(track.Seconds()) - 1);
-        std::vector<float> around = Render(m, 8);  // over the end and into the start again
-        EXPECT_GT(Peak(around, At(1), At(8)), 0.05f) << name;
-        EXPECT_LT(Peak(around), Mixer::kCeiling) << name;
+        EXPECT_GE(bank->music[static_cast<size_t>(t)].Seconds(), 60) << name;
+    }
+    // A one-second track of one short note: it sounds again at every second.
+    auto tiny = std::make_shared<const SoundBank>(ParseSoundBank(
+        R"({"instruments": {"i": {"wave": "sine", "decay": 0.05, "sustain": 0}}, "effects": {},
+            "music": {"T": {"bpm": 60, "stepsPerBeat": 2, "parts": {"p": {"instrument": "i"}},
+                            "patterns": {"a": "A4 ."}, "sections": {"S": {"p": "a"}}, "order": ["S"]}}})"));
+    Mixer m(tiny);
+    m.PlayMusic(0, 0);
+    std::vector<float> mix = Render(m, 3.5f);
+    for (float at : {0.f, 1.f, 2.f, 3.f}) {
+        EXPECT_GT(Peak(mix, At(at), At(at + 0.05f)), 0.1f) << at;
+        EXPECT_EQ(Peak(mix, At(at + 0.6f), At(at + 0.95f)), 0.f) << at;
     }
 }
 
@@ -285,6 +290,26 @@ TEST_F(SoundGameTest, TheEffectsSwitchIsStoredBesideTheSaveAndKept) {
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"Tap"}));
     Do("quit");
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("busker-sound-" + std::to_string(::getpid())));
+}
+
+TEST_F(SoundGameTest, ARewardSoundsWhenClaimedAndAfterTheVideoThatTripledIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("busker-reward-sound-" + std::to_string(::getpid()));
+    StartGame(nullptr, dir.string());
+    Do("run 2\nrestart 3600\nrun 1");
+    ASSERT_EQ(State()["windows"], nlohmann::json::array({"WelcomeBackWindow"}));
+    Do("click WelcomeBackWindow/CloseButton\nstep");
+    EXPECT_TRUE(Has(Sounds(), "Reward"));
+
+    Do("restart 3600\nad ready\nrun 1\nclick WelcomeBackWindow/ClaimAdsButton\nstep");
+    std::vector<std::string> heard = Sounds();
+    EXPECT_TRUE(Has(heard, "AdStart"));
+    EXPECT_FALSE(Has(heard, "Reward"));  // not yet: the video is still on
+    Do("ad reward\nstep\nstep");
+    heard = Sounds();
+    EXPECT_TRUE(Has(heard, "AdEnd"));
+    EXPECT_TRUE(Has(heard, "Reward"));
+    Do("quit");
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SoundGameTest, SilentInTheBackgroundAndUnderAVideo) {

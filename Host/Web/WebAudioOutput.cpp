@@ -78,6 +78,7 @@ EM_JS(void, busker_audio_install, (int sampleRate), {
 
     // Frames the game should mix now to keep `lead` seconds ahead of what the page plays.
     audio.wanted = function () {
+        if (!audio.ctx) return -1;
         if (!audio.ready || audio.ctx.state !== "running") return 0;
         var played = Math.round(audio.ctx.currentTime * sampleRate) - audio.origin;
         // Ran dry (a long frame): start again from here rather than stay behind for ever.
@@ -106,8 +107,14 @@ WebAudioOutput::WebAudioOutput(Mixer& mixer) : mixer_(mixer), block_(2 * kMostFr
     busker_audio_install(kSampleRate);
 }
 
-void WebAudioOutput::Pump() {
-    const int frames = std::min(busker_audio_wanted(), kMostFrames);
+void WebAudioOutput::Pump(float seconds) {
+    const int wanted = busker_audio_wanted();
+    if (wanted < 0) {
+        const int frames = std::min(static_cast<int>(seconds * kSampleRate), kMostFrames);
+        if (frames > 0) mixer_.Render(block_.data(), frames);
+        return;
+    }
+    const int frames = std::min(wanted, kMostFrames);
     if (frames <= 0) return;
     mixer_.Render(block_.data(), frames);
     busker_audio_push(block_.data(), frames);

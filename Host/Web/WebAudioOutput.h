@@ -13,8 +13,9 @@ class Mixer;
 class WebAudioOutput {
 public:
     explicit WebAudioOutput(Mixer& mixer);
-    // Once per animation frame: mixes what the page is about to need.
-    void Pump();
+    // Once per animation frame of `seconds`: mixes what the page is about to need. Until the first
+    // touch the mix runs on unheard, as headless, so the game's requests never pile up in the mixer.
+    void Pump(float seconds);
     void SetPageVisible(bool visible);
 
 private:

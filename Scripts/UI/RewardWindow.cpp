@@ -20,7 +20,6 @@ void RewardWindow::RebuildRewardAmount(bool cycleObject) {
 
 void RewardWindow::ClickCloseButton() {
     ClaimReward(1);
-    OnClaimed.Invoke();
     HideWindow();
 }
 
@@ -28,10 +27,7 @@ void RewardWindow::ClickClaimAds() {
     // The video may outlive the window: the reward is claimed only if it is still there.
     Ref<RewardWindow> self(this);
     AdsController::Instance->ShowRewardedAd([self] {
-        if (RewardWindow* w = self.get()) {
-            w->ClaimReward(3);
-            w->OnClaimed.Invoke();
-        }
+        if (RewardWindow* w = self.get()) w->ClaimReward(3);
     });
     HideWindow();
 }

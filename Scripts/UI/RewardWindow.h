@@ -1,7 +1,6 @@
 #pragma once
 // Base of the reward windows: the close button claims the reward once, the ad-claim button three
 // times after a watched video. What the reward is, and what else a claim does, is each window's own.
-#include "Engine/Event.h"
 #include "Engine/UI.h"
 #include "Scripts/UI/AdsWindowButton.h"
 #include "Scripts/UI/BaseWindow.h"
@@ -12,9 +11,6 @@ public:
     Ref<Button> CloseButton;
     Ref<::AdsWindowButton> AdsWindowButton;
     Ref<Text> RewardAmount;
-
-    // After every claim, for those who only listen (the sounds).
-    Event<> OnClaimed;
 
     void OnAwake() override;
     // Pays the reward times factor and saves.

@@ -164,7 +164,7 @@ void Driver::Control(const std::string& path, const std::string& cmd, bool on) {
     if (!control) throw CommandError(path + (cmd == "click" ? " is not a button" : " is not a switch"));
     if (!node.activeInHierarchy() || !control->enabled()) throw CommandError(path + " is hidden");
     if (!control->interactable) {
-        control->onRefusedPress.Invoke();  // the player pressed; the game said no
+        control->OnPointerRefused();  // the player pressed; the game said no
         throw CommandError(path + " is not clickable");
     }
     if (auto* button = dynamic_cast<Button*>(control)) button->Press();

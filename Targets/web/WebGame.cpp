@@ -144,7 +144,7 @@ void WebGame::Frame() {
         ResizeCanvas();
         input_.NextFrame(app_->input());
         app_->Step(static_cast<float>(dt));
-        sound_->Pump();
+        sound_->Pump(static_cast<float>(dt));
         Draw();
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
