@@ -28,7 +28,7 @@ const char* SoundDirector::TrackOf(int world) {
 }
 
 void SoundDirector::Awake() {
-    audio_ = app().audio();
+    audio_ = app().service<Audio>();
     if (audio_) {
         // A sound the game asks for must be in the bank: found out at start, not when it first plays.
         for (const char* name : kEffects)
