@@ -217,7 +217,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     setup.windowed = true;
     setup.scriptedAds = false;
     setup.haptics = &haptics;
-    setup.silentAudio = false;
+    setup.sound = GameSetup::Sound::Device;
     HeadlessGame game(options, setup);
     bool failed = false;
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;

@@ -44,9 +44,10 @@ HostServices HeadlessGame::Open() {
     s.app.advertisingId = &s.Keep(std::make_unique<LimitedAdvertisingId>());
     s.app.clock = &clock_;
     if (setup_.gameClock) s.ticks.push_back([this](float realDt) { clock_.Advance(realDt); });
+    if (setup_.sound == GameSetup::Sound::None) return s;
     if (!audio_) {
         audio_ = std::make_unique<Audio>(SharedSoundBank(o.assetsDir));
-        if (setup_.silentAudio) sink_ = std::make_unique<SilentAudioSink>();
+        if (setup_.sound == GameSetup::Sound::Silent) sink_ = std::make_unique<SilentAudioSink>();
     }
     s.app.Add<Audio>(audio_.get());
     if (sink_) s.ticks.push_back([this](float realDt) { sink_->Advance(audio_->mixer(), realDt); });

@@ -22,7 +22,9 @@ struct GameSetup {
     // The wall clock starts at a fixed moment and moves with the frames (and LetTimePass) only, so a
     // seeded run that is closed and started again repeats exactly however fast it runs.
     bool gameClock = false;
-    bool silentAudio = true;      // false: the target plays the mix on a device of its own
+    // Silent: mixed on the frames' time and not heard (the driver, tests). Device: the target plays the
+    // mix itself. None: no sound at all, for runs far faster than real time (the balance simulator).
+    enum class Sound { Silent, Device, None } sound = Sound::Silent;
 };
 
 class HeadlessGame {
