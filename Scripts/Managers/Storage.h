@@ -15,6 +15,8 @@ public:
     static constexpr const char* kBrokenKey = "gamedata.unreadable";
     // The stamp in a form that does not depend on the culture, kept beside the save.
     static constexpr const char* kStampKey = "gamedata.stamp";
+    // A welcome-back reward shown and not yet taken, kept beside the save so that its format stays.
+    static constexpr const char* kWelcomeBackKey = "gamedata.welcomeback";
 
     float _cooldownSave = 3;
     float timerSave = 0;

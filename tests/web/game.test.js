@@ -79,13 +79,14 @@ describe("a fresh game on a phone", () => {
   });
 
   it("every finger of a multi-touch counts as a tap of its own", async () => {
-    const before = await game.count("TapMark");
+    // The first test's mark is gone after its short life, so both marks counted are this tap's.
+    await game.until(() => game.count("TapMark"), (n) => n === 0, 5000, "no tap mark left");
     const cdp = await game.page.context().newCDPSession(game.page);
     const points = [{ x: 100, y: 500, id: 11 }, { x: 290, y: 560, id: 12 }];
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     await cdp.detach();
-    await game.until(() => game.count("TapMark"), (n) => n >= before + 2, 3000, "two tap marks");
+    await game.countReaches("TapMark", 2, 5000);
   });
 
   it("earns money as coins reach the hat", async () => {
@@ -180,6 +181,43 @@ describe("a desktop browser in Austria", () => {
       await game.page.mouse.click(p.x, p.y);
       await game.until(() => game.count("TapMark"), (n) => n >= 1, 3000, "tap mark");
       assert.equal((await game.node("Tutor1")).active, false);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("a phone on its side", () => {
+  it("keeps the portrait column as tall as the screen and says to turn the phone beside it", async () => {
+    const context = await browser.newContext({
+      viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: "en-US",
+    });
+    try {
+      const game = new Game(await context.newPage());
+      await game.open(site.url + "/");
+      const page = await game.page.evaluate(() => {
+        const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+        const hint = document.getElementById("turn-hint");
+        return {
+          canvas: box(document.getElementById("canvas")),
+          hint: box(hint),
+          shown: getComputedStyle(hint).display !== "none",
+          fontSize: parseFloat(getComputedStyle(hint).fontSize),
+          text: hint.innerText,
+        };
+      });
+      assert.equal(page.shown, true);
+      assert.equal(page.canvas.h, 390);
+      assert.ok(page.hint.x + page.hint.w <= page.canvas.x + 0.5, `the hint covers the game: ${JSON.stringify(page)}`);
+      assert.ok(page.hint.w > 100 && page.fontSize >= 16, `the hint is too small to read: ${JSON.stringify(page)}`);
+      assert.match(page.text, /Turn your phone upright/);
+      const s = await game.state();
+      assert.equal(s.screen[1], 780);
+      assert.ok(Math.abs(s.screen[0] - 439) <= 2, `a 9:16 column: ${s.screen}`);
+      // Upright again: the hint goes, the game fills the screen.
+      await game.page.setViewportSize({ width: 390, height: 844 });
+      await game.until(() => game.state(), (st) => st.screen[0] === 780, 5000, "upright screen");
+      assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById("turn-hint")).display), "none");
     } finally {
       await context.close();
     }
