@@ -8,6 +8,7 @@
 #include "Host/SilentAudioSink.h"
 #include "Host/Native/CurlHttpClient.h"
 #include "Host/Native/SqliteSettingsStore.h"
+#include "Scripts/Data/StaticData.h"
 
 void HeadlessGame::LoggingHaptics::LightImpact() {
     ++impacts;
@@ -33,6 +34,9 @@ HeadlessGame::~HeadlessGame() = default;
 
 HostServices HeadlessGame::Open() {
     const AppOptions& o = host_.options();
+    // A configuration that will be refused is refused before the store opens: a game that cannot
+    // start makes nothing on disk.
+    StaticData::LoadFile(StaticData::FileFor(o));
     HostServices s;
     if (o.dataDir == ":memory:") s.app.store = &s.Keep(std::make_unique<MemorySettingsStore>());
     else s.app.store = &s.Keep(std::make_unique<SqliteSettingsStore>(o.dataDir));
