@@ -1,6 +1,7 @@
 #include "Content/SoundDirector.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Engine/App.h"
 #include "Engine/Audio/Audio.h"

@@ -99,6 +99,7 @@ void SynthVoice::Cut() {
     if (!active_) return;
     released_ = true;
     held_ = 0;
+    attackLeft_ = 0;  // a note cut while it swells fades from where it is
     releaseCoef_ = Coefficient(0.004f);
 }
 
