@@ -15,6 +15,8 @@ public:
     static constexpr const char* kBrokenKey = "gamedata.unreadable";
     // The stamp in a form that does not depend on the culture, kept beside the save.
     static constexpr const char* kStampKey = "gamedata.stamp";
+    // Where the save an import replaced is kept, followed by the second of the import.
+    static constexpr const char* kBeforeImportKey = "gamedata.beforeimport";
 
     float _cooldownSave = 3;
     float timerSave = 0;
@@ -32,6 +34,10 @@ public:
     void ClearSaveData();
     void LoadEditorData();
     void SaveEditorData();
+
+    // Keeps the current progress aside under a key of its own, then stores `imported` in its place and
+    // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key.
+    std::string Import(const ::SaveData& imported);
 
     // The developer commands "Load", "Clear" and "Save".
     bool CallByName(std::string_view method) override;

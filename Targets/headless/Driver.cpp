@@ -10,6 +10,7 @@
 #include "Host/Native/SystemClock.h"
 #include "Engine/Log.h"
 #include "Engine/UI.h"
+#include "Scripts/Data/SaveCode.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/Fan.h"
@@ -185,6 +186,21 @@ bool Driver::Execute(const std::string& line) {
             json j;
             j["gamedata"] = text ? json(*text) : json(nullptr);
             out_ << j.dump() << "\n";
+        } else if (cmd == "export") {
+            Arity(w, 1, 1);
+            json j;
+            j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
+            out_ << j.dump() << "\n";
+        } else if (cmd == "import") {
+            Arity(w, 2, 2);
+            SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
+            if (!result.save) throw CommandError(result.error);
+            // The driver confirms for the player. The scene reloads at the end of one frame and builds
+            // the world in the next, so the rebuilt game is there when the answer comes.
+            Storage::Instance()->Import(*result.save);
+            game_.app().ReloadActiveScene();
+            Frames(kFrame, 2);
+            out_ << R"({"imported": true})" << "\n";
         } else if (cmd == "store") {
             Arity(w, 2, 4);
             SettingsStore& store = game_.store();

@@ -1,0 +1,115 @@
+// Moving a save between two games as a code, through the driver, on real SQLite files.
+#include <filesystem>
+
+#include "Scripts/Data/SaveCode.h"
+
+#include "tests/GameFixture.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class TransferTest : public GameFixture {
+protected:
+    std::string Code() { return Json::parse(Do("export"))["code"].get<std::string>(); }
+    std::string Stored() { return Json::parse(Do("save"))["gamedata"].get<std::string>(); }
+    std::vector<std::string> KeysAside() {
+        std::vector<std::string> aside;
+        for (const std::string& k : Json::parse(Do("store keys")))
+            if (k.rfind(Storage::kBeforeImportKey, 0) == 0) aside.push_back(k);
+        return aside;
+    }
+    // The parts of the state that a save holds.
+    static Json Held(Json s) {
+        return Json{{"world", s["world"]}, {"level", s["level"]}, {"experience", s["experience"]},
+                    {"money", s["money"]}, {"upgrades", s["upgrades"]}};
+    }
+    TempDir phone{"busker-transfer-phone"};
+    TempDir computer{"busker-transfer-computer"};
+};
+
+TEST_F(TransferTest, ACodeCarriesTheGameToAnotherDeviceAndThePreviousSaveIsKept) {
+    // Progress on the phone.
+    StartGame(nullptr, phone.path().string());
+    Do("dev MainWindow AddMoney\nrun 1\nclick LevelObjects\nclick LevelFans\nrun 3");
+    save().Worlds[1].Money = 0.1 + 0.2;
+    save().PlayerLevel = 9;
+    save().CurrentWorld = 1;
+    const std::string code = Code();
+    const Json onPhone = Held(State());
+    TearDown();
+
+    // Other progress on the computer, then the phone's code.
+    StartGame(nullptr, computer.path().string());
+    Do("dev MainWindow AddMoney\nrun 2\nclick LevelSpeed");
+    Do("dev Storage Save");
+    const SaveData before = save();
+    const std::string storedBefore = Stored();
+    EXPECT_EQ(Do("import " + code), "{\"imported\": true}\n");
+
+    // The scene was rebuilt on the imported save: world 2 with its own purse.
+    Json now = State();
+    EXPECT_EQ(Held(now), onPhone);
+    EXPECT_EQ(now["world"], 1);
+    EXPECT_EQ(save().Worlds[1].Money, 0.1 + 0.2);
+    EXPECT_EQ(Json::parse(Do("get MoneyText"))["text"], "0");
+
+    // The progress it replaced is kept, whole, under its own key.
+    std::vector<std::string> aside = KeysAside();
+    ASSERT_EQ(aside.size(), 1u);
+    std::string kept = Json::parse(Do("store get " + aside[0])).get<std::string>();
+    std::optional<SaveData> keptSave = SaveData::FromJson(kept);
+    ASSERT_TRUE(keptSave);
+    keptSave->LastTimePlay = before.LastTimePlay;
+    EXPECT_EQ(*keptSave, before);
+    EXPECT_NE(storedBefore, Stored());
+
+    // The import is on disk: a restart plays the imported game.
+    Do("restart 1");
+    EXPECT_EQ(Held(State()), onPhone);
+
+    // And the kept save can be brought back (written in place while the game is stopped).
+    Do("store set gamedata " + Json(kept).dump() + "\nkill");
+    Json back = State();
+    EXPECT_EQ(back["level"], before.PlayerLevel);
+    EXPECT_EQ(back["upgrades"][0][1], before.Worlds[0].Upgrades.LevelSpeed);
+}
+
+TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
+    StartGame(nullptr, phone.path().string());
+    Do("dev MainWindow AddMoney\nrun 1\nclick LevelObjects");
+    std::string good = Code();
+    std::string changed = good;
+    changed[good.size() / 2] = changed[good.size() / 2] == 'Q' ? 'R' : 'Q';
+    SaveData tooFar = save();
+    tooFar.Worlds[0].Upgrades.LevelFans = 1000;
+
+    Do("dev Storage Save");
+    const std::string stored = Stored();
+    const SaveData live = save();
+    const Json state = State();
+    const struct {
+        std::string code;
+        std::string error;
+    } bad[] = {
+        {good.substr(0, good.size() / 2), "This code is incomplete. Copy it again and paste all of it."},
+        {changed, "This code has been changed or damaged. Copy it again and paste all of it."},
+        {"hello", "This is not a Busker save code."},
+        {SaveCode::Encode(tooFar), "This code holds a save the game cannot use: the fans level of world 1 is 1000, "
+                                   "outside 0 to "},
+    };
+    for (const auto& b : bad) {
+        out.str("");
+        EXPECT_FALSE(driver->Execute("import " + b.code)) << b.error;
+        EXPECT_EQ(Json::parse(out.str())["error"].get<std::string>().rfind(b.error, 0), 0u) << out.str();
+    }
+    out.str("");
+    EXPECT_FALSE(driver->Execute("import"));
+    EXPECT_EQ(Stored(), stored);
+    EXPECT_EQ(save(), live);
+    EXPECT_EQ(State(), state);
+    EXPECT_TRUE(KeysAside().empty());
+}
+
+}  // namespace
