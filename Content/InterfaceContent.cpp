@@ -21,6 +21,7 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
 
@@ -486,8 +487,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {400, -111}, {400, 110}, "New world open!", {-16, 0, 0});
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
 
-    // ---- options: two switches; "on" means the sound or vibration is off ----
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -186}, {540, 330}, {1, 1});
+    // ---- options: two switches ("on" means the sound or vibration is off), and the save code ----
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -186}, {540, 460}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
     struct Row {
@@ -496,7 +497,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
         const char* icon;
         float y;
     };
-    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 18}, {"ToggleVibro", "Vibration", "IconVibro", -96}};
+    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 83}, {"ToggleVibro", "Vibration", "IconVibro", -31}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
         b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true, TextAnchor::MiddleLeft);
@@ -514,6 +515,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
         if (std::string(row.name) == "ToggleMusic") mw->ToggleMusic = toggle;
         else mw->ToggleVibro = toggle;
     }
+    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -150}, {230, 100}, "ButtonBlue", "Export", 40);
+    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -150}, {230, 100}, "ButtonBlue", "Import", 40);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
 
@@ -599,6 +602,20 @@ InterfaceRefs BuildInterface(Scene& scene) {
         selection->LocationButtons.push_back(loc);
     }
     mw->WorldSelectionWindow = selection;
+
+    // The save code: the field, what it holds or why it is refused, and the buttons.
+    GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, "SAVE CODE", card);
+    auto* transfer = transferWin->AddComponent<TransferWindow>();
+    transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
+    b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
+    transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
+    transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
+    transfer->CopyButton = b.CaptionButton("CopyButton", card, kCenter, {-210, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
+    transfer->PasteButton = b.CaptionButton("PasteButton", card, kCenter, {210, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
+    transfer->ConfirmButton =
+        b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen", "CONFIRM", 54);
+    mw->TransferWindow = transfer;
 
     // ---- purchase effects, in the world around the performer ----
     GameObject* effects = scene.CreateObject("InterfaceEffects");

@@ -37,6 +37,7 @@ struct AppServices {
     Haptics* haptics = nullptr;
     AdvertisingId* advertisingId = nullptr;
     LocalClock* clock = nullptr;
+    Clipboard* clipboard = nullptr;
 };
 
 // The interface layer answers which pointer is over a control and turns pointer input into clicks.
@@ -77,6 +78,7 @@ public:
     Haptics& haptics();
     AdvertisingId& advertisingId();
     LocalClock& clock();
+    Clipboard& clipboard();
     bool hasAds() const { return services_.ads != nullptr; }
 
     UiSystem* ui() const { return ui_.get(); }

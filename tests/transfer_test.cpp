@@ -1,6 +1,7 @@
 // Moving a save between two games as a code, through the driver, on real SQLite files.
 #include <filesystem>
 
+#include "Host/MemoryClipboard.h"
 #include "Scripts/Data/SaveCode.h"
 
 #include "tests/GameFixture.h"
@@ -16,8 +17,8 @@ protected:
     std::string Stored() { return Json::parse(Do("save"))["gamedata"].get<std::string>(); }
     std::vector<std::string> KeysAside() {
         std::vector<std::string> aside;
-        for (const std::string& k : Json::parse(Do("store keys")))
-            if (k.rfind(Storage::kBeforeImportKey, 0) == 0) aside.push_back(k);
+        for (const Json& k : Json::parse(Do("store keys")))
+            if (k.get<std::string>().rfind(Storage::kBeforeImportKey, 0) == 0) aside.push_back(k);
         return aside;
     }
     // The parts of the state that a save holds.
@@ -110,6 +111,62 @@ TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
     EXPECT_EQ(save(), live);
     EXPECT_EQ(State(), state);
     EXPECT_TRUE(KeysAside().empty());
+}
+
+TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {
+    StartGame(nullptr, phone.path().string());
+    save().PlayerLevel = 9;
+    save().Worlds[2].Money = 1234567;
+    const std::string otherGame = Code();
+    save() = SaveData::CreateEmpty();
+    MemoryClipboard& clipboard = game->clipboard();
+    auto message = [&] { return Json::parse(Do("get TransferWindow/MessageText"))["text"].get<std::string>(); };
+    auto shown = [&](const std::string& path) { return Json::parse(Do("get " + path))["active"].get<bool>(); };
+
+    // Export: the code is on the clipboard and in the field.
+    Do("click OptionsButton\nclick ExportButton\nstep");
+    EXPECT_EQ(State()["windows"], Json::array({"TransferWindow"}));
+    ASSERT_TRUE(clipboard.text_);
+    EXPECT_EQ(*clipboard.text_, Code());
+    EXPECT_EQ(message(), "The code is on the clipboard. Paste it into the game on your other device.");
+    std::string field = Json::parse(Do("get TransferWindow/CodeText"))["text"];
+    EXPECT_EQ(field.substr(0, 24), Code().substr(0, 24));
+    EXPECT_FALSE(shown("TransferWindow/ConfirmButton"));
+
+    // Where the clipboard refuses, COPY tries again.
+    clipboard.refuse = true;
+    clipboard.text_.reset();
+    Do("click TransferWindow/CopyButton");
+    EXPECT_EQ(message(), "The clipboard refused the code. Press COPY to try again.");
+    clipboard.refuse = false;
+    Do("click TransferWindow/CopyButton");
+    EXPECT_EQ(clipboard.text_, Code());
+
+    // Import: a refused paste says why and offers nothing to confirm.
+    Do("click TransferWindow/CloseButton\nrun 1\nclick ImportButton\nstep");
+    EXPECT_FALSE(shown("TransferWindow/CopyButton"));
+    clipboard.text_ = otherGame.substr(0, 100);
+    Do("click TransferWindow/PasteButton");
+    EXPECT_EQ(message(), "This code is incomplete. Copy it again and paste all of it.");
+    EXPECT_FALSE(shown("TransferWindow/ConfirmButton"));
+    clipboard.refuse = true;
+    Do("click TransferWindow/PasteButton");
+    EXPECT_EQ(message(), "The clipboard could not be read. Copy the code again and allow pasting.");
+    clipboard.refuse = false;
+
+    // A valid one shows what it holds; nothing changes before CONFIRM.
+    clipboard.text_ = otherGame + "\n";
+    Do("click TransferWindow/PasteButton");
+    EXPECT_EQ(message().rfind("Level 10\n", 0), 0u) << message();
+    EXPECT_NE(message().find(": 1.23M"), std::string::npos) << message();
+    EXPECT_EQ(State()["level"], 0);
+    EXPECT_TRUE(KeysAside().empty());
+    Do("click TransferWindow/ConfirmButton\nstep 0.016 2");
+    Json now = State();
+    EXPECT_EQ(now["level"], 9);
+    EXPECT_EQ(now["money"][2], 1234567);
+    EXPECT_EQ(now["windows"], Json::array());
+    EXPECT_EQ(KeysAside().size(), 1u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/LevelUpWindow.h"
+#include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
 
@@ -58,6 +59,8 @@ void MainWindow::Awake() {
     OptionsButton->onClick.AddListener([this] { ClickOptions(); });
     ToggleVibro->onValueChanged.AddListener([this](bool isOn) { VibroChange(isOn); });
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
+    ExportButton->onClick.AddListener([this] { ClickExport(); });
+    ImportButton->onClick.AddListener([this] { ClickImport(); });
 }
 
 void MainWindow::Start() { CheckWelcomeBack(); }
@@ -181,6 +184,10 @@ void MainWindow::ClickReset() {
     Storage::Instance()->ClearSaveData();
     app().ReloadActiveScene();
 }
+
+void MainWindow::ClickExport() { TransferWindow->ShowExport(); }
+
+void MainWindow::ClickImport() { TransferWindow->ShowImport(); }
 
 void MainWindow::ChangeType(int) {
     MainManager* mm = MainManager::Instance();

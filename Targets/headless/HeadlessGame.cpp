@@ -3,6 +3,7 @@
 #include "Content/Content.h"
 #include "Host/HouseAdService.h"
 #include "Host/LimitedAdvertisingId.h"
+#include "Host/MemoryClipboard.h"
 #include "Host/MemorySettingsStore.h"
 #include "Host/Native/CurlHttpClient.h"
 #include "Host/Native/SqliteSettingsStore.h"
@@ -31,6 +32,7 @@ struct HeadlessGame::Services {
     LoggingHaptics haptics;
     LimitedAdvertisingId advertisingId;
     SystemClock clock;
+    MemoryClipboard clipboard;
 };
 
 HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
@@ -75,6 +77,7 @@ void HeadlessGame::Start() {
     s.haptics = setup_.haptics ? setup_.haptics : &services_->haptics;
     s.advertisingId = &services_->advertisingId;
     s.clock = &services_->clock;
+    s.clipboard = setup_.clipboard ? setup_.clipboard : &services_->clipboard;
     app_ = std::make_unique<App>(options_, s);
     HouseAdService* ads = ads_;
     app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
@@ -104,3 +107,8 @@ void HeadlessGame::LetTimePass(double seconds) {
 }
 
 int HeadlessGame::hapticImpacts() const { return services_ ? services_->haptics.impacts : 0; }
+
+MemoryClipboard& HeadlessGame::clipboard() {
+    if (!services_) MakeServices();
+    return services_->clipboard;
+}

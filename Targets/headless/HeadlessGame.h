@@ -11,12 +11,14 @@
 
 class HouseAdService;
 class SystemClock;
+class MemoryClipboard;
 
 // What a windowed target changes; the defaults are the driver's.
 struct GameSetup {
     bool windowed = false;
     bool scriptedAds = true;      // false: loads, fills and videos run on their own time
     Haptics* haptics = nullptr;   // null: impulses are counted and logged
+    Clipboard* clipboard = nullptr;  // null: one of the process's own (clipboard())
 };
 
 class HeadlessGame {
@@ -41,6 +43,8 @@ public:
     // The app's focus follows the window's (or the driver's) and any full-screen ad.
     FocusKeeper& focus() { return focus_; }
     int hapticImpacts() const;
+    // The clipboard the game uses when the setup gives none.
+    MemoryClipboard& clipboard();
 
 private:
     struct Services;

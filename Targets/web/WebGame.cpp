@@ -78,6 +78,7 @@ void WebGame::Start() {
     s.haptics = &haptics_;
     s.advertisingId = &advertisingId_;
     s.clock = &clock_;
+    s.clipboard = &clipboard_;
     app_ = std::make_unique<App>(options_, s);
     app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     HouseAdService* ads = ads_.get();
@@ -139,6 +140,7 @@ void WebGame::Frame() {
         lastFrameMs_ = now;
         ResizeCanvas();
         input_.NextFrame(app_->input());
+        clipboard_.Poll();
         app_->Step(static_cast<float>(dt));
         Draw();
         if (!firstFrameDrawn_) {

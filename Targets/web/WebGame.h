@@ -12,6 +12,7 @@
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
+#include "Host/Web/WebClipboard.h"
 #include "Host/Web/WebClock.h"
 #include "Host/Web/WebHaptics.h"
 #include "Engine/App.h"
@@ -75,6 +76,7 @@ private:
     WebHaptics haptics_;
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
+    WebClipboard clipboard_;
     std::unique_ptr<App> app_;
     std::unique_ptr<render::Renderer> renderer_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
