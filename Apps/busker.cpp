@@ -1,4 +1,6 @@
 // busker: the game. `--headless` runs the scripted driver; otherwise the desktop window opens.
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -7,6 +9,8 @@
 
 #include "Engine/Log.h"
 #include "Targets/headless/Driver.h"
+#include "Targets/headless/FdLineReader.h"
+#include "Targets/headless/QuitSignals.h"
 #include "Targets/headless/HeadlessGame.h"
 #ifdef BUSKER_HAS_DESKTOP
 #include "Targets/desktop/DesktopGame.h"
@@ -84,6 +88,8 @@ int main(int argc, char** argv) {
     }
     if (!rest.empty()) return Usage("unknown option " + rest.front());
 
+    // Installed before the start, so a signal at any moment still ends with the quit save.
+    QuitSignals signals;
     HeadlessGame game(options);
     try {
         game.Start();
@@ -92,7 +98,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     Driver driver(game, std::cout);
-    if (script.empty()) return driver.Run(std::cin);
+    driver.SetStopRequested(&QuitSignals::Raised);
+    if (script.empty()) {
+        FdLineReader in(STDIN_FILENO, signals.wakeFd());
+        return driver.Run([&in](std::string& line) { return in.Next(line); });
+    }
     std::ifstream in(script);
     if (!in) {
         std::cerr << "busker: cannot read " << script << "\n";

@@ -105,3 +105,56 @@ TEST_F(DriverTest, AVideoStopsTheGamesTimeAndTakesItsFocusAsOnAPhone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each refused with an error line, and nothing done: no frame, no clock moved, no close.
+TEST_F(DriverTest, NumbersOutOfRangeAreErrorsThatChangeNothing) {
+    StartGame();
+    const char* bad[] = {"run 1e30",         "run nan",          "run inf",        "run 1e400",
+                         "step 0.01 3e9",    "step 0.01 -1",     "step 0.01 2.5",  "step nan 1",
+                         "step 1e30 1",      "step -0.1",        "tap nan 5",      "tap 1e39 5",
+                         "ad revenue nan House exact",           "ad revenue inf House exact",
+                         "ad revenue -1 House exact",            "restart 3e38",   "restart nan",
+                         "kill 1e300",       "clock +3e38",      "clock +nan",     "clock +-5"};
+    const double t0 = app().time().time;
+    const double clock0 = app().clock().Now().ToSeconds();
+    for (const char* line : bad) {
+        out.str("");
+        EXPECT_FALSE(driver->Execute(line)) << line;
+        auto j = nlohmann::json::parse(out.str());
+        EXPECT_TRUE(j.contains("error")) << line;
+        ASSERT_TRUE(game->running()) << line;
+    }
+    EXPECT_EQ(app().time().time, t0);
+    EXPECT_NEAR(app().clock().Now().ToSeconds(), clock0, 60);
+
+    // The largest amounts still work, up to the clock's century in all.
+    Do("clock +3155760000");
+    EXPECT_FALSE(driver->Execute("clock +1"));
+    EXPECT_FALSE(driver->Execute("restart 1"));
+    EXPECT_TRUE(game->running());
+    Do("restart 0");
+}
+
+// Bytes that are not UTF-8 reach the answer as U+FFFD; every answer is one line that parses.
+TEST_F(DriverTest, EveryAnswerIsValidUtf8) {
+    StartGame();
+    Do("store set odd \"a\\u00e9b\"");
+    game->store().SetString("raw", std::string("caf\xc3\xa9 \xff\xfe end"));
+    const char* lines[] = {"\xff", "get Money\xc3(", "click \xed\xa0\x80", "dev \xe2\x82 Load",
+                           "\"\xff\" ", "store get raw", "store get odd", "get \"\\ud800\"", "store keys"};
+    for (const char* line : lines) {
+        out.str("");
+        driver->Execute(line);
+        const std::string answer = out.str();
+        ASSERT_FALSE(answer.empty()) << line;
+        EXPECT_EQ(answer.find('\n'), answer.size() - 1) << line;
+        auto j = nlohmann::json::parse(answer, nullptr, false);  // refuses text that is not UTF-8
+        EXPECT_FALSE(j.is_discarded()) << line << " -> " << answer;
+    }
+    EXPECT_EQ(Do("store get raw"), "\"caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd end\"\n");
+    EXPECT_EQ(Do("store get odd"), "\"a\xc3\xa9" "b\"\n");
+}
+
+}  // namespace

@@ -29,5 +29,7 @@ DateTime SystemClock::Now() {
 void SystemClock::Advance(double seconds) {
     if (!(seconds >= 0) || !std::isfinite(seconds))
         throw std::invalid_argument("SystemClock::Advance: the clock only moves forward");
+    if (seconds > kMaxOffset - offsetSeconds_)
+        throw std::invalid_argument("SystemClock::Advance: past the last date the clock can show");
     offsetSeconds_ += seconds;
 }

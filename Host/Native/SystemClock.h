@@ -6,7 +6,12 @@
 class SystemClock final : public LocalClock {
 public:
     DateTime Now() override;
-    // Moves the clock forward; a negative amount is refused (std::invalid_argument).
+    // How far the clock may be moved in all: a century keeps every date a four-digit year and
+    // inside what the system clock can count.
+    static constexpr double kMaxOffset = 100 * 365.25 * 86400;
+
+    // Moves the clock forward; a negative amount, or one past kMaxOffset in all, is refused
+    // (std::invalid_argument).
     void Advance(double seconds);
     double Offset() const { return offsetSeconds_; }
 

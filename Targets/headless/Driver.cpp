@@ -1,5 +1,6 @@
 #include "Targets/headless/Driver.h"
 
+#include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -27,16 +28,28 @@ struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-float Number(const std::vector<std::string>& words, size_t i, const char* what) {
+std::string Plain(double v) {
+    std::ostringstream s;
+    s.imbue(std::locale::classic());
+    s << v;
+    return s.str();
+}
+
+// A number in [lo, hi]; anything else (not a number, NaN, infinite, out of range) is an error that
+// names the range, never a silent clamp or a wrapped-around value.
+double Number(const std::vector<std::string>& words, size_t i, const char* what, double lo, double hi) {
     if (i >= words.size()) throw CommandError(std::string("missing ") + what);
+    double v = 0;
     try {
         size_t used = 0;
-        float v = std::stof(words[i], &used);
-        if (used != words[i].size() || !std::isfinite(v)) throw CommandError("");
-        return v;
+        v = std::stod(words[i], &used);
+        if (used != words[i].size()) throw CommandError("");
     } catch (...) {
         throw CommandError(std::string("bad ") + what + ": " + words[i]);
     }
+    if (!(v >= lo && v <= hi))
+        throw CommandError(std::string(what) + " out of range (" + Plain(lo) + " to " + Plain(hi) + "): " + words[i]);
+    return v;
 }
 
 void Arity(const std::vector<std::string>& words, size_t min, size_t max) {
@@ -44,6 +57,14 @@ void Arity(const std::vector<std::string>& words, size_t min, size_t max) {
 }
 
 constexpr float kFrame = 1.f / 60.f;
+// Beyond these a command would run for days or its count would not fit: refused, not cut short.
+constexpr double kMaxFrameSeconds = 86400;
+constexpr double kMaxFrames = 1e8;
+constexpr double kMaxRunSeconds = 1e6;
+
+// Every line the driver prints is valid UTF-8: bytes that are not (from a command line, a stored
+// text) show as U+FFFD rather than stopping the driver before its quit save.
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 }  // namespace
 
 std::vector<std::string> Driver::Split(const std::string& line) {
@@ -72,10 +93,10 @@ std::vector<std::string> Driver::Split(const std::string& line) {
 }
 
 void Driver::Frames(float seconds, int frames) {
-    for (int i = 0; i < frames; ++i) game_.app().Step(seconds);
+    for (int i = 0; i < frames && !Stopping(); ++i) game_.app().Step(seconds);
 }
 
-void Driver::Run(float seconds) {
+void Driver::Run(double seconds) {
     int frames = static_cast<int>(std::ceil(seconds / kFrame - 1e-4));
     Frames(kFrame, frames);
 }
@@ -111,7 +132,7 @@ std::string Driver::State() {
     for (BaseWindow* w : windows)
         if (w->isWindowActive()) open.push_back(w->gameObject().name());
     s["windows"] = open;
-    return s.dump();
+    return Dump(s);
 }
 
 namespace {
@@ -154,7 +175,7 @@ std::string Driver::Get(const std::string& path) {
     }
     if (Toggle* toggle = node.GetComponent<Toggle>()) j["value"] = toggle->isOn();
     else if (Slider* slider = node.GetComponent<Slider>()) j["value"] = slider->value();
-    return j.dump();
+    return Dump(j);
 }
 
 bool Driver::Execute(const std::string& line) {
@@ -165,18 +186,17 @@ bool Driver::Execute(const std::string& line) {
         if (!game_.running() && cmd != "quit") throw CommandError("the game is not running");
         if (cmd == "step") {
             Arity(w, 1, 3);
-            float seconds = w.size() > 1 ? Number(w, 1, "seconds") : kFrame;
-            float frames = w.size() > 2 ? Number(w, 2, "frames") : 1;
-            if (seconds < 0 || frames < 0 || frames != std::floor(frames)) throw CommandError("bad step");
-            Frames(seconds, static_cast<int>(frames));
+            double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, kMaxFrameSeconds) : kFrame;
+            double frames = w.size() > 2 ? Number(w, 2, "frames", 0, kMaxFrames) : 1;
+            if (frames != std::floor(frames)) throw CommandError("frames must be a whole number: " + w[2]);
+            Frames(static_cast<float>(seconds), static_cast<int>(frames));
         } else if (cmd == "run") {
             Arity(w, 2, 2);
-            float seconds = Number(w, 1, "seconds");
-            if (seconds < 0) throw CommandError("bad seconds");
-            Run(seconds);
+            Run(Number(w, 1, "seconds", 0, kMaxRunSeconds));
         } else if (cmd == "tap") {
             Arity(w, 3, 3);
-            Tap(Number(w, 1, "x"), Number(w, 2, "y"));
+            Tap(static_cast<float>(Number(w, 1, "x", -FLT_MAX, FLT_MAX)),
+                static_cast<float>(Number(w, 2, "y", -FLT_MAX, FLT_MAX)));
         } else if (cmd == "state") {
             Arity(w, 1, 1);
             out_ << State() << "\n";
@@ -185,12 +205,12 @@ bool Driver::Execute(const std::string& line) {
             std::optional<std::string> text = game_.store().GetString(Storage::kKey);
             json j;
             j["gamedata"] = text ? json(*text) : json(nullptr);
-            out_ << j.dump() << "\n";
+            out_ << Dump(j) << "\n";
         } else if (cmd == "export") {
             Arity(w, 1, 1);
             json j;
             j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
-            out_ << j.dump() << "\n";
+            out_ << Dump(j) << "\n";
         } else if (cmd == "import") {
             Arity(w, 2, 2);
             SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
@@ -206,10 +226,10 @@ bool Driver::Execute(const std::string& line) {
             SettingsStore& store = game_.store();
             const std::string& op = w[1];
             if (op == "keys" && w.size() == 2) {
-                out_ << json(store.Keys()).dump() << "\n";
+                out_ << Dump(json(store.Keys())) << "\n";
             } else if (op == "get" && w.size() == 3) {
                 std::optional<std::string> v = store.GetString(w[2]);
-                out_ << (v ? json(*v) : json(nullptr)).dump() << "\n";
+                out_ << Dump(v ? json(*v) : json(nullptr)) << "\n";
             } else if (op == "set" && w.size() == 4) {
                 store.SetString(w[2], w[3]);
                 store.Save();
@@ -249,13 +269,7 @@ bool Driver::Execute(const std::string& line) {
             else if (op == "close" && w.size() == 2) ads.ScriptClose();
             else if (op == "display-fail" && w.size() == 2) ads.ScriptDisplayFail();
             else if (op == "revenue" && w.size() == 5) {
-                double revenue;
-                try {
-                    revenue = std::stod(w[2]);
-                } catch (...) {
-                    throw CommandError("bad revenue: " + w[2]);
-                }
-                ads.ScriptRevenue(revenue, w[3], w[4]);
+                ads.ScriptRevenue(Number(w, 2, "revenue", 0, DBL_MAX), w[3], w[4]);
             } else if (op == "show" && w.size() == 2) {
                 if (!AdsController::Instance) throw CommandError("no ad controller");
                 AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
@@ -270,13 +284,11 @@ bool Driver::Execute(const std::string& line) {
         } else if (cmd == "clock") {
             Arity(w, 2, 2);
             if (w[1].empty() || w[1][0] != '+') throw CommandError("usage: clock +SECONDS");
-            float seconds = Number({w[1].substr(1)}, 0, "seconds");
-            if (seconds < 0) throw CommandError("bad seconds");
-            game_.LetTimePass(seconds);
+            game_.LetTimePass(Number({w[1].substr(1)}, 0, "seconds", 0, game_.clockRoom()));
         } else if (cmd == "restart" || cmd == "kill") {
             Arity(w, 1, 2);
-            float seconds = w.size() > 1 ? Number(w, 1, "seconds") : 0;
-            if (seconds < 0) throw CommandError("bad seconds");
+            // Checked before the close, so a refused amount leaves the game running.
+            double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, game_.clockRoom()) : 0;
             if (cmd == "restart") game_.Close();
             else game_.Kill();
             game_.LetTimePass(seconds);
@@ -292,15 +304,19 @@ bool Driver::Execute(const std::string& line) {
     } catch (const std::exception& e) {
         json err;
         err["error"] = e.what();
-        out_ << err.dump() << "\n";
+        out_ << Dump(err) << "\n";
         return false;
     }
 }
 
 int Driver::Run(std::istream& in) {
+    return Run([&in](std::string& line) { return static_cast<bool>(std::getline(in, line)); });
+}
+
+int Driver::Run(const std::function<bool(std::string&)>& next) {
     bool failed = false;
     std::string line;
-    while (!quit_ && std::getline(in, line)) {
+    while (!quit_ && !Stopping() && next(line)) {
         if (!Execute(line)) failed = true;
         out_.flush();
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The scripted driver: one command a line in, one JSON object a line out for the commands that answer.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -14,14 +15,19 @@ public:
     bool Execute(const std::string& line);
     // Runs every line of `in` until its end or `quit`; the exit status: 1 if any command failed.
     int Run(std::istream& in);
+    // The same over lines that `next` gives until it returns false.
+    int Run(const std::function<bool(std::string&)>& next);
     bool quitRequested() const { return quit_; }
+    // Asked between commands and between frames: once true, the run saves and ends as at the end of
+    // its input (a quit signal).
+    void SetStopRequested(std::function<bool()> stop) { stop_ = std::move(stop); }
 
     // Splits a line into words; a word in double quotes is a JSON string and may hold spaces.
     static std::vector<std::string> Split(const std::string& line);
 
 private:
     void Frames(float seconds, int frames);
-    void Run(float seconds);
+    void Run(double seconds);
     void Tap(float x, float y);
     std::string State();
     GameObject& Node(const std::string& path);
@@ -31,4 +37,6 @@ private:
     HeadlessGame& game_;
     std::ostream& out_;
     bool quit_ = false;
+    std::function<bool()> stop_;
+    bool Stopping() const { return stop_ && stop_(); }
 };

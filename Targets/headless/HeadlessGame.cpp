@@ -1,5 +1,7 @@
 #include "Targets/headless/HeadlessGame.h"
 
+#include <stdexcept>
+
 #include "Content/Content.h"
 #include "Host/HouseAdService.h"
 #include "Host/LimitedAdvertisingId.h"
@@ -102,8 +104,17 @@ void HeadlessGame::Kill() {
 }
 
 void HeadlessGame::LetTimePass(double seconds) {
-    if (services_) services_->clock.Advance(seconds);
-    else clockOffset_ += seconds;
+    if (services_) {
+        services_->clock.Advance(seconds);
+        return;
+    }
+    if (!(seconds >= 0 && seconds <= clockRoom()))
+        throw std::invalid_argument("HeadlessGame::LetTimePass: out of the clock's range");
+    clockOffset_ += seconds;
+}
+
+double HeadlessGame::clockRoom() const {
+    return SystemClock::kMaxOffset - (services_ ? services_->clock.Offset() : clockOffset_);
 }
 
 int HeadlessGame::hapticImpacts() const { return services_ ? services_->haptics.impacts : 0; }

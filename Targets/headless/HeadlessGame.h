@@ -33,8 +33,9 @@ public:
     // A crash: the app is gone at once, no callbacks run.
     void Kill();
     bool running() const { return app_ != nullptr; }
-    // Moves the wall clock forward, also while the app is closed.
+    // Moves the wall clock forward, also while the app is closed; at most clockRoom() seconds.
     void LetTimePass(double seconds);
+    double clockRoom() const;
 
     App& app() { return *app_; }
     HouseAdService& ads() { return *ads_; }
