@@ -603,7 +603,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
     }
     mw->WorldSelectionWindow = selection;
 
-    // The save code: the field, what it holds or why it is refused, and the buttons.
+    // The save code: the field, what it holds or why it is refused, COPY when exporting or PASTE when
+    // importing, and CONFIRM once a pasted code is good.
     GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, "SAVE CODE", card);
     auto* transfer = transferWin->AddComponent<TransferWindow>();
     transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
@@ -611,8 +612,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
     b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
     transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
     transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
-    transfer->CopyButton = b.CaptionButton("CopyButton", card, kCenter, {-210, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
-    transfer->PasteButton = b.CaptionButton("PasteButton", card, kCenter, {210, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
+    transfer->CopyButton = b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
+    transfer->PasteButton = b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
     transfer->ConfirmButton =
         b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen", "CONFIRM", 54);
     mw->TransferWindow = transfer;

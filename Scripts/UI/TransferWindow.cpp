@@ -30,6 +30,7 @@ void TransferWindow::OnAwake() {
 void TransferWindow::ShowExport() {
     ShowWindow();
     _code = SaveCode::Encode(Storage::Instance()->SaveData);
+    _exporting = true;
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     Copy();
@@ -38,6 +39,7 @@ void TransferWindow::ShowExport() {
 void TransferWindow::ShowImport() {
     ShowWindow();
     _code.clear();
+    _exporting = false;
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     MessageText->text = "Copy the code of your other game, then press PASTE.";
@@ -87,7 +89,8 @@ void TransferWindow::ClickConfirm() {
 }
 
 void TransferWindow::ShowCode() {
-    CopyButton->gameObject().SetActive(!_code.empty());
+    CopyButton->gameObject().SetActive(_exporting);
+    PasteButton->gameObject().SetActive(!_exporting);
     CodeText->text = _code.empty() ? "(no code yet)" : Abbreviated(_code);
 }
 

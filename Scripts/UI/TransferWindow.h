@@ -1,7 +1,7 @@
 #pragma once
 // Taking the save out as a code and bringing one in. Export fills the field with the current save's
-// code and puts it on the clipboard; COPY tries again where the clipboard refused. Import starts with
-// an empty field; PASTE fills it from the clipboard and checks the code at once: a refused code says
+// code and puts it on the clipboard; its COPY tries again where the clipboard refused. Import starts
+// with an empty field; its PASTE fills it from the clipboard and checks the code at once: a refused code says
 // why, a valid one shows what it holds, and only CONFIRM replaces the game, keeping the old save aside.
 #include <string>
 
@@ -39,4 +39,5 @@ private:
     void Copy();
 
     std::string _code;
+    bool _exporting = false;  // the field holds this game's code, not a pasted one
 };

@@ -58,8 +58,15 @@ describe("a save code in the browser", () => {
   const message = async () => (await game.node("TransferWindow/MessageText")).text;
   const clipboard = () => game.page.evaluate(() => navigator.clipboard.readText());
   const setClipboard = (text) => game.page.evaluate((t) => navigator.clipboard.writeText(t), text);
+  // Taps a control once it is shown, clickable and still: a window pops in, moving its buttons.
   const tapWhenShown = async (path) => {
-    await game.until(() => game.node(path), (n) => n.active && n.interactable, 3000, path);
+    let last = null;
+    await game.until(async () => {
+      const n = await game.node(path);
+      const still = last !== null && JSON.stringify(n.rect) === JSON.stringify(last);
+      last = n.rect;
+      return n.active && n.interactable && still;
+    }, (ok) => ok, 5000, path);
     await game.tapNode(path);
   };
 
