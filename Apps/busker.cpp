@@ -21,7 +21,7 @@ namespace {
 int Usage(const std::string& problem) {
     std::cerr << "busker: " << problem << "\n"
               << "usage: busker [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--screen WxH]\n"
-              << "              [--culture NAME] [--config PATH] [--revenue-url URL]\n"
+              << "              [--culture NAME] [--config PATH] [--revenue-url URL] [--game-clock]\n"
               << "       window: [--fps 30|60] [--no-vsync] [--screenshot FILE.png --after SECONDS]\n";
     return 2;
 }
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     AppOptions options;
     options.assetsDir = BUSKER_ASSETS_DIR;
     bool headless = false;
+    bool gameClock = false;
     bool screenGiven = false;
     std::string script;
     std::vector<std::string> rest;
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         std::optional<std::string> v;
         if (a == "--headless") {
             headless = true;
+        } else if (a == "--game-clock") {
+            gameClock = true;
         } else if (a == "--script" || a == "--data-dir" || a == "--seed" || a == "--screen" || a == "--culture" ||
                    a == "--config" || a == "--revenue-url") {
             if (!(v = value())) return Usage(a + " needs a value");
@@ -90,7 +93,9 @@ int main(int argc, char** argv) {
 
     // Installed before the start, so a signal at any moment still ends with the quit save.
     QuitSignals signals;
-    HeadlessGame game(options);
+    GameSetup setup;
+    setup.gameClock = gameClock;
+    HeadlessGame game(options, setup);
     try {
         game.Start();
     } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/SaveStatusBanner.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
@@ -624,6 +625,14 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->SfxOSpeed = b.Effect("SfxOSpeed", effects, {0, 1.0f, 0}, Color::Hex(0x6FC8FF), Color{0.3f, 0.5f, 1, 0}, 36);
     mw->SfxFans = b.Effect("SfxFans", effects, {0, 0.6f, 1.5f}, Color::Hex(0xFF8DB3), Color{0.9f, 0.3f, 0.6f, 0}, 36);
     mw->ObjectUpSfx = b.Effect("ObjectUpSfx", effects, {0, 2.2f, 0}, Color{1, 1, 1, 1}, Color{1, 0.9f, 0.5f, 0}, 24);
+
+    // ---- the save warning, last on the canvas so no window hides it; it takes no pointer ----
+    auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
+    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 440}, {900, 76});
+    b.Picture(strip, "PanelSmall", Color{0.55f, 0.1f, 0.14f, 0.9f});
+    b.Label("Text", strip, SaveStatusBanner::kText, 38, kCenter, {0, 2}, {860, 60});
+    strip->SetActive(false);
+    saveStatus->Banner = strip;
 
     return InterfaceRefs{mw, moneyPool};
 }

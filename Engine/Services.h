@@ -9,10 +9,33 @@
 
 #include "Engine/Culture.h"
 
+// Whether the store can keep what the game hands it. Logs name the state only, never a value.
+enum class StoreHealth {
+    Ok,
+    Unread,        // what is stored could not be read at start: nothing is written over it
+    ReadOnly,      // the storage takes no writes
+    InUse,         // another game holds the same data
+    WriteFailing,  // writes fail for now; what was not written is kept and tried again
+};
+
+inline const char* StoreHealthName(StoreHealth health) {
+    switch (health) {
+        case StoreHealth::Ok: return "ok";
+        case StoreHealth::Unread: return "not read";
+        case StoreHealth::ReadOnly: return "read-only";
+        case StoreHealth::InUse: return "in use by another game";
+        case StoreHealth::WriteFailing: return "writes failing";
+    }
+    return "unknown";
+}
+
 // A persistent key-value store of texts.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
+    // Anything but Ok puts the banner "Progress can't be saved right now" on screen. The game plays on
+    // from memory either way.
+    virtual StoreHealth Health() { return StoreHealth::Ok; }
     virtual bool HasKey(const std::string& key) = 0;
     virtual std::optional<std::string> GetString(const std::string& key) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;

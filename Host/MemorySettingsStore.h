@@ -15,6 +15,10 @@ public:
     std::vector<std::string> Keys() override;
     void Save() override;
     bool WaitUntilStored(std::chrono::milliseconds timeout) override;
+    StoreHealth Health() override { return health_; }
+
+    // Tests play a store in trouble with it.
+    void SetHealth(StoreHealth health) { health_ = health; }
 
     // What the last Save() handed over.
     const std::map<std::string, std::string>& Stored() const { return stored_; }
@@ -24,4 +28,5 @@ private:
     std::map<std::string, std::string> values_;
     std::map<std::string, std::string> stored_;
     int saveCount_ = 0;
+    StoreHealth health_ = StoreHealth::Ok;
 };

@@ -1,14 +1,19 @@
 #include "Host/Native/SqliteSettingsStore.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "Engine/Log.h"
 
@@ -18,11 +23,38 @@ namespace {
 // Long enough for a slow disk to take the last save, short enough that quitting never hangs.
 constexpr std::chrono::milliseconds kDrainTimeout{3000};
 constexpr int kBusyTimeoutMs = 2000;
+// A file held by another program for a moment (a backup, a second game closing) is read after a
+// short wait; longer than that, the game plays without saving rather than keep the player waiting.
+constexpr std::chrono::milliseconds kStartRetryFor{1500};
+constexpr std::chrono::milliseconds kStartRetryEvery{100};
+constexpr int kStartBusyTimeoutMs = 250;
+// Our own code for an open refused because another game holds the directory.
+constexpr int kInUse = -1;
 
 bool IsDamaged(int rc) { return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT; }
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 // Log lines name the file only: the full path carries the user's home directory.
 const char* kFileName = "settings.db";
+const char* kLockName = "settings.lock";
+
+std::string Message(int rc, sqlite3* db) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
+
+// A URI for sqlite3_open_v2 with the path's unusual characters escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
 }  // namespace
 
 std::string DefaultDataDir() {
@@ -57,6 +89,7 @@ SqliteSettingsStore::~SqliteSettingsStore() {
     if (!pending_.empty())
         Log::Warning("settings store: " + std::to_string(pending_.size()) + " changes not stored at exit");
     Close();
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool SqliteSettingsStore::HasKey(const std::string& key) { return values_.count(key) != 0; }
@@ -84,6 +117,11 @@ std::vector<std::string> SqliteSettingsStore::Keys() {
 }
 
 void SqliteSettingsStore::Save() {
+    if (!writable_) {
+        // The game plays on from memory; nothing reaches the file it must not touch.
+        dirty_.clear();
+        return;
+    }
     // Copy the changes out before taking the lock, so the writer is never held up by the copies.
     Changes changes;
     for (const std::string& key : dirty_) {
@@ -106,11 +144,22 @@ void SqliteSettingsStore::Save() {
 bool SqliteSettingsStore::StoredLocked() const { return !writing_ && !handedOver_ && pending_.empty(); }
 
 bool SqliteSettingsStore::WaitUntilStored(std::chrono::milliseconds timeout) {
+    if (!writable_) return false;
     std::unique_lock lock(mutex_);
     idle_.wait_for(lock, timeout, [this] {
-        return StoredLocked() || (!writing_ && !handedOver_ && lastFailed_);
+        return StoredLocked() || (!writing_ && !handedOver_ && lastFailed_) || !writable_;
     });
-    return StoredLocked();
+    return StoredLocked() && writable_;
+}
+
+int SqliteSettingsStore::Synchronous() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !writing_; });
+    if (!db_) return -1;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), "PRAGMA synchronous", -1, &raw, nullptr) != SQLITE_OK) return -1;
+    Stmt stmt(raw);
+    return sqlite3_step(stmt.get()) == SQLITE_ROW ? sqlite3_column_int(stmt.get(), 0) : -1;
 }
 
 void SqliteSettingsStore::WriterLoop() {
@@ -126,17 +175,22 @@ void SqliteSettingsStore::WriterLoop() {
         lock.unlock();
 
         std::string error;
-        const bool ok = Write(batch, error);
-        if (!ok) {
-            Log::Error("settings store: could not write " + std::to_string(batch.size()) + " key(s) to " +
+        Changes failed;
+        Write(batch, failed, error);
+        const bool ok = failed.empty();
+        // Reported when writing starts to fail and when it works again, not at every save.
+        if (!ok && !failedBefore && writable_) {
+            Log::Error("settings store: could not write " + std::to_string(failed.size()) + " key(s) to " +
                        kFileName + " (" + error + "); kept for the next save");
-        } else if (failedBefore) {
+        } else if (ok && failedBefore) {
             Log::Info(std::string("settings store: ") + kFileName + " is written again");
         }
+        if (writable_) health_ = ok ? StoreHealth::Ok : StoreHealth::WriteFailing;
 
         lock.lock();
-        // A failed batch goes back, under any newer value handed over meanwhile.
-        if (!ok) pending_.merge(batch);
+        // What failed goes back, under any newer value handed over meanwhile.
+        if (!writable_) failed.clear();
+        pending_.merge(failed);
         writing_ = false;
         lastFailed_ = !ok;
         idle_.notify_all();
@@ -144,24 +198,80 @@ void SqliteSettingsStore::WriterLoop() {
 }
 
 void SqliteSettingsStore::Load() {
+    std::error_code ec;
+    // Whether a file that could hold a save may be there: only then is there anything to protect.
+    const bool mayExist = fs::exists(path_, ec) || (ec && ec != std::errc::no_such_file_or_directory &&
+                                                     ec != std::errc::not_a_directory);
     std::string error;
-    int rc = Open(error);
-    if (rc == SQLITE_OK) rc = ReadAll(error);
-    if (IsDamaged(rc)) {
-        Log::Error(std::string("settings store: ") + kFileName + " is damaged (" + error +
-                   "); it is kept aside and the settings start empty");
+    int rc = SQLITE_OK;
+    const auto giveUp = std::chrono::steady_clock::now() + kStartRetryFor;
+    for (;;) {
         values_.clear();
-        Close();
-        SetAside();
         rc = Open(error);
-        if (rc == SQLITE_OK) rc = ReadAll(error);
-    }
-    if (rc != SQLITE_OK) {
-        Log::Error(std::string("settings store: cannot open ") + kFileName + " (" + error +
-                   "); going on without it, retrying at every save");
-        values_.clear();
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db_.get(), kStartBusyTimeoutMs);
+            rc = ReadAll(error);
+            if (db_) sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+        }
+        if (IsDamaged(rc)) {
+            Log::Error(std::string("settings store: ") + kFileName + " is damaged (" + error +
+                       "); it is kept aside and the settings start empty");
+            values_.clear();
+            Close();
+            SetAside();
+            rc = Open(error);
+            if (rc == SQLITE_OK) rc = ReadAll(error);
+        }
+        if (rc == SQLITE_OK || rc == kInUse || !mayExist) break;
         Close();
+        values_.clear();
+        // A file that is there but cannot be opened for writing may still be read; one that is busy
+        // is waited for, never read past its lock.
+        if (!IsBusy(rc) && OpenReadOnly(error) == SQLITE_OK && ReadAll(error) == SQLITE_OK) {
+            writable_ = false;
+            health_ = StoreHealth::ReadOnly;
+            Log::Error(std::string("settings store: ") + kFileName +
+                       " can only be read; the game plays without saving");
+            return;
+        }
+        Close();
+        if (std::chrono::steady_clock::now() >= giveUp) break;
+        std::this_thread::sleep_for(kStartRetryEvery);
     }
+    if (rc == kInUse) {
+        // Another game plays on this data: show the player their progress, write none of it.
+        values_.clear();
+        writable_ = false;
+        health_ = StoreHealth::InUse;
+        Log::Error("settings store: another game is using this data directory; this one plays without saving");
+        if (!(OpenReadOnly(error) == SQLITE_OK && ReadAll(error) == SQLITE_OK)) values_.clear();
+        Close();
+        return;
+    }
+    if (rc == SQLITE_OK) {
+        if (sqlite3_db_readonly(db_.get(), "main") == 1) {
+            writable_ = false;
+            health_ = StoreHealth::ReadOnly;
+            Log::Error(std::string("settings store: ") + kFileName +
+                       " can only be read; the game plays without saving");
+            Close();
+        }
+        onDisk_ = values_;
+        return;
+    }
+    values_.clear();
+    Close();
+    if (mayExist) {
+        // Whatever the file holds stays as it is: a fresh game must not be written over it.
+        writable_ = false;
+        health_ = StoreHealth::Unread;
+        Log::Error(std::string("settings store: cannot read ") + kFileName + " (" + error +
+                   "); the game plays without saving and leaves the file as it is");
+        return;
+    }
+    health_ = StoreHealth::WriteFailing;
+    Log::Error(std::string("settings store: cannot open ") + kFileName + " (" + error +
+               "); going on without it, retrying at every save");
 }
 
 int SqliteSettingsStore::ReadAll(std::string& error) {
@@ -176,8 +286,34 @@ int SqliteSettingsStore::ReadAll(std::string& error) {
         while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) values_.insert_or_assign(text(0), text(1));
         if (rc == SQLITE_DONE) return SQLITE_OK;
     }
+    // A read-only file that never had the table is an empty store.
+    if (std::string(sqlite3_errmsg(db_.get())).find("no such table") != std::string::npos &&
+        sqlite3_db_readonly(db_.get(), "main") == 1)
+        return SQLITE_OK;
     error = sqlite3_errmsg(db_.get());
     return rc;
+}
+
+bool SqliteSettingsStore::TakeLock() {
+    const std::string lockPath = (fs::path(directory_) / kLockName).string();
+    if (lockFd_ >= 0) {
+        // Still ours while it is the file in the directory; a directory made anew needs a new lock.
+        struct stat held {}, named {};
+        if (fstat(lockFd_, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return true;
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Where no lock file can be made (read-only storage), nothing will be written either.
+    if (fd < 0) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return errno != EWOULDBLOCK;
+    }
+    lockFd_ = fd;
+    return true;
 }
 
 int SqliteSettingsStore::Open(std::string& error) {
@@ -187,15 +323,21 @@ int SqliteSettingsStore::Open(std::string& error) {
         error = "data directory: " + ec.message();
         return SQLITE_CANTOPEN;
     }
+    if (!TakeLock()) {
+        error = "in use by another game";
+        return kInUse;
+    }
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     db_.reset(raw);
     auto fail = [&](int code) {
-        error = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
+        error = Message(code, db_.get());
         Close();
         return code;
     };
     if (rc != SQLITE_OK) return fail(rc);
+    // SQLite falls back to reading a file it may not write; that is not a store to save in.
+    if (sqlite3_db_readonly(db_.get(), "main") == 1) return fail(SQLITE_READONLY);
     sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
     // WAL with synchronous=FULL: every commit is synced to the log before Save's batch counts as
     // stored, so neither a killed process nor a power cut can lose or tear the last completed save.
@@ -215,7 +357,36 @@ int SqliteSettingsStore::Open(std::string& error) {
     rc = sqlite3_prepare_v2(db_.get(), "DELETE FROM settings WHERE key = ?1", -1, &stmt, nullptr);
     erase_.reset(stmt);
     if (rc != SQLITE_OK) return fail(rc);
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        fileDev_ = st.st_dev;
+        fileIno_ = st.st_ino;
+    }
     return SQLITE_OK;
+}
+
+int SqliteSettingsStore::OpenReadOnly(std::string& error) {
+    // Read-only storage cannot take the shared-memory file of WAL; immutable reads without it.
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        Close();
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(FileUri(path_, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                       nullptr);
+        db_.reset(raw);
+        if (rc != SQLITE_OK) {
+            error = Message(rc, db_.get());
+            continue;
+        }
+        sqlite3_stmt* probe = nullptr;
+        int prc = sqlite3_prepare_v2(db_.get(), "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+        Stmt p(probe);
+        if (prc == SQLITE_OK && (prc = sqlite3_step(p.get())) == SQLITE_ROW) return SQLITE_OK;
+        error = sqlite3_errmsg(db_.get());
+        // Held by someone: reading without locks could see half a write.
+        if (IsBusy(prc) || IsBusy(sqlite3_extended_errcode(db_.get()))) break;
+    }
+    Close();
+    return SQLITE_CANTOPEN;
 }
 
 void SqliteSettingsStore::Close() {
@@ -241,33 +412,63 @@ void SqliteSettingsStore::SetAside() {
     }
 }
 
-bool SqliteSettingsStore::Write(const Changes& batch, std::string& error) {
-    if (!db_ && Open(error) != SQLITE_OK) return false;
-    sqlite3* db = db_.get();
-    bool inTransaction = false;
-    auto fail = [&] {
-        error = sqlite3_errmsg(db);
-        if (inTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        // Start over from a fresh connection next time: the file may have been replaced or repaired.
+bool SqliteSettingsStore::FileReplaced() const {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return st.st_dev != fileDev_ || st.st_ino != fileIno_;
+}
+
+void SqliteSettingsStore::Write(const Changes& batch, Changes& failed, std::string& error) {
+    Changes work = batch;
+    if (fileIno_ != 0 && FileReplaced()) {
+        // The file (or its whole directory) went away under the game: an open connection would
+        // go on writing into the removed file. Make it anew and put everything back.
+        Log::Error(std::string("settings store: ") + kFileName + " was removed while the game ran; writing it again");
         Close();
-        return false;
-    };
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    inTransaction = true;
-    for (const auto& [key, value] : batch) {
-        if (key.size() > INT_MAX || (value && value->size() > INT_MAX)) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            error = "value too large";
-            return false;
-        }
-        sqlite3_stmt* stmt = value ? upsert_.get() : erase_.get();
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (value) sqlite3_bind_text(stmt, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
-        const int rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) return fail();
-        sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
+        fileIno_ = 0;
+        for (const auto& [key, value] : onDisk_) work.emplace(key, value);  // the batch's newer values stay
     }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
-    return true;
+    if (!db_) {
+        const int rc = Open(error);
+        if (rc == kInUse) {
+            writable_ = false;
+            health_ = StoreHealth::InUse;
+            Log::Error("settings store: another game took this data directory; this one stops saving");
+        }
+        if (rc != SQLITE_OK) {
+            failed = std::move(work);
+            return;
+        }
+    }
+    bool broken = false;
+    for (const auto& [key, value] : work) {
+        std::string why;
+        if (WriteOne(key, value, why)) {
+            if (value) onDisk_[key] = *value;
+            else onDisk_.erase(key);
+        } else {
+            failed.emplace(key, value);
+            error = why;
+            broken = true;
+        }
+    }
+    // Start over from a fresh connection next time: the file may have been replaced or repaired.
+    if (broken) Close();
+}
+
+bool SqliteSettingsStore::WriteOne(const std::string& key, const std::optional<std::string>& value,
+                                   std::string& error) {
+    if (key.size() > INT_MAX || (value && value->size() > INT_MAX)) {
+        error = "value too large";
+        return false;
+    }
+    // One statement, one transaction of its own.
+    sqlite3_stmt* stmt = value ? upsert_.get() : erase_.get();
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) sqlite3_bind_text(stmt, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_.get());
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE;
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The native settings store: one SQLite file, settings.db, in a data directory.
 // Reads come from a map loaded at open, so they never touch the disk. Save() hands the changed keys
-// to one writer thread and returns at once; the writer commits each batch in one transaction.
+// to one writer thread and returns at once; the writer stores them key by key, so one value that
+// cannot be written holds back no other.
+// Nothing is ever written over a file that was not read: when settings.db exists but cannot be read
+// at start (after a short retry), or is read-only, or another game holds the data directory's lock,
+// the store plays from memory and writes nothing.
 // Call it from one thread (the main thread); only its own writer runs beside it.
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -11,6 +16,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <sys/types.h>
 
 #include "Engine/Services.h"
 
@@ -22,8 +29,8 @@ std::string DefaultDataDir();
 
 class SqliteSettingsStore final : public SettingsStore {
 public:
-    // Creates the directory when missing. A directory or file that cannot be used is logged and the
-    // store goes on in memory, trying the disk again at every Save().
+    // Creates the directory when missing. Where no settings.db can exist yet (the directory cannot be
+    // made), the store goes on in memory and tries the disk again at every Save().
     explicit SqliteSettingsStore(std::string directory);
     // Waits a bounded time for what Save() handed over, then stops the writer. Changes never handed
     // over with Save() are dropped, as they would be in a crash.
@@ -40,8 +47,11 @@ public:
     // True when the writer is idle with nothing pending. Returns false at once when the last write
     // failed and nothing new was handed over since.
     bool WaitUntilStored(std::chrono::milliseconds timeout) override;
+    StoreHealth Health() override { return health_.load(); }
 
     const std::string& FilePath() const { return path_; }
+    // PRAGMA synchronous of the writer's own connection (2 is FULL), or -1 without one.
+    int Synchronous();
 
 private:
     struct DbCloser {
@@ -58,9 +68,14 @@ private:
     void Load();
     int ReadAll(std::string& error);
     int Open(std::string& error);  // an SQLite result code
+    int OpenReadOnly(std::string& error);
+    bool TakeLock();  // false when another game holds the directory
     void Close();
     void SetAside();
-    bool Write(const Changes& batch, std::string& error);
+    bool FileReplaced() const;
+    // Stores the batch key by key; what could not be stored is left in `failed`.
+    void Write(const Changes& batch, Changes& failed, std::string& error);
+    bool WriteOne(const std::string& key, const std::optional<std::string>& value, std::string& error);
     void WriterLoop();
     bool StoredLocked() const;
 
@@ -74,6 +89,14 @@ private:
     // The constructor's until the writer starts, then the writer's alone.
     Db db_;
     Stmt upsert_, erase_;
+    dev_t fileDev_ = 0;
+    ino_t fileIno_ = 0;
+    int lockFd_ = -1;
+    // What the file holds, so that a file removed under the game can be written again whole.
+    std::map<std::string, std::string> onDisk_;
+    // Set at start: the store may write at all. Cleared for good when another game takes the lock.
+    std::atomic<bool> writable_{true};
+    std::atomic<StoreHealth> health_{StoreHealth::Ok};
 
     // Shared with the writer, under mutex_.
     std::mutex mutex_;

@@ -7,6 +7,7 @@
 
 DateTime SystemClock::Now() {
     using namespace std::chrono;
+    if (frozenStart_) return DateTime::FromSeconds(frozenStart_->ToSeconds() + offsetSeconds_);
     const auto now = system_clock::now() + duration_cast<system_clock::duration>(
                                                duration<double>(offsetSeconds_));
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();

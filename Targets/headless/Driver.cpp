@@ -132,6 +132,7 @@ std::string Driver::State() {
     for (BaseWindow* w : windows)
         if (w->isWindowActive()) open.push_back(w->gameObject().name());
     s["windows"] = open;
+    s["storage"] = StoreHealthName(game_.store().Health());
     return Dump(s);
 }
 

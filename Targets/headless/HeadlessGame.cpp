@@ -27,6 +27,9 @@ public:
 };
 }  // namespace
 
+// Any fixed moment will do; a weekday noon keeps local-time texts plain.
+const DateTime kGameClockStart{2026, 1, 7, 12, 0, 0, 0};
+
 struct HeadlessGame::Services {
     std::unique_ptr<SettingsStore> store;
     CurlHttpClient http;
@@ -53,6 +56,7 @@ void HeadlessGame::MakeServices() {
     else services_->store = std::make_unique<SqliteSettingsStore>(options_.dataDir);
     services_->ads = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(options_.assetsDir),
                                                       setup_.scriptedAds, options_.seed);
+    if (setup_.gameClock) services_->clock.Freeze(kGameClockStart);
     services_->clock.Advance(clockOffset_);
     store_ = services_->store.get();
     ads_ = services_->ads.get();
@@ -82,7 +86,11 @@ void HeadlessGame::Start() {
     s.clipboard = setup_.clipboard ? setup_.clipboard : &services_->clipboard;
     app_ = std::make_unique<App>(options_, s);
     HouseAdService* ads = ads_;
-    app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
+    SystemClock* clock = setup_.gameClock ? clock_ : nullptr;
+    app_->onFrameEnd = [ads, clock](float realDt) {
+        ads->Tick(realDt);
+        if (clock) clock->Advance(realDt);
+    };
     // Pointers press the interface's buttons before the game sees them as taps on the street.
     app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
     RegisterContent(*app_);

@@ -19,6 +19,9 @@ struct GameSetup {
     bool scriptedAds = true;      // false: loads, fills and videos run on their own time
     Haptics* haptics = nullptr;   // null: impulses are counted and logged
     Clipboard* clipboard = nullptr;  // null: one of the process's own (clipboard())
+    // The wall clock starts at a fixed moment and moves with the frames (and LetTimePass) only, so a
+    // seeded run that is closed and started again repeats exactly however fast it runs.
+    bool gameClock = false;
 };
 
 class HeadlessGame {

@@ -1,0 +1,13 @@
+#pragma once
+// The strip that tells the player their progress is not being kept: shown while the settings store
+// reports anything but Ok, so every target that draws the interface shows it.
+#include "Engine/Scene.h"
+
+class SaveStatusBanner : public Component {
+public:
+    static constexpr const char* kText = "Progress can't be saved right now";
+
+    Ref<GameObject> Banner;
+
+    void Update() override;
+};

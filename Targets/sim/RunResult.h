@@ -1,0 +1,54 @@
+#pragma once
+// What one simulated run found: samples over time, milestones and the waits between two steps of
+// progress. Written by the worker that ran it, read back to draw the report and the chart.
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct RunSample {
+    double time = 0;    // seconds on the player's clock since the start, time away included
+    double played = 0;  // seconds with the game open
+    int world = 0;
+    int level = 0;  // as shown: the save's level plus one
+    double experience = 0;
+    std::array<double, 3> money{};
+    std::array<std::array<int, 3>, 3> upgrades{};  // [world][objects, speed, fans]
+    double incomePerMinute = 0;                    // money earned per minute of play since the last sample
+};
+
+struct Milestone {
+    double time = 0;
+    double played = 0;
+    std::string text;
+};
+
+// A wait with nothing the player wanted to buy: from one step of progress (a purchase, a level, a world)
+// to the next, in minutes of play.
+struct Stall {
+    double start = 0;  // clock seconds
+    double end = 0;
+    double played = 0;        // seconds of play waited
+    std::string waitingFor;   // what ended it, or why nothing could
+    bool open = false;        // still waiting when the run ended
+};
+
+struct RunResult {
+    std::string label;   // config-model-policy-seed
+    std::string config;  // a short name of the configuration
+    std::string model;
+    std::string policy;
+    unsigned long long seed = 0;
+    double hours = 0;
+    double playedSeconds = 0;
+    double wallSeconds = 0;
+    std::vector<RunSample> samples;
+    std::vector<Milestone> milestones;
+    std::vector<Stall> stalls;  // in the order they happened
+    nlohmann::ordered_json finalState;
+
+    // The longest first.
+    std::vector<Stall> RankedStalls() const;
+    nlohmann::ordered_json ToJson() const;
+    static RunResult FromJson(const nlohmann::ordered_json& j);
+};

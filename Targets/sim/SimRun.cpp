@@ -1,0 +1,381 @@
+#include "Targets/sim/SimRun.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "Engine/UI.h"
+#include "Host/HouseAdService.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/BaseWindow.h"
+#include "Targets/headless/GameState.h"
+#include "Targets/sim/SimText.h"
+
+namespace {
+constexpr float kFrame = 1.f / 60.f;
+// Printed so that it reads back as the same float: the driver steps exactly the game's frame.
+const char* const kFrameText = "0.0166666675";
+constexpr int kTickFrames = 15;  // the bot looks at the screen four times a second
+const char* const kTap = "tap 540 1000";  // the street, below the performer
+const char* const kUpgradeButtons[3] = {"LevelObjects", "LevelSpeed", "LevelFans"};
+const char* const kRewardWindows[3] = {"WelcomeBackWindow", "LevelUpWindow", "FlyRewardWindow"};
+}  // namespace
+
+SimRun::SimRun(SimSettings settings) : s_(std::move(settings)), rng_(s_.seed * 0x9E3779B97F4A7C15ull + 17) {}
+
+SimRun::~SimRun() = default;
+
+AppOptions SimRun::Options(const SimSettings& s) {
+    AppOptions o;
+    o.assetsDir = s.assetsDir;
+    o.configPath = s.configPath;
+    o.dataDir = s.dataDir;
+    o.seed = s.seed;
+    return o;
+}
+
+GameSetup SimRun::Setup() {
+    GameSetup g;
+    g.gameClock = true;
+    return g;
+}
+
+const SaveData& SimRun::Save() const { return Storage::Instance()->SaveData; }
+
+void SimRun::Do(const std::string& line) {
+    if (s_.script) *s_.script << line << "\n";
+    answers_.str("");
+    if (!driver_->Execute(line)) throw std::runtime_error("the bot's command failed: " + line + " -> " + answers_.str());
+}
+
+void SimRun::Frames(int frames) {
+    if (frames <= 0) return;
+    Do(std::string("step ") + kFrameText + " " + std::to_string(frames));
+    played_ += frames * static_cast<double>(kFrame);
+    clock_ += frames * static_cast<double>(kFrame);
+    boutPlayed_ += frames * static_cast<double>(kFrame);
+}
+
+bool SimRun::Clickable(const std::string& path) {
+    GameObject* node = game_->app().scene().Find(path);
+    if (!node || !node->activeInHierarchy()) return false;
+    Button* button = node->GetComponent<Button>();
+    return button && button->enabled() && button->interactable;
+}
+
+bool SimRun::WindowOpen(const std::string& name) {
+    GameObject* node = game_->app().scene().Find(name);
+    BaseWindow* window = node ? node->GetComponent<BaseWindow>() : nullptr;
+    return window && window->isWindowActive();
+}
+
+bool SimRun::Decide() {
+    if (s_.model.watchChance <= 0) return false;
+    if (s_.model.watchChance >= 1) return true;
+    return std::uniform_real_distribution<double>(0, 1)(rng_) < s_.model.watchChance;
+}
+
+void SimRun::Watch() {
+    Frames(1);
+    if (game_->ads().IsShowingVideo()) Do("ad reward");
+}
+
+RunResult SimRun::Run() {
+    const auto wallStart = std::chrono::steady_clock::now();
+    result_ = {};
+    result_.config = s_.configName;
+    result_.model = s_.model.name;
+    result_.policy = PolicyName(s_.policy);
+    result_.seed = s_.seed;
+    result_.hours = s_.hours;
+    result_.label = s_.configName + "-" + s_.model.name + "-" + result_.policy + "-s" + std::to_string(s_.seed);
+
+    game_ = std::make_unique<HeadlessGame>(Options(s_), Setup());
+    game_->Start();
+    driver_ = std::make_unique<Driver>(*game_, answers_);
+    Frames(1);  // the first frame builds the world
+    moneySeen_ = Save().Worlds[0].Money;
+    Sample();
+
+    const double end = s_.hours * 3600;
+    double nextProgress = 0;
+    while (clock_ < end) {
+        if (s_.model.boutMinutes > 0 && boutPlayed_ >= s_.model.boutMinutes * 60) {
+            const double away = s_.model.awayMinutes * 60;
+            if (clock_ + away >= end) break;  // the run ends while the player is away
+            Do("restart " + std::to_string(static_cast<long long>(away)));
+            clock_ += away;
+            boutPlayed_ = 0;
+            moneySeen_ = Save().Worlds[static_cast<size_t>(Save().CurrentWorld)].Money;
+            Frames(1);
+            continue;
+        }
+        Tick();
+        if (played_ >= nextSample_) Sample();
+        if (s_.progress && clock_ >= nextProgress) {
+            s_.progress(std::min(1.0, clock_ / end));
+            nextProgress = clock_ + 60;
+        }
+    }
+    Sample();
+    const std::string why = Diagnose();
+    result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
+    result_.finalState = GameStateJson(Save(), *MainManager::Instance());
+    result_.playedSeconds = played_;
+    if (game_->running()) game_->Close();
+    driver_.reset();
+    game_.reset();
+    result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (s_.progress) s_.progress(1);
+    return result_;
+}
+
+void SimRun::Tick() {
+    // Money that came in since the bot last looked, in the world it was in.
+    const SaveData& save = Save();
+    if (save.CurrentWorld == moneyWorld_) {
+        const double now = save.Worlds[static_cast<size_t>(moneyWorld_)].Money;
+        if (now > moneySeen_) earned_ += now - moneySeen_;
+    }
+    const Snapshot before = Take();
+    Act();
+    Compare(before, Take());
+    moneyWorld_ = Save().CurrentWorld;
+    moneySeen_ = Save().Worlds[static_cast<size_t>(moneyWorld_)].Money;
+
+    int frames = kTickFrames;
+    const PlayerModel& m = s_.model;
+    const bool tapping = m.tapsPerSecond > 0 &&
+                         (m.burstEvery <= 0 || std::fmod(played_, static_cast<double>(m.burstEvery)) < m.burstSeconds);
+    if (tapping) {
+        tapsDue_ += m.tapsPerSecond * kTickFrames * static_cast<double>(kFrame);
+        while (tapsDue_ >= 1 && frames >= 2) {
+            Do(kTap);
+            played_ += 2 * static_cast<double>(kFrame);
+            clock_ += 2 * static_cast<double>(kFrame);
+            boutPlayed_ += 2 * static_cast<double>(kFrame);
+            tapsDue_ -= 1;
+            frames -= 2;
+        }
+    } else {
+        tapsDue_ = 0;
+    }
+    Frames(frames);
+}
+
+bool SimRun::Act() {
+    HouseAdService& ads = game_->ads();
+    if (ads.IsShowingVideo()) {
+        Do("ad reward");
+        return true;
+    }
+    // The network always answers: whether a video is taken is the player's choice, not luck.
+    if (ads.IsRewardedLoading()) Do("ad ready");
+    if (HandleWindow()) return true;
+    HandleOffers();
+
+    const SaveData& save = Save();
+    const StaticData& config = MainManager::Instance()->StaticData;
+    const int next = save.CurrentWorld + 1;
+    if (next < SaveData::kWorldCount && next < static_cast<int>(config.WorldsStatic.size()) &&
+        save.PlayerLevel >= config.WorldsStatic[static_cast<size_t>(next)].WorldRequestLevel - 1 &&
+        Clickable("ChangeWorldButton")) {
+        Do("click ChangeWorldButton");
+        const std::string entry = "WorldSelectionWindow/LocationButton" + std::to_string(next);
+        if (Clickable(entry)) Do("click " + entry);
+        else Do("click WorldSelectionWindow/CloseButton");
+        return true;
+    }
+    if (Clickable("LevelUp")) {
+        Do("click LevelUp");
+        return true;
+    }
+    return Buy();
+}
+
+bool SimRun::HandleWindow() {
+    for (const char* name : kRewardWindows) {
+        if (!WindowOpen(name)) continue;
+        const std::string claim = std::string(name) + "/ClaimAdsButton";
+        if (Clickable(claim) && Decide()) {
+            Do("click " + claim);
+            Watch();
+        } else {
+            Do(std::string("click ") + name + "/CloseButton");
+        }
+        return true;
+    }
+    if (WindowOpen("WorldSelectionWindow")) {
+        Do("click WorldSelectionWindow/CloseButton");
+        return true;
+    }
+    return false;
+}
+
+bool SimRun::HandleOffers() {
+    // One decision per x2 offer while it is on screen.
+    if (Clickable("BonusButton")) {
+        if (!offerDecided_) {
+            offerDecided_ = true;
+            if (Decide()) {
+                Do("click BonusButton");
+                Watch();
+                return true;
+            }
+        }
+    } else {
+        offerDecided_ = false;
+    }
+    if (s_.model.takesFlyBonus && Clickable("FlyButton")) {
+        Do("click FlyButton");
+        return true;
+    }
+    return false;
+}
+
+bool SimRun::Buy() {
+    const SaveData& save = Save();
+    const MainManager& mm = *MainManager::Instance();
+    const StaticData& config = mm.StaticData;
+    const WorldStaticData& world = config.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld));
+    const UpgradesData& u = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Upgrades;
+    const int levels[3] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
+    const int caps[3] = {world.UpgradesStatic.MaxLevelObjects, world.UpgradesStatic.MaxLevelSpeed,
+                         world.UpgradesStatic.MaxLevelFans};
+    const double prices[3] = {mm.BalanceLogic->GetCurrentPriceObject(), mm.BalanceLogic->GetCurrentPriceSpeed(),
+                              mm.BalanceLogic->GetCurrentPriceFans()};
+    const double money = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Money;
+
+    int choice = -1;
+    if (s_.policy == BuyPolicy::Cheapest) {
+        for (int k = 0; k < 3; ++k)
+            if (levels[k] < caps[k] && prices[k] <= money && (choice < 0 || prices[k] < prices[choice])) choice = k;
+    } else {
+        // Income goes with the coin value (objects), the fans per row (fans) and the road's speed.
+        const SpeedFactorInfo& road = config.RoadSpeedFactor;
+        auto speedAt = [&](int level) {
+            return static_cast<double>(road.GetValueByShare(static_cast<float>(level) / static_cast<float>(caps[1]), false, 0));
+        };
+        double best = -1;
+        for (int k = 0; k < 3; ++k) {
+            if (levels[k] >= caps[k]) continue;
+            const double gain = k == 1 ? speedAt(levels[k] + 1) / speedAt(levels[k]) - 1 : 1.0 / (levels[k] + 1);
+            const double value = gain / prices[k];
+            if (value > best) {
+                best = value;
+                choice = k;
+            }
+        }
+        if (choice >= 0 && prices[choice] > money) choice = -1;
+    }
+    if (choice < 0 || !Clickable(kUpgradeButtons[choice])) return false;
+    Do(std::string("click ") + kUpgradeButtons[choice]);
+    return true;
+}
+
+SimRun::Snapshot SimRun::Take() const {
+    const SaveData& save = Save();
+    const MainManager& mm = *MainManager::Instance();
+    Snapshot s;
+    s.world = save.CurrentWorld;
+    s.level = save.PlayerLevel;
+    for (size_t w = 0; w < 3; ++w) {
+        const UpgradesData& u = save.Worlds[w].Upgrades;
+        s.upgrades[w] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
+    }
+    s.prices = {mm.BalanceLogic->GetCurrentPriceObject(), mm.BalanceLogic->GetCurrentPriceSpeed(),
+                mm.BalanceLogic->GetCurrentPriceFans()};
+    return s;
+}
+
+void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
+    const StaticData& config = MainManager::Instance()->StaticData;
+    auto worldName = [&](int w) { return config.WorldsStatic.at(static_cast<size_t>(w)).WorldName; };
+    const UpgradeStaticData& caps = config.WorldsStatic.at(static_cast<size_t>(before.world)).UpgradesStatic;
+    const int capOf[3] = {caps.MaxLevelObjects, caps.MaxLevelSpeed, caps.MaxLevelFans};
+    for (int k = 0; k < 3; ++k) {
+        const int was = before.upgrades[static_cast<size_t>(before.world)][static_cast<size_t>(k)];
+        const int now = after.upgrades[static_cast<size_t>(before.world)][static_cast<size_t>(k)];
+        if (now <= was) continue;
+        const std::string what = UpgradeText(k, now, worldName(before.world), before.prices[static_cast<size_t>(k)]);
+        if (!anyPurchase_) {
+            anyPurchase_ = true;
+            result_.milestones.push_back({clock_, played_, "first purchase: " + what});
+        }
+        if (now >= capOf[k])
+            result_.milestones.push_back({clock_, played_, std::string(kUpgradeNames[k]) + " maxed in " + worldName(before.world)});
+        Progress(what);
+    }
+    if (after.level > before.level) {
+        result_.milestones.push_back({clock_, played_, "level " + std::to_string(after.level + 1)});
+        Progress("level " + std::to_string(after.level + 1));
+    }
+    if (after.world != before.world) {
+        result_.milestones.push_back({clock_, played_, "world " + std::to_string(after.world + 1) + " " + worldName(after.world)});
+        Progress("world " + std::to_string(after.world + 1) + " " + worldName(after.world));
+    }
+}
+
+void SimRun::Progress(const std::string& what) {
+    const double waited = played_ - lastProgressPlayed_;
+    if (waited >= 1) result_.stalls.push_back({lastProgressClock_, clock_, waited, what, false});
+    lastProgressPlayed_ = played_;
+    lastProgressClock_ = clock_;
+}
+
+void SimRun::Sample() {
+    const SaveData& save = Save();
+    RunSample r;
+    r.time = clock_;
+    r.played = played_;
+    r.world = save.CurrentWorld;
+    r.level = save.PlayerLevel + 1;
+    r.experience = save.Experience;
+    for (size_t w = 0; w < 3; ++w) {
+        r.money[w] = save.Worlds[w].Money;
+        const UpgradesData& u = save.Worlds[w].Upgrades;
+        r.upgrades[w] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
+    }
+    const double span = played_ - lastSamplePlayed_;
+    r.incomePerMinute = span > 0 ? earned_ / span * 60 : 0;
+    earned_ = 0;
+    lastSamplePlayed_ = played_;
+    nextSample_ = played_ + s_.sampleSeconds;
+    result_.samples.push_back(r);
+}
+
+std::string SimRun::Diagnose() const {
+    const SaveData& save = Save();
+    const MainManager& mm = *MainManager::Instance();
+    const StaticData& config = mm.StaticData;
+    const int w = save.CurrentWorld;
+    const WorldStaticData& world = config.WorldsStatic.at(static_cast<size_t>(w));
+    const UpgradesData& u = save.Worlds[static_cast<size_t>(w)].Upgrades;
+    const int levels[3] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
+    const int caps[3] = {world.UpgradesStatic.MaxLevelObjects, world.UpgradesStatic.MaxLevelSpeed,
+                         world.UpgradesStatic.MaxLevelFans};
+    const double prices[3] = {mm.BalanceLogic->GetCurrentPriceObject(), mm.BalanceLogic->GetCurrentPriceSpeed(),
+                              mm.BalanceLogic->GetCurrentPriceFans()};
+    int cheapest = -1;
+    for (int k = 0; k < 3; ++k)
+        if (levels[k] < caps[k] && (cheapest < 0 || prices[k] < prices[cheapest])) cheapest = k;
+    if (cheapest >= 0) return UpgradeText(cheapest, levels[cheapest] + 1, world.WorldName, prices[cheapest]);
+
+    // Every upgrade here is bought: only a level or the next world can move the player on.
+    const int shown = save.PlayerLevel + 1;
+    const int coinExpEnds = config.WorldsStatic.at(2).WorldRequestLevel - 1;  // as shown
+    const bool passive = w > 0;
+    const bool levelsGrow = shown < coinExpEnds || passive;
+    const std::string maxed = "every upgrade of " + world.WorldName + " is maxed";
+    const int next = w + 1;
+    if (next < SaveData::kWorldCount && next < static_cast<int>(config.WorldsStatic.size())) {
+        const WorldStaticData& nw = config.WorldsStatic[static_cast<size_t>(next)];
+        if (levelsGrow) return "level " + std::to_string(nw.WorldRequestLevel) + " for " + nw.WorldName + " (" + maxed + ")";
+        return "nothing: " + maxed + ", experience from coins stops at level " + std::to_string(coinExpEnds) +
+               " and " + nw.WorldName + " opens at level " + std::to_string(nw.WorldRequestLevel);
+    }
+    if (levelsGrow) return "level " + std::to_string(shown + 1) + " (" + maxed + ")";
+    return "nothing: " + maxed + " and experience from coins stops at level " + std::to_string(coinExpEnds);
+}

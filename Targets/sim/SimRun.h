@@ -1,0 +1,89 @@
+#pragma once
+// One simulated player: the real game, headless and seeded, played through the driver's commands by a
+// bot of the given model. Every command goes to `script` as well, so the driver replays the run exactly
+// (busker --headless --game-clock --seed N --script FILE).
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "Scripts/Data/SaveData.h"
+#include "Targets/headless/Driver.h"
+#include "Targets/headless/HeadlessGame.h"
+#include "Targets/sim/PlayerModel.h"
+#include "Targets/sim/RunResult.h"
+
+struct SimSettings {
+    std::string assetsDir;
+    std::string configPath;  // empty: the shipped StaticData
+    std::string configName = "shipped";
+    PlayerModel model;
+    BuyPolicy policy = BuyPolicy::Cheapest;
+    uint64_t seed = 1;
+    double hours = 1;          // on the player's clock, time away included
+    double sampleSeconds = 10;  // of play, between two samples
+    std::string dataDir;       // a fresh folder for the run's save
+    std::ostream* script = nullptr;
+    std::function<void(double)> progress;  // share of the run done, now and then
+};
+
+class SimRun {
+public:
+    explicit SimRun(SimSettings settings);
+    ~SimRun();
+    RunResult Run();
+
+    // The options of the driver that replays this run's script.
+    static AppOptions Options(const SimSettings& s);
+    static GameSetup Setup();
+
+private:
+    struct Snapshot {
+        int world = 0;
+        int level = 0;
+        std::array<std::array<int, 3>, 3> upgrades{};
+        std::array<double, 3> prices{};
+    };
+
+    void Do(const std::string& line);
+    void Frames(int frames);
+    void Tick();
+    bool Act();
+    bool HandleWindow();
+    bool HandleOffers();
+    bool Buy();
+    void Watch();
+    bool Decide();
+    bool Clickable(const std::string& path);
+    bool WindowOpen(const std::string& name);
+    Snapshot Take() const;
+    void Compare(const Snapshot& before, const Snapshot& after);
+    void Progress(const std::string& what);
+    void Sample();
+    std::string Diagnose() const;
+    const SaveData& Save() const;
+
+    SimSettings s_;
+    std::unique_ptr<HeadlessGame> game_;
+    std::ostringstream answers_;
+    std::unique_ptr<Driver> driver_;
+    std::mt19937_64 rng_;
+    RunResult result_;
+
+    double played_ = 0;  // seconds of play
+    double clock_ = 0;   // seconds on the player's clock
+    double boutPlayed_ = 0;
+    double tapsDue_ = 0;
+    bool offerDecided_ = false;
+    std::string windowDecided_;
+    bool anyPurchase_ = false;
+
+    double lastProgressPlayed_ = 0, lastProgressClock_ = 0;
+    double nextSample_ = 0;
+    double earned_ = 0, lastSamplePlayed_ = 0;
+    int moneyWorld_ = 0;
+    double moneySeen_ = 0;
+};

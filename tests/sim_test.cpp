@@ -1,0 +1,124 @@
+// The balance simulator: its runs replay exactly through the driver, a configuration that walls the
+// player in is reported as an open stall with its cause, and the executable writes what it promises.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+#include "Targets/headless/Driver.h"
+#include "Targets/headless/GameState.h"
+#include "Targets/sim/SimOutput.h"
+#include "Targets/sim/SimRun.h"
+#include "Targets/sim/SimText.h"
+#include "tests/TempDir.h"
+
+namespace {
+using json = nlohmann::ordered_json;
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+SimSettings Settings(const std::string& model, double hours, const std::filesystem::path& data) {
+    SimSettings s;
+    s.assetsDir = BUSKER_ASSETS_DIR;
+    s.model = *PlayerModel::Find(model);
+    s.hours = hours;
+    s.seed = 11;
+    s.dataDir = data.string();
+    return s;
+}
+
+TEST(SimTest, ARunWithTapsVideosAndTimeAwayReplaysThroughTheDriverToTheSameState) {
+    TempDir simData("busker-sim-run"), replayData("busker-sim-replay");
+    SimSettings s = Settings("casual", 0.4, simData.path());
+    // Short bouts, so the run holds two returns with welcome-back pay.
+    s.model.boutMinutes = 3;
+    s.model.awayMinutes = 8;
+    std::ostringstream script;
+    s.script = &script;
+    const RunResult run = SimRun(s).Run();
+    ASSERT_NE(script.str().find("restart 480"), std::string::npos);
+    ASSERT_NE(script.str().find("ad reward"), std::string::npos);
+    ASSERT_NE(script.str().find("tap "), std::string::npos);
+    EXPECT_GT(run.finalState["level"].get<int>(), 3);
+
+    SimSettings replay = s;
+    replay.dataDir = replayData.path().string();
+    HeadlessGame game(SimRun::Options(replay), SimRun::Setup());
+    game.Start();
+    std::ostringstream answers;
+    Driver driver(game, answers);
+    std::istringstream lines(script.str());
+    std::string line;
+    while (std::getline(lines, line)) ASSERT_TRUE(driver.Execute(line)) << line << " -> " << answers.str();
+    EXPECT_EQ(GameStateJson(Storage::Instance()->SaveData, *MainManager::Instance()), run.finalState);
+}
+
+TEST(SimTest, AWorldThatOpensAboveTheLastLevelOfExperienceIsTheLongestOpenStallWithItsCause) {
+    TempDir data("busker-sim-walled"), files("busker-sim-files");
+    std::ifstream in(std::string(BUSKER_ASSETS_DIR) + "/StaticData.json");
+    json config = json::parse(in);
+    config["WorldsStatic"][1]["WorldRequestLevel"] = 40;
+    const std::filesystem::path path = files.path() / "walled.json";
+    std::ofstream(path) << config.dump(2);
+
+    SimSettings s = Settings("active", 0.3, data.path());
+    s.configPath = path.string();
+    s.configName = "walled";
+    const RunResult run = SimRun(s).Run();
+    const std::vector<Stall> ranked = run.RankedStalls();
+    ASSERT_FALSE(ranked.empty());
+    EXPECT_TRUE(ranked.front().open);
+    EXPECT_GT(ranked.front().played, 5 * 60);
+    EXPECT_EQ(ranked.front().waitingFor,
+              "nothing: every upgrade of Old Town is maxed, experience from coins stops at level 16 and Harbour "
+              "opens at level 40");
+    EXPECT_EQ(run.finalState["world"], 0);
+    EXPECT_EQ(run.finalState["level"], 15);
+
+    // The report ranks it first and the chart marks it, with nothing fetched from elsewhere.
+    std::ostringstream report, chart;
+    WriteReport({run}, report);
+    WriteChart({run}, "walled", chart);
+    EXPECT_NE(report.str().find("1. " + DurationText(ranked.front().played) + " of play"), std::string::npos);
+    EXPECT_NE(chart.str().find("waiting for nothing: every upgrade of Old Town is maxed"), std::string::npos);
+    for (const char* outside : {"<script src", "<link", "<img", "http://", "https://"})
+        EXPECT_EQ(chart.str().find(outside), std::string::npos) << outside;
+}
+
+TEST(SimTest, TheExecutableRunsEveryModelAgainstASecondConfigurationAndWritesItsFiles) {
+    TempDir out("busker-sim-out");
+    const std::filesystem::path other = out.path() / "fewer-fans.json";
+    std::ifstream in(std::string(BUSKER_ASSETS_DIR) + "/StaticData.json");
+    json config = json::parse(in);
+    config["WorldsStatic"][0]["UpgradesStatic"]["MaxLevelFans"] = 2;
+    std::ofstream(other) << config.dump(2);
+
+    const std::string command = std::string(BUSKER_BINARY_DIR) + "/busker-sim --hours 0.02 --seeds 2 --out " +
+                                out.path().string() + " --compare " + other.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* config : {"shipped", "fewer-fans"})
+        for (const char* model : {"idle", "casual", "active"})
+            for (int seed : {1, 2}) {
+                const std::string label = std::string(config) + "-" + model + "-cheapest-s" + std::to_string(seed);
+                const std::string csv = Read(out.path() / (label + ".csv"));
+                EXPECT_EQ(csv.rfind("time_s,played_s,world,level,experience,money_0,money_1,money_2,objects_0,", 0), 0u)
+                    << label;
+                EXPECT_GT(std::count(csv.begin(), csv.end(), '\n'), 5) << label;
+            }
+    const std::string chart = Read(out.path() / "chart.html");
+    EXPECT_NE(chart.find("shipped (solid) against fewer-fans (dashed)"), std::string::npos);
+    EXPECT_NE(chart.find("stroke-dasharray"), std::string::npos);
+    EXPECT_NE(Read(out.path() / "report.md").find("## fewer-fans-active-cheapest-s2"), std::string::npos);
+
+    EXPECT_NE(std::system((std::string(BUSKER_BINARY_DIR) + "/busker-sim --models lazy >/dev/null 2>&1").c_str()), 0);
+}
+}  // namespace
