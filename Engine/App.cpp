@@ -44,7 +44,6 @@ AdService& App::ads() { return Need(services_.ads, "ad service"); }
 Haptics& App::haptics() { return Need(services_.haptics, "haptics"); }
 AdvertisingId& App::advertisingId() { return Need(services_.advertisingId, "advertising id"); }
 LocalClock& App::clock() { return Need(services_.clock, "clock"); }
-Clipboard& App::clipboard() { return Need(services_.clipboard, "clipboard"); }
 
 void App::RegisterTemplate(const std::string& name, GameObject* root) {
     if (!root || &root->scene() != templates_.get())

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
 #include "Engine/Culture.h"
 #include "Engine/Input.h"
@@ -37,7 +39,14 @@ struct AppServices {
     Haptics* haptics = nullptr;
     AdvertisingId* advertisingId = nullptr;
     LocalClock* clock = nullptr;
-    Clipboard* clipboard = nullptr;
+
+    // Any further service, by the interface the game reaches it through, so that a new one needs no
+    // field here: `services.Add<Clipboard>(&clipboard)`, then `app.service<Clipboard>()`.
+    template <class T>
+    void Add(T* service) {
+        added[std::type_index(typeid(T))] = service;
+    }
+    std::map<std::type_index, void*> added = {};
 };
 
 // The interface layer answers which pointer is over a control and turns pointer input into clicks.
@@ -78,8 +87,13 @@ public:
     Haptics& haptics();
     AdvertisingId& advertisingId();
     LocalClock& clock();
-    Clipboard& clipboard();
     bool hasAds() const { return services_.ads != nullptr; }
+    // A service added by its interface; null when this target has none.
+    template <class T>
+    T* service() const {
+        auto it = services_.added.find(std::type_index(typeid(T)));
+        return it == services_.added.end() ? nullptr : static_cast<T*>(it->second);
+    }
 
     UiSystem* ui() const { return ui_.get(); }
     void SetUiSystem(std::unique_ptr<UiSystem> ui) { ui_ = std::move(ui); }

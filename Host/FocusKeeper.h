@@ -9,6 +9,8 @@ class FocusKeeper {
 public:
     // Follows this app and its ad service from now on (again after every start of the game).
     void Attach(App& app, HouseAdService& ads);
+    // The app is gone: nothing to follow until the next Attach.
+    void Detach() { app_ = nullptr; }
     void SetWindowFocus(bool focused);
     bool videoCovering() const { return video_; }
 

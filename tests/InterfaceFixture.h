@@ -9,12 +9,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "Content/Content.h"
+#include "Engine/UI.h"
+#include "Host/GameHost.h"
 #include "Host/HouseAdService.h"
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/MemorySettingsStore.h"
-#include "Engine/UiSystemImpl.h"
-#include "Engine/UI.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -37,8 +36,7 @@ protected:
     };
 
     void TearDown() override {
-        app_.reset();
-        ads_.reset();
+        host_.reset();
         ManagerStatics::ResetAll();
         AdsController::Instance = nullptr;
         if (!configPath_.empty()) std::filesystem::remove(configPath_);
@@ -69,12 +67,7 @@ protected:
     }
     // A start after Close, on the same data.
     void Reopen() { Launch(); }
-    void Close() {
-        app_->SetFocus(false);
-        app_->Quit();
-        app_.reset();
-        ads_.reset();
-    }
+    void Close() { host_->Close(); }
 
     // Back to a machine that never ran the game: no app, an empty store, the clock at its start.
     void Wipe() {
@@ -84,19 +77,19 @@ protected:
         clock = FixedClock();
     }
 
-    App& app() { return *app_; }
+    App& app() { return host_->app(); }
     MainManager& mm() { return *MainManager::Instance(); }
     SaveData& save() { return Storage::Instance()->SaveData; }
     MainWindow& mw() { return *mm().MainWindow; }
-    HouseAdService& ads() { return *ads_; }
+    HouseAdService& ads() { return host_->ads(); }
 
     void Frames(int n = 1, float dt = 1.f / 60) {
-        for (int i = 0; i < n; ++i) app_->Step(dt);
+        for (int i = 0; i < n; ++i) app().Step(dt);
     }
     void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
 
     GameObject* Node(const std::string& path) {
-        GameObject* o = app_->scene().Find(path);
+        GameObject* o = app().scene().Find(path);
         if (!o) ADD_FAILURE() << "no node " << path;
         return o;
     }
@@ -116,11 +109,11 @@ protected:
 
     // A finger down and up again a frame later, at a point of the screen.
     void TapAt(Vec2 p) {
-        app_->input().touches = {Touch{0, p, TouchPhase::Began}};
+        app().input().touches = {Touch{0, p, TouchPhase::Began}};
         Frames();
-        app_->input().touches = {Touch{0, p, TouchPhase::Ended}};
+        app().input().touches = {Touch{0, p, TouchPhase::Ended}};
         Frames();
-        app_->input().touches.clear();
+        app().input().touches.clear();
     }
     Vec2 CenterOf(const std::string& path) { return Get<RectTransform>(path)->ComputeScreenRect().center(); }
     // A tap on a control, as a player gives it.
@@ -134,7 +127,7 @@ protected:
     }
     // The next rewarded load succeeds, and the controller sees it.
     void VideoReady() {
-        ads_->ScriptLoadSucceeds();
+        ads().ScriptLoadSucceeds();
         Frames(2);
     }
 
@@ -144,32 +137,26 @@ protected:
 
 private:
     void Launch() {
-        ManagerStatics::ResetAll();
-        AdsController::Instance = nullptr;
         AppOptions o = TestApp::Defaults();
         o.assetsDir = BUSKER_ASSETS_DIR;
         o.configPath = configPath_;
         o.culture = culture_;
-        ads_ = std::make_unique<HouseAdService>(HouseAdService::LoadSettings(BUSKER_ASSETS_DIR), true, 11);
-        AppServices s;
-        s.store = &store;
-        s.http = &http_;
-        s.ads = ads_.get();
-        s.haptics = &haptics;
-        s.advertisingId = &advertisingId_;
-        s.clock = &clock;
-        app_ = std::make_unique<App>(o, s);
-        app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
-        HouseAdService* ads = ads_.get();
-        app_->onFrameEnd = [ads](float dt) { ads->Tick(dt); };
-        RegisterContent(*app_);
-        app_->LoadScene(BuildMainScene);
+        host_ = std::make_unique<GameHost>(o, [this] {
+            HostServices s;
+            s.app.store = &store;
+            s.app.http = &http_;
+            s.ads = &s.Keep(std::make_unique<HouseAdService>(HouseAdService::LoadSettings(BUSKER_ASSETS_DIR), true, 11));
+            s.app.haptics = &haptics;
+            s.app.advertisingId = &advertisingId_;
+            s.app.clock = &clock;
+            return s;
+        });
+        host_->Start();
     }
 
     std::string configPath_;
     std::string culture_ = "en-US";
     NoHttp http_;
     LimitedAdvertisingId advertisingId_;
-    std::unique_ptr<HouseAdService> ads_;
-    std::unique_ptr<App> app_;
+    std::unique_ptr<GameHost> host_;
 };

@@ -50,21 +50,25 @@ void TransferWindow::ClickCopy() { Copy(); }
 void TransferWindow::Copy() {
     MessageText->text = "Copying...";
     Ref<TransferWindow> self(this);
-    app().clipboard().SetText(_code, [self](bool copied) {
+    auto answer = [self](bool copied) {
         if (!self) return;
         self->MessageText->text = copied ? "The code is on the clipboard. Paste it into the game on your other device."
                                          : "The clipboard refused the code. Press COPY to try again.";
-    });
+    };
+    if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
+    else answer(false);
 }
 
 void TransferWindow::ClickPaste() {
     MessageText->text = "Pasting...";
     Ref<TransferWindow> self(this);
-    app().clipboard().GetText([self](std::optional<std::string> text) {
+    auto answer = [self](std::optional<std::string> text) {
         if (!self) return;
         if (text) self->SetCode(*text);
         else self->MessageText->text = "The clipboard could not be read. Copy the code again and allow pasting.";
-    });
+    };
+    if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->GetText(answer);
+    else answer(std::nullopt);
 }
 
 void TransferWindow::SetCode(const std::string& code) {

@@ -7,11 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "Content/Content.h"
-#include "Host/FocusKeeper.h"
-#include "Host/HouseAdService.h"
-#include "Engine/UiSystemImpl.h"
 #include "Engine/Log.h"
+#include "Host/HouseAdService.h"
 #include "Engine/UI.h"
 #include "Render/Renderer.h"
 #include "Scripts/Managers/AdsController.h"
@@ -43,10 +40,23 @@ EM_JS(void, busker_notify_first_frame, (), {
 }  // namespace
 
 WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
-    : options_(std::move(options)), ads_(std::make_unique<HouseAdService>(ads, false, options_.seed)) {}
+    : ads_(std::make_unique<HouseAdService>(ads, false, options.seed)),
+      host_(std::move(options), [this] {
+          HostServices s;
+          s.app.store = &store_;
+          s.app.http = &http_;
+          s.ads = ads_.get();
+          s.app.haptics = &haptics_;
+          s.app.advertisingId = &advertisingId_;
+          s.app.clock = &clock_;
+          s.app.Add<Clipboard>(&clipboard_);
+          // The browser's answers reach the game once a frame.
+          s.ticks.push_back([this](float) { clipboard_.Poll(); });
+          return s;
+      }) {}
 
 WebGame::~WebGame() {
-    app_.reset();
+    host_.Kill();
     renderer_.reset();
     if (gl_ > 0) emscripten_webgl_destroy_context(gl_);
 }
@@ -65,28 +75,13 @@ void WebGame::Start() {
     emscripten_webgl_make_context_current(gl_);
 
     ResizeCanvas();
-    options_.screenWidth = width_;
-    options_.screenHeight = height_;
+    host_.options().screenWidth = width_;
+    host_.options().screenHeight = height_;
 
     renderer_ = std::make_unique<render::Renderer>();
     if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
 
-    AppServices s;
-    s.store = &store_;
-    s.http = &http_;
-    s.ads = ads_.get();
-    s.haptics = &haptics_;
-    s.advertisingId = &advertisingId_;
-    s.clock = &clock_;
-    s.clipboard = &clipboard_;
-    app_ = std::make_unique<App>(options_, s);
-    app_->SetUiSystem(std::make_unique<UiSystemImpl>(*app_));
-    HouseAdService* ads = ads_.get();
-    app_->onFrameEnd = [ads](float realDt) { ads->Tick(realDt); };
-    focus_.Attach(*app_, *ads_);
-
-    RegisterContent(*app_);
-    app_->LoadScene(BuildMainScene);
+    host_.Start();
     RegisterEvents();
     lastFrameMs_ = emscripten_get_now();
 }
@@ -116,9 +111,9 @@ void WebGame::ResizeCanvas() {
     width_ = w;
     height_ = h;
     emscripten_set_canvas_element_size(kCanvas, w, h);
-    if (app_) {
-        app_->screen().width = w;
-        app_->screen().height = h;
+    if (host_.running()) {
+        app().screen().width = w;
+        app().screen().height = h;
     }
 }
 
@@ -139,9 +134,7 @@ void WebGame::Frame() {
         const double dt = std::clamp((now - lastFrameMs_) / 1000.0, 0.0, kMaxFrameSeconds);
         lastFrameMs_ = now;
         ResizeCanvas();
-        input_.NextFrame(app_->input());
-        clipboard_.Poll();
-        app_->Step(static_cast<float>(dt));
+        host_.Step(static_cast<float>(dt));
         Draw();
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
@@ -159,17 +152,17 @@ void WebGame::Draw() {
     emscripten_webgl_make_context_current(gl_);
     ViewOptions view;
     view.ads = ads_.get();
-    view.realtime = app_->time().realtime;
-    DrawScene(*app_, *renderer_, view);
+    view.realtime = app().time().realtime;
+    DrawScene(app(), *renderer_, view);
 }
 
 void WebGame::SetPageVisible(bool visible) {
     if (visible == pageVisible_) return;
     pageVisible_ = visible;
     // Fingers on the glass when the page went away will never send their ends.
-    if (!visible) input_.CancelAll();
+    if (!visible) host_.input().CancelAll();
     else lastFrameMs_ = emscripten_get_now();
-    focus_.SetWindowFocus(visible);
+    host_.focus().SetWindowFocus(visible);
 }
 
 EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -181,11 +174,11 @@ EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
         const Vec2 p = game.ToScreen(t.targetX, t.targetY);
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
-                if (!game.OverlayTakes(p)) game.input_.TouchDown(id, p);
+                if (!game.OverlayTakes(p)) game.host_.input().TouchDown(id, p);
                 break;
-            case EMSCRIPTEN_EVENT_TOUCHMOVE: game.input_.TouchMove(id, p); break;
-            case EMSCRIPTEN_EVENT_TOUCHEND: game.input_.TouchUp(id, p); break;
-            case EMSCRIPTEN_EVENT_TOUCHCANCEL: game.input_.TouchUp(id, p, true); break;
+            case EMSCRIPTEN_EVENT_TOUCHMOVE: game.host_.input().TouchMove(id, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHEND: game.host_.input().TouchUp(id, p); break;
+            case EMSCRIPTEN_EVENT_TOUCHCANCEL: game.host_.input().TouchUp(id, p, true); break;
             default: break;
         }
     }
@@ -200,19 +193,19 @@ EM_BOOL WebGame::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             if (e->button != 0) return EM_FALSE;
             game.mouseOverlayPress_ = game.OverlayTakes(p);
-            if (!game.mouseOverlayPress_) game.input_.MouseDown(p);
+            if (!game.mouseOverlayPress_) game.host_.input().MouseDown(p);
             return EM_TRUE;
         case EMSCRIPTEN_EVENT_MOUSEUP:
             if (e->button != 0) return EM_FALSE;
-            if (!game.mouseOverlayPress_) game.input_.MouseUp(p);
+            if (!game.mouseOverlayPress_) game.host_.input().MouseUp(p);
             game.mouseOverlayPress_ = false;
             return EM_TRUE;
         case EMSCRIPTEN_EVENT_MOUSELEAVE:
             // A button let go outside the canvas never comes back as an up.
-            if (!game.mouseOverlayPress_) game.input_.MouseUp(p);
+            if (!game.mouseOverlayPress_) game.host_.input().MouseUp(p);
             game.mouseOverlayPress_ = false;
             return EM_FALSE;
-        default: game.input_.MouseMove(p); return EM_FALSE;
+        default: game.host_.input().MouseMove(p); return EM_FALSE;
     }
 }
 
@@ -228,22 +221,22 @@ std::string WebGame::StateJson() {
     MainManager* mm = MainManager::Instance();
     if (!storage || !mm) return "{}";
     json s = GameStateJson(storage->SaveData, *mm);
-    s["focus"] = app_->hasFocus();
-    s["culture"] = app_->culture().name;
+    s["focus"] = app().hasFocus();
+    s["culture"] = app().culture().name;
     s["video"] = ads_->IsShowingVideo();
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
     s["screen"] = {width_, height_};
-    s["frames"] = app_->time().frameCount;
-    s["time"] = app_->time().time;
-    s["realtime"] = app_->time().realtime;
+    s["frames"] = app().time().frameCount;
+    s["time"] = app().time().time;
+    s["realtime"] = app().time().realtime;
     return s.dump();
 }
 
 std::string WebGame::NodeJson(const std::string& path) {
     json n;
     n["path"] = path;
-    GameObject* node = app_ ? app_->scene().Find(path) : nullptr;
+    GameObject* node = host_.running() ? app().scene().Find(path) : nullptr;
     n["found"] = node != nullptr;
     if (!node) return n.dump();
     n["active"] = node->activeInHierarchy();
@@ -258,9 +251,9 @@ std::string WebGame::NodeJson(const std::string& path) {
 }
 
 int WebGame::CountActive(const std::string& name) {
-    if (!app_) return 0;
+    if (!host_.running()) return 0;
     int count = 0;
-    std::vector<const GameObject*> open(app_->scene().roots().begin(), app_->scene().roots().end());
+    std::vector<const GameObject*> open(app().scene().roots().begin(), app().scene().roots().end());
     while (!open.empty()) {
         const GameObject* node = open.back();
         open.pop_back();

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Host/FocusKeeper.h"
-#include "Host/InputQueue.h"
+#include "Host/GameHost.h"
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
@@ -49,7 +48,7 @@ public:
     // Asks for a rewarded video as a reward button would; the reward only logs.
     void ShowRewardedVideo();
 
-    App& app() { return *app_; }
+    App& app() { return host_.app(); }
     // Keeps an answer for the page until the next one, so a C string of it can be handed out.
     const char* Keep(std::string answer) {
         answer_ = std::move(answer);
@@ -69,7 +68,6 @@ private:
     static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
     static void OnPageLifecycle(void* self, int shown);
 
-    AppOptions options_;
     LocalStorageSettingsStore store_;
     FetchHttpClient http_;
     std::unique_ptr<HouseAdService> ads_;
@@ -77,17 +75,15 @@ private:
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
     WebClipboard clipboard_;
-    std::unique_ptr<App> app_;
+    GameHost host_;
     std::unique_ptr<render::Renderer> renderer_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
-    InputQueue input_;
 
     int width_ = 0, height_ = 0;        // canvas pixels
     double cssWidth_ = 1, cssHeight_ = 1;  // canvas size on the page
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;
     bool pageVisible_ = true;
-    FocusKeeper focus_;
     bool mouseOverlayPress_ = false;
     std::string answer_;
 };
