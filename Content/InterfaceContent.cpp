@@ -40,6 +40,8 @@ const Color kGold = Color::Hex(0xFFC933);
 const Color kRewardGold = Color::Hex(0xF29A0C);
 const Color kShadow{0, 0, 0, 0.45f};
 const Color kHudGlass{0.07f, 0.09f, 0.2f, 0.62f};
+// Over Neon Boulevard's night the dark glass vanishes: there it is light violet.
+const Color kHudGlassNight{0.5f, 0.43f, 0.76f, 0.92f};
 
 constexpr Vec2 kCenter{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1};
@@ -51,6 +53,10 @@ constexpr Vec2 kTopRight{1, 1};
 
 // Room at the bottom of the screen for the banner.
 constexpr float kBannerHeight = 150;
+// The top bar (worlds, money, options, level) reaches this far down from the top of the screen.
+constexpr float kTopBarDepth = 330;
+// Where the flying gift's rectangle ends below the top of the screen.
+constexpr float kFlyTopInset = kTopBarDepth + 150;
 
 // ---- animation clips ----
 
@@ -207,6 +213,11 @@ public:
         b->colors.disabledColor = kWhite;  // the gray picture shows it
         Label("Caption", &b->gameObject(), "CLAIM x3", 50, kCenter, {60, 6}, {300, 110});
         view = b->gameObject().AddComponent<AdsWindowButton>();
+        // Under the button, so the gray picture does not look like a fault.
+        Text* why = Label("NoVideoCaption", parent, "No video right now", 32, kCenter, {pos.x, pos.y - 100},
+                          {440, 44}, kInkSoft, false);
+        why->gameObject().SetActive(false);
+        view->NoVideoCaption = &why->gameObject();
         view->ActiveAdsButton = Sprite("AdActive");
         view->InactiveAdsButton = Sprite("AdInactive");
         auto* a = b->gameObject().AddComponent<Animator>();
@@ -242,6 +253,62 @@ private:
     App& app_;
 };
 
+// A buy button's answers: "pop" (bought) swells it and throws coins out of it, "shake" (refused)
+// shakes it from side to side.
+void AddPurchaseFeedback(Builder& b, GameObject* button) {
+    constexpr int kCoins = 6;
+    const Vec3 out[kCoins] = {{-210, 110, 0}, {-130, 230, 0}, {-40, 290, 0}, {50, 280, 0}, {140, 220, 0}, {220, 100, 0}};
+    GameObject* burst = b.Fill("Burst", button);
+    std::vector<AnimTrack> hidden{Scale("", {Key(0, 1)}), Move("", {AnimKey{0, Vec3{}}})};
+    std::vector<AnimTrack> pop{Scale("", {Key(0, 1), Key(0.1f, 1.12f), Key(0.26f, 1)}), Move("", {AnimKey{0, Vec3{}}})};
+    std::vector<AnimTrack> shake{Scale("", {Key(0, 1)}),
+                                 Move("", {AnimKey{0, Vec3{}}, AnimKey{0.06f, {-22, 0, 0}}, AnimKey{0.14f, {20, 0, 0}},
+                                           AnimKey{0.22f, {-14, 0, 0}}, AnimKey{0.3f, {8, 0, 0}}, AnimKey{0.36f, Vec3{}}})};
+    for (int i = 0; i < kCoins; ++i) {
+        const std::string name = "Coin" + std::to_string(i);
+        b.Icon(name.c_str(), burst, "IconCoin", kCenter, {0, 40}, 64);
+        const std::string path = "Burst/" + name;
+        const Vec3 fall{out[i].x * 1.25f, out[i].y - 140, 0};
+        hidden.push_back(Scale(path, {Key(0, 0)}));
+        shake.push_back(Scale(path, {Key(0, 0)}));
+        pop.push_back(Scale(path, {Key(0, 0.5f), Key(0.06f, 1), Key(0.42f, 1), Key(0.56f, 0)}));
+        pop.push_back(Move(path, {AnimKey{0, Vec3{}}, AnimKey{0.3f, out[i]}, AnimKey{0.56f, fall}}));
+    }
+    auto* a = button->AddComponent<Animator>();
+    a->states = {State("idle", Clip("idle", 0, false, hidden), {OnTrigger("pop", "pop"), OnTrigger("shake", "shake")}),
+                 State("pop", Clip("pop", 0.56f, false, pop),
+                       {OnTrigger("pop", "pop"), OnTrigger("shake", "shake"), AtEnd("idle")}),
+                 State("shake", Clip("shake", 0.36f, false, shake),
+                       {OnTrigger("pop", "pop"), OnTrigger("shake", "shake"), AtEnd("idle")})};
+}
+
+// Coins that fly from the middle of the screen into the money counter, which swells as they land:
+// the trigger "fly" on the counter's animator, after a claimed reward.
+Animator* AddCoinFlight(Builder& b, GameObject* moneyPanel) {
+    constexpr int kCoins = 8;
+    GameObject* flight = b.Node("CoinFlight", moneyPanel, kLeft, {72, 0}, {112, 112});
+    std::vector<AnimTrack> rest{Scale("", {Key(0, 1)})};
+    std::vector<AnimTrack> fly;
+    const float stagger = 0.06f, travel = 0.5f, land = stagger * (kCoins - 1) + travel;
+    fly.push_back(Scale("", {Key(0, 1), Key(travel, 1), Key(travel + 0.08f, 1.12f), Key(land + 0.1f, 1)}));
+    for (int i = 0; i < kCoins; ++i) {
+        const std::string name = "Coin" + std::to_string(i);
+        b.Icon(name.c_str(), flight, "IconCoin", kCenter, {0, 0}, 84);
+        const std::string path = "CoinFlight/" + name;
+        const float t0 = stagger * i, t1 = t0 + travel;
+        // From around the middle of a pop-up card, spread a little, along a slight curve.
+        const Vec3 from{(i % 4 - 1.5f) * 90 + 208, -760.f - (i / 4) * 80, 0};
+        const Vec3 mid{from.x * 0.4f + 60, -330.f, 0};
+        rest.push_back(Scale(path, {Key(0, 0)}));
+        fly.push_back(Scale(path, {Key(0, 0), Key(t0, 0), Key(t0 + 0.01f, 1), Key(t1 - 0.05f, 0.9f), Key(t1, 0)}));
+        fly.push_back(Move(path, {AnimKey{0, from}, AnimKey{t0, from}, AnimKey{t0 + travel * 0.5f, mid}, AnimKey{t1, Vec3{}}}));
+    }
+    auto* a = moneyPanel->AddComponent<Animator>();
+    a->states = {State("rest", Clip("rest", 0, false, rest), {OnTrigger("fly", "fly")}),
+                 State("fly", Clip("fly", land + 0.1f, false, fly), {OnTrigger("fly", "fly"), AtEnd("rest")})};
+    return a;
+}
+
 struct UpgradeControls {
     Button* button;
     Image* view;
@@ -263,28 +330,38 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     GameObject* priceRow = b.Node("PriceRow", o, kBottom, {0, 66}, {280, 70});
     b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
     Text* price = b.Label(priceName, priceRow, "0", 50, kCenter, {30, 2}, {210, 66});
+    AddPurchaseFeedback(b, o);
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }
 
-// A reward window: on its card rays behind a big icon, a line of text, the amount and the two claims.
+// A reward window: on its card rays behind a big icon, a line of text, a line that the window
+// fills, the amount, a small note and the two claims.
+struct RewardWindowParts {
+    Text* info;
+    Text* note;
+};
+
 template <class Window>
 Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const char* title, const char* icon,
-                        const char* subtitle) {
+                        const char* subtitle, RewardWindowParts* parts = nullptr) {
     GameObject* card = nullptr;
     GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card);
     auto* window = windowObject->AddComponent<Window>();
-    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 250}, 560);
+    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 280}, 500);
     AddPulse(&rays->gameObject(), 2.4f, 0.08f);
-    b.Icon("Icon", card, icon, kCenter, {0, 250}, 270);
-    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 60}, {800, 60}, kInkSoft, false);
-    Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -50}, {800, 130}, kRewardGold);
+    b.Icon("Icon", card, icon, kCenter, {0, 280}, 240);
+    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 112}, {800, 60}, kInkSoft, false);
+    Text* info = b.Label("Info", card, "", 42, kCenter, {0, 55}, {800, 56}, kInk);
+    Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -45}, {800, 130}, kRewardGold);
     amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
     window->RewardAmount = amount;
+    Text* note = b.Label("Note", card, "", 32, kCenter, {0, -132}, {800, 44}, kInkSoft, false);
     AdsWindowButton* adsView = nullptr;
-    window->ClaimAdsButton = b.AdClaimButton(card, {0, -235}, adsView);
+    window->ClaimAdsButton = b.AdClaimButton(card, {0, -245}, adsView);
     window->AdsWindowButton = adsView;
     window->CloseButton =
-        b.CaptionButton("CloseButton", card, kCenter, {0, -410}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+        b.CaptionButton("CloseButton", card, kCenter, {0, -440}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+    if (parts) *parts = {info, note};
     return window;
 }
 
@@ -342,6 +419,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->SpriteButtonGreen = b.Sprite("ButtonGreen");
     mw->SpriteButtonGray = b.Sprite("ButtonGray");
     mw->EnableDebugUI = false;
+    mw->HudPanelColors = {kHudGlass, kHudGlass, kHudGlassNight};
 
     // Tap marks and money texts lie under the controls, over the play area.
     GameObject* tapNode = b.Fill("TapPool", hud);
@@ -362,7 +440,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
 
     // ---- the bottom tray with the three upgrades, above the banner ----
     GameObject* tray = b.Node("BottomTray", hud, kBottom, {0, kBannerHeight + 10}, {1040, 420}, {0.5f, 0});
-    b.Picture(tray, "Panel", kHudGlass, true);
+    mw->HudPanels.push_back(b.Picture(tray, "Panel", kHudGlass, true));
     UpgradeControls objects =
         UpgradeButton(b, tray, "LevelObjects", "LableLevelObjects", "LevelObjectsPrice", "JUGGLE", "IconObjects", -340);
     UpgradeControls speed =
@@ -389,17 +467,18 @@ InterfaceRefs BuildInterface(Scene& scene) {
     b.Label("Caption", &worlds->gameObject(), "WORLDS", 30, kBottom, {0, -22}, {200, 40});
 
     GameObject* moneyPanel = b.Node("MoneyPanel", hud, kTop, {0, -40}, {560, 140}, {0.5f, 1});
-    b.Picture(moneyPanel, "PanelSmall", kHudGlass);
+    mw->HudPanels.push_back(b.Picture(moneyPanel, "PanelSmall", kHudGlass));
     b.Icon("Coin", moneyPanel, "IconCoin", kLeft, {72, 0}, 112);
     auto* moneyText = b.Label("MoneyText", moneyPanel, "0", 88, kCenter, {56, 4}, {420, 120});
     mw->MoneyText = moneyText;
+    Animator* coinFlight = AddCoinFlight(b, moneyPanel);
 
     Button* options = b.MakeButton("OptionsButton", hud, kTopRight, {-93, -106}, {130, 130}, "ButtonPurple");
     b.Icon("Gear", &options->gameObject(), "IconGear", kCenter, {0, 6}, 88);
     mw->OptionsButton = options;
 
     GameObject* levelInfo = b.Node("LevelInfo", hud, kTop, {0, -200}, {620, 116}, {0.5f, 1});
-    b.Picture(levelInfo, "PanelSmall", kHudGlass);
+    mw->HudPanels.push_back(b.Picture(levelInfo, "PanelSmall", kHudGlass));
     b.Icon("Star", levelInfo, "IconStar", kLeft, {62, 0}, 104);
     mw->LevelText = b.Label("LevelText", levelInfo, "Lvl 1", 40, kTopLeft, {270, -30}, {300, 50}, kWhite, true,
                             TextAnchor::MiddleLeft);
@@ -420,14 +499,17 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->LevelUp = levelUp;
 
     // ---- the x2 offer at the left, the running bonuses at the right ----
-    GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -520}, {210, 290});
+    // The offer keeps a place of its own at the left, below the hint that points at the worlds.
+    GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -640}, {210, 290});
     auto* offer = offerNode->AddComponent<BonusButtonView>();
     Button* offerButton = b.MakeButton("BonusButton", offerNode, kCenter, {0, 0}, {210, 290}, "PanelSmall");
     offerButton->gameObject().GetComponent<Image>()->color = kHudGlass;
+    mw->HudPanels.push_back(offerButton->gameObject().GetComponent<Image>());
     GameObject* ob = &offerButton->gameObject();
     offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
     b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
-    offer->TextBonus = b.Label("TextBonus", ob, "MONEY X2", 34, kBottom, {0, 84}, {200, 48}, kGold);
+    offer->TextBonus = b.Label("TextBonus", ob, "MONEY X2", 34, kBottom, {0, 96}, {200, 44}, kGold);
+    offer->DurationText = b.Label("DurationText", ob, "", 28, kBottom, {0, 62}, {200, 36});
     GameObject* timeBack = b.Node("TimeBar", ob, kBottom, {0, 36}, {170, 24});
     b.Picture(timeBack, "Bar", Color{0, 0, 0, 0.45f});
     Image* timeImage = b.Picture(b.Fill("TimeImage", timeBack, 3, 3, 3, 3), "Bar", Color::Hex(0x5BE06A));
@@ -453,7 +535,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
                                     {"BonusFans", "TimeFans", "BonusFans", -100}};
     for (const Indicator& ind : indicators) {
         GameObject* pill = b.Node(ind.node, activeNode, kCenter, {0, ind.y}, {240, 90});
-        b.Picture(pill, "PanelSmall", kHudGlass);
+        mw->HudPanels.push_back(b.Picture(pill, "PanelSmall", kHudGlass));
         b.Icon("Icon", pill, ind.icon, kLeft, {46, 0}, 78);
         Text* t = b.Label(ind.time, pill, "00:00", 42, kCenter, {40, 2}, {150, 70});
         pill->SetActive(false);
@@ -473,8 +555,11 @@ InterfaceRefs BuildInterface(Scene& scene) {
     // ---- the flying bonus crosses the middle band of the screen ----
     GameObject* flyArea = scene.CreateObject("FlyBonusController", hud);
     auto* flyRect = flyArea->AddComponent<RectTransform>();
-    flyRect->SetAnchors({0, 0.34f}, {1, 0.8f});
-    flyRect->sizeDelta = {0, 0};
+    // Up to a fixed distance below the top of the screen, whatever its shape: the gift (and the
+    // path's swing past its points) stays clear of the top bar.
+    flyRect->SetAnchors({0, 0.34f}, {1, 1});
+    flyRect->pivot = {0.5f, 0};
+    flyRect->sizeDelta = {0, -kFlyTopInset};
     auto* fly = flyArea->AddComponent<FlyBonusController>();
     Button* flyButton = b.MakeButton("FlyButton", flyArea, {0, 0}, {0, 0}, {170, 170}, "FlyBonus");
     flyButton->gameObject().GetComponent<Image>()->preserveAspect = true;
@@ -485,11 +570,13 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->FlyBonusController = fly;
 
     // ---- hints ----
-    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {400, -111}, {400, 110}, "New world open!", {-16, 0, 0});
+    // Hints sit below the top bar, never over the money or the level, and bob toward what they mean.
+    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {238, -410}, {420, 100}, "New world open!", {0, 14, 0});
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
 
     // ---- options: two switches ("on" means the sound or vibration is off), and the save code ----
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -186}, {540, 460}, {1, 1});
+    // Below the top bar, under the gear; a press outside closes it.
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 460}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
     struct Row {
@@ -562,16 +649,28 @@ InterfaceRefs BuildInterface(Scene& scene) {
     // ---- pop-up windows, above the main window ----
     fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!",
                                                             "FlyBonus", "A fan threw you a present!");
-    mw->LevelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar",
-                                                       "Your crowd is growing. Your reward:");
-    mw->WelcomeBackWindow = AddRewardWindow<WelcomeBackWindow>(
-        b, canvas, "WelcomeBackWindow", "WELCOME BACK!", "IconCoin", "Your fans kept tipping while you were away");
+    RewardWindowParts levelUpParts{}, welcomeParts{};
+    LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(
+        b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar", "Your crowd is growing. Your reward:", &levelUpParts);
+    levelUpParts.info->gameObject().SetName("LevelReached");
+    levelUpWindow->LevelReached = levelUpParts.info;
+    mw->LevelUpWindow = levelUpWindow;
+    WelcomeBackWindow* welcome =
+        AddRewardWindow<WelcomeBackWindow>(b, canvas, "WelcomeBackWindow", "WELCOME BACK!", "IconCoin",
+                                           "Your fans kept tipping while you were away", &welcomeParts);
+    welcomeParts.info->gameObject().SetName("AwayText");
+    welcome->AwayText = welcomeParts.info;
+    welcomeParts.note->text = "Pay stops after one hour away";
+    mw->WelcomeBackWindow = welcome;
 
     GameObject* card = nullptr;
     GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, "WORLDS", card);
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
     selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     Ref<WorldSelectionWindow> selectionRef(selection);
+    // A line about each world under its name; the game never writes it.
+    const char* taglines[3] = {"Cobbles, brick and a warm crowd", "Sea air, ropes and sailors' tips",
+                               "Night lights and the biggest tips"};
     for (int i = 0; i < 3; ++i) {
         const std::string entryName = "LocationButton" + std::to_string(i);
         GameObject* entry = b.Node(entryName.c_str(), card, kCenter, {0, 330 - i * 330.f}, {820, 290});
@@ -580,16 +679,20 @@ InterfaceRefs BuildInterface(Scene& scene) {
         button->colors.disabledColor = Color{0.94f, 0.94f, 0.96f, 1};
         auto* loc = entry->AddComponent<LocationButton>();
         const std::string icon = "IconWorld" + std::to_string(i);
-        b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {140, 0}, 210);
-        loc->NameText = b.Label("NameText", entry, "", 52, kTopLeft, {510, -100}, {520, 80}, kInk, true,
+        b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {145, 0}, 230);
+        // Three lines beside the picture: the name, the world's own line, and while locked the level
+        // that opens it. The one padlock lies on the picture.
+        loc->NameText = b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true,
                                 TextAnchor::MiddleLeft);
-        loc->LevelText = b.Label("LevelText", entry, "", 36, kTopLeft, {510, -190}, {520, 60}, kInkSoft, false,
-                                 TextAnchor::MiddleLeft);
-        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {510, -190}, {520, 70});
-        b.Icon("LockIcon", lockInfo, "IconLock", kLeft, {34, 0}, 60);
-        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {250, 0}, {340, 60},
+        loc->LevelText = b.Label("LevelText", entry, taglines[i], 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft,
+                                 false, TextAnchor::MiddleLeft);
+        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
+        b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
+                TextAnchor::MiddleLeft);
+        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
                                       Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
-        GameObject* lock = b.Node("Lock", entry, kLeft, {140, 0}, {210, 210});
+        GameObject* lock = b.Node("Lock", entry, kLeft, {145, 0}, {230, 230});
+        b.Picture(b.Fill("Veil", lock), "PanelSmall", Color{0.1f, 0.1f, 0.18f, 0.45f});
         b.Icon("LockPicture", lock, "IconLock", kCenter, {0, 0}, 130);
         loc->Lock = lock;
         loc->LockInfo = lockInfo;
@@ -603,6 +706,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
         selection->LocationButtons.push_back(loc);
     }
     mw->WorldSelectionWindow = selection;
+    for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
+                            static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
+        w->CoinFlight = coinFlight;
 
     // The save code: the field, what it holds or why it is refused, COPY when exporting or PASTE when
     // importing, and CONFIRM once a pasted code is good.

@@ -56,7 +56,8 @@ const Palette kPalettes[3] = {
       Color::Hex(0x023e8a), Color::Hex(0xade8f4), Color::Hex(0xe76f51), Color::Hex(0x2ec4b6), Color::Hex(0xff006e)}},
     // Neon Boulevard: night and glow.
     {Color::Hex(0x1b1b2f), Color::Hex(0xff2e97), Color::Hex(0x3a0ca3), Color::Hex(0x4cc9f0), Color::Hex(0x00f5d4),
-     Color::Hex(0xc68642), Color::Hex(0x3c096c), Color::Hex(0x10002b), Color::Hex(0x240046), Color::Hex(0x00f5d4),
+     // The performer in light violet and a pink hat: a dark figure vanishes into the night.
+     Color::Hex(0xc68642), Color::Hex(0xc77dff), Color::Hex(0x7b8cff), Color::Hex(0xf72585), Color::Hex(0x00f5d4),
      {Color::Hex(0xf72585), Color::Hex(0x7209b7), Color::Hex(0x4cc9f0), Color::Hex(0xb5179e)},
      {Color::Hex(0xf72585), Color::Hex(0x4cc9f0), Color::Hex(0x7209b7), Color::Hex(0x00f5d4), Color::Hex(0xfee440),
       Color::Hex(0xff5400), Color::Hex(0x9b5de5), Color::Hex(0x00bbf9), Color::Hex(0xf15bb5), Color::Hex(0x06d6a0)}},

@@ -199,6 +199,8 @@ public:
     }
     // A press and a release over the control.
     virtual void OnPointerClick() {}
+    // A pointer came down on the control while it could not be pressed (it may say no).
+    virtual void OnPointerRefused() {}
 
     void OnDisable() override { pressCount_ = 0; }
 
@@ -215,6 +217,9 @@ public:
     // A click, as a pointer gives it: only while clickable. False when nothing happened.
     bool Press();
     void OnPointerClick() override { Press(); }
+    // Presses while not clickable: the game may show that it said no.
+    UiEvent<> onRefused;
+    void OnPointerRefused() override { onRefused.Invoke(); }
 };
 
 // A switch. `onGraphic` is shown while it is on, `offGraphic` while it is off.

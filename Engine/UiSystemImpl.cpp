@@ -20,7 +20,12 @@ void UiSystemImpl::PointerDown(int pointerId, Vec2 position) {
     // A finger id that comes down again without an end first (a lost event) starts over.
     PointerUp(pointerId, position, true);
     Selectable* target = SelectableFor(RaycastUi(app_.scene(), position));
-    if (!target || !target->IsInteractable()) return;
+    if (!target) return;
+    if (!target->IsInteractable()) {
+        // Only a control on screen can be seen to refuse.
+        if (target->isActiveAndEnabled()) target->OnPointerRefused();
+        return;
+    }
     target->OnPointerDown();
     presses_.push_back(Press{pointerId, Ref<Selectable>(target)});
 }

@@ -14,7 +14,9 @@ void InputQueue::TouchDown(int fingerId, Vec2 position) {
         old->up = true;
         old->canceled = true;
     }
-    fingers_.push_back(Finger{fingerId, position});
+    Finger f{fingerId, position};
+    f.taken = overlayTakes && overlayTakes(position);
+    fingers_.push_back(f);
 }
 
 void InputQueue::TouchMove(int fingerId, Vec2 position) {
@@ -34,6 +36,11 @@ void InputQueue::TouchUp(int fingerId, Vec2 position, bool canceled) {
 
 void InputQueue::MouseDown(Vec2 position) {
     mousePosition_ = position;
+    if (mouseTaken_) return;
+    if (overlayTakes && overlayTakes(position)) {
+        mouseTaken_ = true;
+        return;
+    }
     mouseEvents_.push_back(true);
 }
 
@@ -41,6 +48,10 @@ void InputQueue::MouseMove(Vec2 position) { mousePosition_ = position; }
 
 void InputQueue::MouseUp(Vec2 position) {
     mousePosition_ = position;
+    if (mouseTaken_) {
+        mouseTaken_ = false;
+        return;
+    }
     mouseEvents_.push_back(false);
 }
 
@@ -50,6 +61,7 @@ void InputQueue::CancelAll() {
         f.up = true;
         f.canceled = true;
     }
+    mouseTaken_ = false;
     mouseEvents_.push_back(false);
 }
 
@@ -61,6 +73,10 @@ void InputQueue::NextFrame(Input& input) {
     for (Finger& f : fingers_) {
         if (std::find(seen_.begin(), seen_.end(), f.id) != seen_.end()) continue;
         seen_.push_back(f.id);
+        if (f.taken) {
+            f.done = f.up;
+            continue;
+        }
         TouchPhase phase;
         if (!f.reported) {
             phase = TouchPhase::Began;

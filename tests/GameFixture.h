@@ -16,7 +16,8 @@
 class GameFixture : public ::testing::Test {
 protected:
     // Starts the game; `patch` edits a copy of the shipped configuration first.
-    void StartGame(std::function<void(nlohmann::ordered_json&)> patch = nullptr, std::string dataDir = ":memory:") {
+    void StartGame(std::function<void(nlohmann::ordered_json&)> patch = nullptr, std::string dataDir = ":memory:",
+                   GameSetup setup = {}) {
         AppOptions o;
         o.assetsDir = BUSKER_ASSETS_DIR;
         o.dataDir = std::move(dataDir);
@@ -32,11 +33,11 @@ protected:
             std::ofstream(configPath) << j.dump(2);
             o.configPath = configPath;
         }
-        game = std::make_unique<HeadlessGame>(o);
+        game = std::make_unique<HeadlessGame>(o, setup);
         game->Start();
         driver = std::make_unique<Driver>(*game, out);
         // The first frame builds the world.
-        game->app().Step(1.f / 60);
+        game->Step(1.f / 60);
     }
     void TearDown() override {
         driver.reset();
@@ -58,7 +59,7 @@ protected:
     MainManager& mm() { return *MainManager::Instance(); }
     SaveData& save() { return Storage::Instance()->SaveData; }
     void Frames(int n, float dt = 1.f / 60) {
-        for (int i = 0; i < n; ++i) app().Step(dt);
+        for (int i = 0; i < n; ++i) game->Step(dt);
     }
 
     std::unique_ptr<HeadlessGame> game;

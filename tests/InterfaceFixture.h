@@ -78,6 +78,7 @@ protected:
     }
 
     App& app() { return host_->app(); }
+    GameHost& host() { return *host_; }
     MainManager& mm() { return *MainManager::Instance(); }
     SaveData& save() { return Storage::Instance()->SaveData; }
     MainWindow& mw() { return *mm().MainWindow; }

@@ -7,10 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "Scripts/Managers/MainManager.h"
-#include "Scripts/Managers/Storage.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/GameState.h"
 #include "Targets/sim/SimOutput.h"
 #include "Targets/sim/SimRun.h"
 #include "Targets/sim/SimText.h"
@@ -58,8 +55,11 @@ TEST(SimTest, ARunWithTapsVideosAndTimeAwayReplaysThroughTheDriverToTheSameState
     Driver driver(game, answers);
     std::istringstream lines(script.str());
     std::string line;
-    while (std::getline(lines, line)) ASSERT_TRUE(driver.Execute(line)) << line << " -> " << answers.str();
-    EXPECT_EQ(GameStateJson(Storage::Instance()->SaveData, *MainManager::Instance()), run.finalState);
+    while (std::getline(lines, line)) {
+        answers.str("");
+        ASSERT_TRUE(driver.Execute(line)) << line << " -> " << answers.str();
+    }
+    EXPECT_EQ(json::parse(answers.str()), run.finalState);
 }
 
 TEST(SimTest, AWorldThatOpensAboveTheLastLevelOfExperienceIsTheLongestOpenStallWithItsCause) {
@@ -118,6 +118,19 @@ TEST(SimTest, TheExecutableRunsEveryModelAgainstASecondConfigurationAndWritesIts
     EXPECT_NE(chart.find("shipped (solid) against fewer-fans (dashed)"), std::string::npos);
     EXPECT_NE(chart.find("stroke-dasharray"), std::string::npos);
     EXPECT_NE(Read(out.path() / "report.md").find("## fewer-fans-active-cheapest-s2"), std::string::npos);
+
+    // The game itself replays a run's script to the state the run ended in.
+    const std::filesystem::path answers = out.path() / "answers.txt";
+    const std::string replay = std::string(BUSKER_BINARY_DIR) + "/busker --headless --game-clock --seed 2 --config " +
+                               other.string() + " --data-dir " + (out.path() / "replay-data").string() + " --script " +
+                               (out.path() / "fewer-fans-active-cheapest-s2.script").string() + " >" +
+                               answers.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(replay.c_str()), 0);
+    const json run = json::parse(Read(out.path() / "fewer-fans-active-cheapest-s2.json"));
+    std::string last, line;
+    std::istringstream lines(Read(answers));
+    while (std::getline(lines, line)) last = line;
+    EXPECT_EQ(json::parse(last), run["final"]);
 
     EXPECT_NE(std::system((std::string(BUSKER_BINARY_DIR) + "/busker-sim --models lazy >/dev/null 2>&1").c_str()), 0);
 }

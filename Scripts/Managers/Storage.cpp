@@ -57,6 +57,7 @@ void Storage::ClearSaveData() {
     SettingsStore& store = app().store();
     store.DeleteKey(kKey);
     store.DeleteKey(kStampKey);
+    store.DeleteKey(kWelcomeBackKey);
     store.Save();
     // The reset reloads the scene next: until the new storage takes over, the old progress stays erased.
     _savesBlocked = true;

@@ -17,6 +17,8 @@ public:
     static constexpr const char* kStampKey = "gamedata.stamp";
     // Where the save an import replaced is kept, followed by the second of the import.
     static constexpr const char* kBeforeImportKey = "gamedata.beforeimport";
+    // A welcome-back reward shown and not yet taken, kept beside the save so that its format stays.
+    static constexpr const char* kWelcomeBackKey = "gamedata.welcomeback";
 
     float _cooldownSave = 3;
     float timerSave = 0;

@@ -10,4 +10,5 @@ void AdsWindowButton::Refresh() {
     _adsButton->interactable = ready;
     if (Image* picture = _adsButton->image()) picture->sprite = ready ? ActiveAdsButton : InactiveAdsButton;
     if (Animator* animator = _adsAnimator.get()) animator->SetBool("active", ready);
+    if (GameObject* caption = NoVideoCaption.get()) caption->SetActive(!ready);
 }

@@ -9,6 +9,7 @@ class AdsWindowButton : public Component {
 public:
     SpriteRef ActiveAdsButton;
     SpriteRef InactiveAdsButton;
+    Ref<GameObject> NoVideoCaption;  // says why the button is gray; shown while no video is ready
 
     void Update() override { Refresh(); }
     // Runs every frame, and once more from the windows' OnShow so the button is right at once.

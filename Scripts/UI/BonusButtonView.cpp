@@ -1,6 +1,7 @@
 #include "Scripts/UI/BonusButtonView.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "Engine/Log.h"
@@ -20,6 +21,12 @@ const char* BonusButtonView::BonusTypeName(BonusType type) {
     return "Money";
 }
 
+std::string BonusButtonView::DurationCaption(float seconds) {
+    const long long s = static_cast<long long>(std::lround(seconds));
+    if (s >= 60 && s % 60 == 0) return "FOR " + std::to_string(s / 60) + " MIN";
+    return "FOR " + std::to_string(s) + " S";
+}
+
 void BonusButtonView::Init() {
     timeToShow = Config().CooldownBonus_x2;
     BonusButton->onClick.RemoveAllListeners();
@@ -35,6 +42,7 @@ void BonusButtonView::ShowBonus() {
     std::string text = std::string(BonusTypeName(_currentType)) + " X2";
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     TextBonus->text = text;
+    if (DurationText) DurationText->text = DurationCaption(Config().TimeBonus_x2);
     _leftShowBonus = Config().ShowTimeBonus_x2;
     BonusButton->gameObject().SetActive(true);
 }
@@ -45,12 +53,13 @@ void BonusButtonView::Update() {
     const float dt = app().time().deltaTime;
     if (_leftShowBonus > 0) {
         _leftShowBonus -= dt;
-        if (_leftShowBonus < 0) HideBonus();
+        // Exactly 0 ends the time too: it would pass neither test again and stay for good.
+        if (_leftShowBonus <= 0) HideBonus();
         else TimeImage->fillAmount = _leftShowBonus / config.ShowTimeBonus_x2;
     }
     if (timeToShow > 0) {
         timeToShow -= dt;
-        if (timeToShow < 0) {
+        if (timeToShow <= 0) {
             const bool ready = AdsController::Instance && AdsController::Instance->IsRewardedReady();
             Log::Info(std::string("bonusbuttonview check videoloaded=") + (ready ? "True" : "False"));
             if (ready) ShowBonus();

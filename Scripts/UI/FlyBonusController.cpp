@@ -31,11 +31,12 @@ void FlyBonusController::Update() {
     const float dt = app().time().deltaTime;
     if (_coolDownTimeLeft > 0) {
         _coolDownTimeLeft -= dt;
-        if (_coolDownTimeLeft < 0) StartShowBonus();
+        // Exactly 0 ends the time too: it would pass neither test again and stop the flights for good.
+        if (_coolDownTimeLeft <= 0) StartShowBonus();
     }
     if (_showTimeLeft > 0) {
         _showTimeLeft -= dt;
-        if (_showTimeLeft < 0) {
+        if (_showTimeLeft <= 0) {
             HideBonus();
             return;
         }

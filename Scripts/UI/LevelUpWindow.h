@@ -5,6 +5,8 @@
 
 class LevelUpWindow : public RewardWindow {
 public:
+    Ref<Text> LevelReached;  // the level the claim brings
+
     void OnShow() override;
     void ClaimReward(float factor) override;
 };

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 
+#include "Engine/Animator.h"
 #include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -61,6 +62,14 @@ void MainWindow::Awake() {
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
     ExportButton->onClick.AddListener([this] { ClickExport(); });
     ImportButton->onClick.AddListener([this] { ClickImport(); });
+    // A buy button that cannot be pressed shakes its head.
+    for (Button* buy : {LevelObjects.get(), LevelSpeed.get(), LevelFans.get()}) {
+        Ref<Button> button(buy);
+        buy->onRefused.AddListener([button] {
+            if (Button* b = button.get())
+                if (Animator* feedback = b->gameObject().GetComponent<Animator>()) feedback->SetTrigger("shake");
+        });
+    }
 }
 
 void MainWindow::Start() { CheckWelcomeBack(); }
@@ -93,6 +102,9 @@ void MainWindow::Init() {
     ToggleVibro->SetIsOn(!save.Settings.Vibro);
 
     ChangeWorldButtonIcon->sprite = config.WorldsStatic.at(save.CurrentWorld).WorldIcon.sprite;
+    if (save.CurrentWorld >= 0 && static_cast<size_t>(save.CurrentWorld) < HudPanelColors.size())
+        for (const Ref<Image>& panel : HudPanels)
+            if (Image* image = panel.get()) image->color = HudPanelColors[static_cast<size_t>(save.CurrentWorld)];
 
     BonusButtonView->Init();
     ActiveBonusesView->Init();
@@ -153,6 +165,9 @@ void MainWindow::TapCallback(Vec2 posTap) {
         save.Player.HideTutor1 = true;
         Tutor1->SetActive(false);
     }
+    // A tap outside the small options panel closes it, as a player expects; a press on another
+    // control only presses that control.
+    OptionsGo->SetActive(false);
 }
 
 void MainWindow::ClickOptions() { OptionsGo->SetActive(!OptionsGo->activeSelf()); }
@@ -232,15 +247,23 @@ bool MainWindow::LastPlaySeconds(double& seconds) {
 }
 
 void MainWindow::CheckWelcomeBack() {
+    // A reward shown before and never taken comes back; a longer absence since then may pay more.
+    std::optional<WelcomeBackWindow::Pending> best = WelcomeBackWindow->StoredPending();
     double last = 0;
-    if (!LastPlaySeconds(last)) return;
-    const double absence = app().clock().Now().ToSeconds() - last;
-    // A clock set back gives a negative absence: nothing.
-    if (!(absence > kMinAbsence)) return;
-    const double counted = std::min(kMaxAbsence, absence);
-    const double levelReward = MainManager::Instance()->GetPlayerLevelReward(Save().PlayerLevel + 1);
+    if (LastPlaySeconds(last)) {
+        const double absence = app().clock().Now().ToSeconds() - last;
+        // A clock set back gives a negative absence: nothing.
+        if (absence > kMinAbsence) {
+            const double counted = std::min(kMaxAbsence, absence);
+            const double levelReward = MainManager::Instance()->GetPlayerLevelReward(Save().PlayerLevel + 1);
+            const double reward = counted * (levelReward + levelReward) / kMaxAbsence;
+            if (!best || reward > best->reward) best = WelcomeBackWindow::Pending{reward, absence};
+        }
+    }
+    if (!best) return;
     WelcomeBackWindow->ShowWindow();
-    WelcomeBackWindow->SetReward(counted * (levelReward + levelReward) / kMaxAbsence);
+    WelcomeBackWindow->SetReward(best->reward);
+    WelcomeBackWindow->SetAway(best->away);
 }
 
 void MainWindow::ClickChangeWorld() {

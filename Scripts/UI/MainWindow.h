@@ -3,6 +3,7 @@
 // world and options buttons, hints, tap marks, and the pop-up windows it opens. It keeps no game state
 // of its own beyond one refresh flag: everything shown comes from the save and the configuration.
 #include <string_view>
+#include <vector>
 
 #include "Engine/Mesh.h"
 #include "Engine/ObjectPool.h"
@@ -55,6 +56,10 @@ public:
     Ref<ParticleSystem> ObjectUpSfx;
     Ref<GameObject> DebugUI;
     bool EnableDebugUI = false;
+    // The glass panels of the top bar and the tray take the current world's colour, so that they
+    // stand out of each world's backdrop; a world without one keeps the panels as they are.
+    std::vector<Ref<Image>> HudPanels;
+    std::vector<Color> HudPanelColors;
 
     // Creation: the control listeners, once for the window's life.
     void Awake() override;

@@ -2,6 +2,7 @@
 // changes of the developer buttons.
 #include <stdexcept>
 
+#include "Engine/Animator.h"
 #include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -78,6 +79,8 @@ void Buy(MainWindow& w, Kind kind) {
     // The window's own listeners run first: labels, prices and all three buttons against the new money.
     Raise(row.changed);
     RestartEffect(*row.effect);
+    // The button itself answers too: it pops and throws a few coins.
+    if (Animator* feedback = row.button->gameObject().GetComponent<Animator>()) feedback->SetTrigger("pop");
     if (Storage::Instance()->SaveData.Settings.Vibro) w.app().haptics().LightImpact();
 }
 

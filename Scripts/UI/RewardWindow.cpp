@@ -18,16 +18,26 @@ void RewardWindow::RebuildRewardAmount(bool cycleObject) {
     Canvas::ForceUpdateCanvases();
 }
 
+void RewardWindow::FlyCoins() {
+    if (Animator* flight = CoinFlight.get()) flight->SetTrigger("fly");
+}
+
 void RewardWindow::ClickCloseButton() {
+    OnTaken();
     ClaimReward(1);
+    FlyCoins();
     HideWindow();
 }
 
 void RewardWindow::ClickClaimAds() {
     // The video may outlive the window: the reward is claimed only if it is still there.
+    OnTaken();
     Ref<RewardWindow> self(this);
     AdsController::Instance->ShowRewardedAd([self] {
-        if (RewardWindow* w = self.get()) w->ClaimReward(3);
+        if (RewardWindow* w = self.get()) {
+            w->ClaimReward(3);
+            w->FlyCoins();
+        }
     });
     HideWindow();
 }

@@ -1,5 +1,10 @@
 #include "Scripts/UI/WelcomeBackWindow.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"
@@ -16,4 +21,38 @@ void WelcomeBackWindow::ClaimReward(float factor) {
     MainManager::Instance()->ChangeMoney(_reward * static_cast<double>(factor));
     Storage* storage = Storage::Instance();
     storage->Save_Internal(storage->SaveData);
+}
+
+std::string WelcomeBackWindow::AwayTime(double seconds) {
+    const long long minutes = seconds > 0 ? static_cast<long long>(std::floor(seconds / 60)) : 0;
+    const long long days = minutes / 1440, hours = minutes / 60 % 24, mins = minutes % 60;
+    if (days > 0) return std::to_string(days) + " d " + std::to_string(hours) + " h";
+    if (hours > 0) return std::to_string(hours) + " h " + (mins < 10 ? "0" : "") + std::to_string(mins) + " min";
+    return std::to_string(mins) + " min";
+}
+
+void WelcomeBackWindow::SetAway(double seconds) {
+    if (AwayText) AwayText->text = "You were away " + AwayTime(seconds);
+    nlohmann::json kept{{"reward", _reward}, {"away", seconds}};
+    SettingsStore& store = app().store();
+    store.SetString(Storage::kWelcomeBackKey, kept.dump());
+    store.Save();
+}
+
+std::optional<WelcomeBackWindow::Pending> WelcomeBackWindow::StoredPending() {
+    std::optional<std::string> text = app().store().GetString(Storage::kWelcomeBackKey);
+    if (!text) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object() || !j.contains("reward") || !j["reward"].is_number() || !j.contains("away") ||
+        !j["away"].is_number())
+        return std::nullopt;
+    Pending p{j["reward"].get<double>(), j["away"].get<double>()};
+    if (!std::isfinite(p.reward) || p.reward <= 0) return std::nullopt;
+    return p;
+}
+
+void WelcomeBackWindow::OnTaken() {
+    SettingsStore& store = app().store();
+    store.DeleteKey(Storage::kWelcomeBackKey);
+    store.Save();
 }

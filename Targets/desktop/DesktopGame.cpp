@@ -189,7 +189,7 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
     if (!game.running()) return 1;
     int frames = int(std::ceil(args.after.value_or(0) / kFixedFrame - 1e-4));
-    for (int i = 0; i < frames; ++i) game.app().Step(kFixedFrame);
+    for (int i = 0; i < frames; ++i) game.Step(kFixedFrame);
 
     DrawScene(game.app(), renderer, ViewFor(game));
     bool written = renderer.WritePng(args.screenshot);
@@ -242,7 +242,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
 
     SdlInput input;
-    input.overlayTakes = [&game](Vec2 p) {
+    game.input().overlayTakes = [&game](Vec2 p) {
         return OverlayTakesPointer(game.ads(), p, game.app().screen().width, game.app().screen().height);
     };
     UpdateSizes(window->Window(), game.app(), input);
@@ -256,7 +256,6 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     bool shown = false;
     while (running && game.running()) {
         App& app = game.app();
-        input.BeginFrame(app.input());
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
@@ -271,14 +270,14 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
                     default: break;
                 }
             } else {
-                input.Handle(e, app.input());
+                input.Handle(e, game.input());
             }
         }
         // A quit still lets this frame take the input that came before it.
         Uint64 now = SDL_GetPerformanceCounter();
         float dt = std::min(float(double(now - last) / double(ticksPerSecond)), kLongestFrame);
         last = now;
-        app.Step(dt);
+        game.Step(dt);
 
         DrawScene(app, renderer, ViewFor(game));
         window->Swap();

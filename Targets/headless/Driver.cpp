@@ -93,7 +93,7 @@ std::vector<std::string> Driver::Split(const std::string& line) {
 }
 
 void Driver::Frames(float seconds, int frames) {
-    for (int i = 0; i < frames && !Stopping(); ++i) game_.app().Step(seconds);
+    for (int i = 0; i < frames && !Stopping(); ++i) game_.Step(seconds);
 }
 
 void Driver::Run(double seconds) {
@@ -102,12 +102,12 @@ void Driver::Run(double seconds) {
 }
 
 void Driver::Tap(float x, float y) {
-    Input& input = game_.app().input();
-    input.touches = {Touch{0, Vec2{x, y}, TouchPhase::Began}};
-    game_.app().Step(kFrame);
-    input.touches = {Touch{0, Vec2{x, y}, TouchPhase::Ended}};
-    game_.app().Step(kFrame);
-    input.touches.clear();
+    // Down and up at once, as a quick finger on a phone: the queue still gives a Began frame, then an
+    // Ended one.
+    game_.input().TouchDown(0, Vec2{x, y});
+    game_.input().TouchUp(0, Vec2{x, y});
+    game_.Step(kFrame);
+    game_.Step(kFrame);
 }
 
 std::string Driver::State() {

@@ -10,7 +10,6 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
-#include "Targets/headless/GameState.h"
 #include "Targets/sim/SimText.h"
 
 namespace {
@@ -122,7 +121,9 @@ RunResult SimRun::Run() {
     Sample();
     const std::string why = Diagnose();
     result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
-    result_.finalState = GameStateJson(Save(), *MainManager::Instance());
+    // Asked through the driver, so the script's last answer is the run's final state.
+    Do("state");
+    result_.finalState = nlohmann::ordered_json::parse(answers_.str());
     result_.playedSeconds = played_;
     if (game_->running()) game_->Close();
     driver_.reset();

@@ -266,16 +266,16 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
 
     const render::Rect& c = layout.videoClose;
     if (ads.CanClose()) {
-        r.DrawRect(c, Color::Hex(0xf4f6f8), c.h * 0.5f);
+        // A white cross on a red disc with a white rim, over a dark halo: plain on every frame of the spot.
+        r.DrawRect({c.x - c.w * 0.08f, c.y - c.h * 0.08f, c.w * 1.16f, c.h * 1.16f}, Color{0, 0, 0, 0.55f}, c.h * 0.58f);
         SpriteRef cross = app.FindSprite("IconClose");
-        const render::Rect inner{c.x + c.w * 0.25f, c.y + c.h * 0.25f, c.w * 0.5f, c.h * 0.5f};
         if (cross) {
             render::SpriteStyle style;
-            style.tint = kInk;
             style.sliced = false;
-            r.DrawSprite(cross, inner, style);
+            r.DrawSprite(cross, c, style);
         } else {
-            r.DrawText("X", c, Style(c.h * 0.5f, kInk, Align::Center, true));
+            r.DrawRect(c, Color::Hex(0xd8323c), c.h * 0.5f);
+            r.DrawText("X", c, Style(c.h * 0.5f, kWhite, Align::Center, true));
         }
     } else {
         // Seconds until the player may close it.

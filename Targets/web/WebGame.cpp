@@ -82,6 +82,8 @@ void WebGame::Start() {
     if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
 
     host_.Start();
+    // A pointer going down over a full-screen ad belongs to the ad, not the game.
+    host_.input().overlayTakes = [this](Vec2 p) { return OverlayTakesPointer(*ads_, p, width_, height_); };
     RegisterEvents();
     lastFrameMs_ = emscripten_get_now();
 }
@@ -122,10 +124,6 @@ Vec2 WebGame::ToScreen(long cssX, long cssY) const {
     const float x = static_cast<float>(cssX * width_ / cssWidth_);
     const float y = static_cast<float>(height_ - cssY * height_ / cssHeight_);
     return {x, y};
-}
-
-bool WebGame::OverlayTakes(Vec2 screenPoint) {
-    return OverlayTakesPointer(*ads_, screenPoint, width_, height_);
 }
 
 void WebGame::Frame() {
@@ -174,7 +172,7 @@ EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
         const Vec2 p = game.ToScreen(t.targetX, t.targetY);
         switch (type) {
             case EMSCRIPTEN_EVENT_TOUCHSTART:
-                if (!game.OverlayTakes(p)) game.host_.input().TouchDown(id, p);
+                game.host_.input().TouchDown(id, p);
                 break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE: game.host_.input().TouchMove(id, p); break;
             case EMSCRIPTEN_EVENT_TOUCHEND: game.host_.input().TouchUp(id, p); break;
@@ -192,18 +190,15 @@ EM_BOOL WebGame::OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
     switch (type) {
         case EMSCRIPTEN_EVENT_MOUSEDOWN:
             if (e->button != 0) return EM_FALSE;
-            game.mouseOverlayPress_ = game.OverlayTakes(p);
-            if (!game.mouseOverlayPress_) game.host_.input().MouseDown(p);
+            game.host_.input().MouseDown(p);
             return EM_TRUE;
         case EMSCRIPTEN_EVENT_MOUSEUP:
             if (e->button != 0) return EM_FALSE;
-            if (!game.mouseOverlayPress_) game.host_.input().MouseUp(p);
-            game.mouseOverlayPress_ = false;
+            game.host_.input().MouseUp(p);
             return EM_TRUE;
         case EMSCRIPTEN_EVENT_MOUSELEAVE:
             // A button let go outside the canvas never comes back as an up.
-            if (!game.mouseOverlayPress_) game.host_.input().MouseUp(p);
-            game.mouseOverlayPress_ = false;
+            game.host_.input().MouseUp(p);
             return EM_FALSE;
         default: game.host_.input().MouseMove(p); return EM_FALSE;
     }

@@ -59,8 +59,6 @@ private:
     void ResizeCanvas();
     void Draw();
     Vec2 ToScreen(long cssX, long cssY) const;
-    // A pointer going down over a full-screen ad belongs to the ad, not the game.
-    bool OverlayTakes(Vec2 screenPoint);
     void RegisterEvents();
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -84,6 +82,5 @@ private:
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;
     bool pageVisible_ = true;
-    bool mouseOverlayPress_ = false;
     std::string answer_;
 };

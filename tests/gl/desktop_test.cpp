@@ -68,20 +68,26 @@ class SdlInputTest : public ::testing::Test {
 protected:
     SdlInputTest() { mapper.SetSizes(540, 960, 540, 960); }
     void Frame(std::initializer_list<SDL_Event> events) {
-        mapper.BeginFrame(input);
-        for (const SDL_Event& e : events) mapper.Handle(e, input);
+        for (const SDL_Event& e : events) mapper.Handle(e, queue);
+        queue.NextFrame(input);
     }
     SdlInput mapper;
+    InputQueue queue;
     Input input;
 };
 
 TEST_F(SdlInputTest, AQuickClickIsSeenWholeWithYFromTheBottom) {
+    // As every target's input: the press in one frame, the release in the next.
     Frame({MouseButton(SDL_MOUSEBUTTONDOWN, 100, 900), MouseButton(SDL_MOUSEBUTTONUP, 100, 900)});
     EXPECT_TRUE(input.mouseDown);
-    EXPECT_TRUE(input.mouseUp);
-    EXPECT_FALSE(input.mouseHeld);
+    EXPECT_FALSE(input.mouseUp);
+    EXPECT_TRUE(input.mouseHeld);
     EXPECT_FLOAT_EQ(input.mousePosition.x, 100.5f);
     EXPECT_FLOAT_EQ(input.mousePosition.y, 59.5f);
+    Frame({});
+    EXPECT_FALSE(input.mouseDown);
+    EXPECT_TRUE(input.mouseUp);
+    EXPECT_FALSE(input.mouseHeld);
     Frame({});
     EXPECT_FALSE(input.mouseDown);
     EXPECT_FALSE(input.mouseUp);
@@ -130,7 +136,7 @@ TEST_F(SdlInputTest, FingersKeepSmallIdsAndEveryPhase) {
 
 TEST_F(SdlInputTest, APressTheOverlayTakesNeverReachesTheGame) {
     int asked = 0;
-    mapper.overlayTakes = [&](Vec2 p) {
+    queue.overlayTakes = [&](Vec2 p) {
         ++asked;
         return p.y < 100;  // a banner along the bottom
     };

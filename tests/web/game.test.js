@@ -79,13 +79,14 @@ describe("a fresh game on a phone", () => {
   });
 
   it("every finger of a multi-touch counts as a tap of its own", async () => {
-    const before = await game.count("TapMark");
+    // The first test's mark is gone after its short life, so both marks counted are this tap's.
+    await game.until(() => game.count("TapMark"), (n) => n === 0, 5000, "no tap mark left");
     const cdp = await game.page.context().newCDPSession(game.page);
     const points = [{ x: 100, y: 500, id: 11 }, { x: 290, y: 560, id: 12 }];
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     await cdp.detach();
-    await game.until(() => game.count("TapMark"), (n) => n >= before + 2, 3000, "two tap marks");
+    await game.countReaches("TapMark", 2, 5000);
   });
 
   it("earns money as coins reach the hat", async () => {

@@ -144,6 +144,14 @@ class Game {
   async node(path) { return JSON.parse(await this.call("busker_node", "string", path)); }
   count(name) { return this.call("busker_count", "number", name); }
 
+  // Waits, checking on every frame inside the page, until at least `n` nodes of that name are active:
+  // short-lived nodes such as tap marks can come and go between two polls from here on a busy machine.
+  async countReaches(name, n, ms) {
+    await this.page.waitForFunction(([name, n]) =>
+      Module.ccall("busker_count", "number", ["number", "string"], [Module.buskerGame, name]) >= n,
+      [name, n], { polling: "raf", timeout: ms });
+  }
+
   // Polls `read` until `ok` holds for its value; the last value is in the error otherwise.
   async until(read, ok, ms, what) {
     const end = Date.now() + ms;

@@ -1,0 +1,144 @@
+// What the player sees answer a press, and where the interface puts hints, panels and offers on
+// phones of three shapes: through the whole headless game and its driver.
+#include "Engine/Animator.h"
+#include "Engine/SplinePath.h"
+#include "Engine/UI.h"
+#include "Scripts/UI/BonusButtonView.h"
+#include "Scripts/UI/FlyBonusController.h"
+#include "Scripts/UI/FlyRewardWindow.h"
+#include "tests/GameFixture.h"
+
+namespace {
+
+class InterfaceFeedbackTest : public GameFixture {
+protected:
+    GameObject* Node(const char* path) {
+        GameObject* o = app().scene().Find(path);
+        EXPECT_TRUE(o) << path;
+        return o;
+    }
+    Rect RectOf(GameObject* o) { return o->GetComponent<RectTransform>()->ComputeScreenRect(); }
+    Rect RectOf(const char* path) { return RectOf(Node(path)); }
+    void TapOn(const char* path) {
+        Vec2 c = RectOf(path).center();
+        Do("tap " + std::to_string(c.x) + " " + std::to_string(c.y));
+    }
+    Animator& AnimatorOf(const char* path) { return *Node(path)->GetComponent<Animator>(); }
+    // The largest scale among the burst's coins: 0 while none shows.
+    float BurstScale(const char* button) {
+        float s = 0;
+        GameObject* burst = Node(button)->Find("Burst");
+        for (int i = 0; i < burst->childCount(); ++i) s = std::max(s, burst->child(i)->localScale.x);
+        return s;
+    }
+};
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+TEST_F(InterfaceFeedbackTest, APurchasePopsAndThrowsCoinsARefusalShakesAClaimFliesCoinsHome) {
+    StartGame();
+    Do("step");
+    // Just enough for the objects upgrade: afterwards nothing is affordable.
+    save().Worlds[0].Money = mm().BalanceLogic->GetCurrentPriceObject();
+    mm().ChangeMoney(0);
+    Do("step");
+    ASSERT_TRUE(Node("LevelObjects")->GetComponent<Button>()->interactable);
+    const int buzz = game->hapticImpacts();
+    TapOn("LevelObjects");
+    EXPECT_EQ(save().Worlds[0].Upgrades.LevelCountObjects, 1);
+    EXPECT_EQ(game->hapticImpacts(), buzz + 1);
+    EXPECT_EQ(AnimatorOf("LevelObjects").CurrentState(), "pop");
+    Do("step 0.1");
+    EXPECT_GT(Node("LevelObjects")->localScale.x, 1.02f);
+    EXPECT_GT(BurstScale("LevelObjects"), 0.9f);
+    Do("run 1");
+    EXPECT_EQ(AnimatorOf("LevelObjects").CurrentState(), "idle");
+    EXPECT_EQ(BurstScale("LevelObjects"), 0);
+
+    // Now nothing is affordable: a press is refused and the button shakes, nothing is bought.
+    ASSERT_FALSE(Node("LevelFans")->GetComponent<Button>()->interactable);
+    TapOn("LevelFans");
+    EXPECT_EQ(AnimatorOf("LevelFans").CurrentState(), "shake");
+    EXPECT_EQ(save().Worlds[0].Upgrades.LevelFans, 0);
+    Do("step 0.1");
+    EXPECT_NE(Node("LevelFans")->localPosition.x, 0);
+    Do("run 1");
+    EXPECT_EQ(Node("LevelFans")->localPosition.x, 0);
+
+    // A claimed reward flies coins into the money counter.
+    EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "rest");
+    FlyBonusController* fly = app().scene().FindObjectOfType<FlyBonusController>();
+    fly->StartShowBonus();
+    Do("click FlyButton\nrun 0.5\nclick FlyRewardWindow/CloseButton\nstep");
+    EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "fly");
+    Do("step 0.3");
+    EXPECT_GT(Node("MoneyPanel/CoinFlight/Coin0")->localScale.x, 0.5f);
+    Do("run 2");
+    EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "rest");
+}
+
+TEST_F(InterfaceFeedbackTest, ATapOnThePlayAreaClosesTheOptionsAPressInsideDoesNot) {
+    StartGame();
+    Do("step\nclick OptionsButton\nstep");
+    ASSERT_TRUE(Node("OptionsGo")->activeSelf());
+    TapOn("OptionsGo");  // the panel's own background
+    EXPECT_TRUE(Node("OptionsGo")->activeSelf());
+    Do("tap 540 900");
+    EXPECT_FALSE(Node("OptionsGo")->activeSelf());
+}
+
+// Whatever is open, the money, the level and the buttons beside them stay clear, on 9:16, 9:19.5
+// and 3:4 screens; the offer and the level-up button have places of their own; the flying gift's
+// whole path stays below the top bar.
+TEST_F(InterfaceFeedbackTest, NothingCoversTheTopBarOnThreeScreenShapes) {
+    struct Shape {
+        int w, h;
+    } shapes[] = {{1080, 1920}, {1080, 2340}, {1440, 1920}};
+    for (Shape shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h));
+        TearDown();
+        StartGame();
+        app().screen().width = shape.w;
+        app().screen().height = shape.h;
+        Do("ad ready\nstep");
+        // Everything at once: both hints, the level-up button, the offer, the options.
+        Node("Tutor2")->SetActive(true);
+        Node("Tutor3")->SetActive(true);
+        Node("LevelUp")->SetActive(true);
+        app().scene().FindObjectOfType<BonusButtonView>()->ShowBonus();
+        Do("click OptionsButton\nstep");
+        const char* bar[] = {"MoneyPanel", "LevelInfo", "LevelUp", "ChangeWorldButton", "OptionsButton"};
+        const char* others[] = {"Tutor2", "Tutor3", "OptionsGo", "BonusButton", "ActiveBonusesView"};
+        for (const char* o : others)
+            for (const char* b : bar) EXPECT_FALSE(Overlap(RectOf(o), RectOf(b))) << o << " covers " << b;
+        EXPECT_FALSE(Overlap(RectOf("BonusButton"), RectOf("LevelUp")));
+        EXPECT_FALSE(Overlap(RectOf("BonusButton"), RectOf("Tutor2")));
+
+        // The gift along many random paths, point by point (the curve swings past its points).
+        FlyBonusController* fly = app().scene().FindObjectOfType<FlyBonusController>();
+        GameObject* gift = &fly->FlyButton->gameObject();
+        gift->SetActive(true);
+        RectTransform* rt = gift->GetComponent<RectTransform>();
+        float lowestBar = RectOf("LevelInfo").y;
+        lowestBar = std::min(lowestBar, RectOf("LevelUp").y);
+        float highest = 0;
+        for (int path = 0; path < 40; ++path) {
+            fly->GenerateNewSpline();
+            SplinePath& spline = *fly->Spline;
+            const float length = spline.PathLength();
+            for (int i = 0; i <= 60; ++i) {
+                Vec3 p = spline.LocalPositionAt(length * i / 60);
+                rt->anchorMin = rt->anchorMax = Vec2{p.x, p.y};
+                // As it pulses, up to a tenth larger.
+                Rect r = RectOf(gift);
+                highest = std::max(highest, r.yMax() + r.height * 0.05f);
+            }
+        }
+        EXPECT_LT(highest, lowestBar);
+        gift->SetActive(false);
+    }
+}
+
+}  // namespace
