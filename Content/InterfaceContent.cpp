@@ -734,7 +734,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
 
     // ---- the save warning, last on the canvas so no window hides it; it takes no pointer ----
     auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
-    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 440}, {900, 76});
+    // Just above the upgrade tray, clear of its buttons.
+    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {900, 76});
     b.Picture(strip, "PanelSmall", Color{0.55f, 0.1f, 0.14f, 0.9f});
     b.Label("Text", strip, SaveStatusBanner::kText, 38, kCenter, {0, 2}, {860, 60});
     strip->SetActive(false);

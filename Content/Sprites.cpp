@@ -80,9 +80,14 @@ Paint Vertical(Color top, Color bottom, float y0, float y1) {
 }
 Color Hex(unsigned rgb, float a = 1) { return Color::Hex(rgb, a); }
 
+// Whether the pictures being made get their pixels: an app that never draws needs only their names
+// and sizes, and painting is nearly all of its start-up.
+thread_local bool t_paint = true;
+
 class Picture {
 public:
-    Picture(std::string name, int w, int h) : name_(std::move(name)), w_(w), h_(h), px_(size_t(w) * h * 4, 0.f) {}
+    Picture(std::string name, int w, int h)
+        : name_(std::move(name)), w_(w), h_(h), paint_(t_paint), px_(paint_ ? size_t(w) * h * 4 : 0, 0.f) {}
     int width() const { return w_; }
     int height() const { return h_; }
     P center() const { return {w_ * 0.5f, h_ * 0.5f}; }
@@ -90,6 +95,7 @@ public:
     // Fills the inside of `sdf`, with an edge `soft` pixels wide (1 for a crisp anti-aliased edge,
     // more for shadows and glows).
     void Fill(const Sdf& sdf, const Paint& paint, float soft = 1) {
+        if (!paint_) return;
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
                 P p{x + 0.5f, y + 0.5f};
@@ -135,6 +141,7 @@ private:
 
     std::string name_;
     int w_, h_;
+    bool paint_;
     std::vector<float> px_;
 };
 
@@ -566,12 +573,24 @@ const std::vector<std::string>& SpriteNames() {
     return names;
 }
 
+namespace {
+std::vector<SpriteRef> MakeSprites(bool paint) {
+    t_paint = paint;
+    std::vector<SpriteRef> all;
+    for (const Entry& e : Entries()) all.push_back(e.make());
+    t_paint = true;
+    return all;
+}
+}  // namespace
+
 void RegisterSprites(App& app) {
-    // The pictures are the same for every app: drawn once per process, shared after that.
-    static const std::vector<SpriteRef> sprites = [] {
-        std::vector<SpriteRef> all;
-        for (const Entry& e : Entries()) all.push_back(e.make());
-        return all;
-    }();
-    for (const SpriteRef& s : sprites) app.RegisterSprite(s);
+    // The pictures are the same for every app: made once per process, shared after that. A headless
+    // app draws nothing, so its pictures have names and sizes but no pixels.
+    if (app.options().headless) {
+        static const std::vector<SpriteRef> unpainted = MakeSprites(false);
+        for (const SpriteRef& s : unpainted) app.RegisterSprite(s);
+    } else {
+        static const std::vector<SpriteRef> painted = MakeSprites(true);
+        for (const SpriteRef& s : painted) app.RegisterSprite(s);
+    }
 }

@@ -33,16 +33,19 @@ Animator::Animator(const Animator& other)
 // Makes room for everything Bind fills in, so a pooled copy that first wakes during play allocates
 // nothing then.
 void Animator::Prepare() {
-    size_t tracks = 0;
+    size_t tracks = 0, transitions = 0;
     for (const AnimState& s : states) {
         tracks += s.clip.tracks.size();
+        transitions += s.transitions.size();
         for (const AnimTransition& t : s.transitions) {
             if (!t.trigger.empty()) FindParam(t.trigger, true);
             if (!t.boolName.empty()) FindParam(t.boolName, false);
         }
     }
-    nodes_.reserve(tracks);
+    tracks_.reserve(tracks);
     trackBase_.reserve(states.size());
+    transitions_.reserve(transitions);
+    transitionBase_.reserve(states.size());
 }
 
 Animator::Param& Animator::FindParam(std::string_view name, bool isTrigger) {
@@ -50,6 +53,11 @@ Animator::Param& Animator::FindParam(std::string_view name, bool isTrigger) {
         if (p.name == name) return p;
     params_.push_back(Param{std::string(name), isTrigger, false, 0});
     return params_.back();
+}
+
+// Parameters are only ever added, so an index stays good.
+int Animator::ParamIndex(std::string_view name, bool isTrigger) {
+    return static_cast<int>(&FindParam(name, isTrigger) - params_.data());
 }
 
 const Animator::Param* Animator::FindParam(std::string_view name) const {
@@ -90,11 +98,14 @@ const std::string& Animator::CurrentState() const {
 // Resolves every track's node and checks the controller once, so a broken one is reported by name.
 void Animator::Bind() {
     bound_ = true;
-    nodes_.clear();
+    tracks_.clear();
     trackBase_.clear();
+    transitions_.clear();
+    transitionBase_.clear();
     GameObject& self = gameObject();
     for (const AnimState& s : states) {
-        trackBase_.push_back(nodes_.size());
+        trackBase_.push_back(tracks_.size());
+        transitionBase_.push_back(transitions_.size());
         for (const AnimTrack& track : s.clip.tracks) {
             GameObject* node = track.path.empty() ? &self : self.Find(track.path);
             if (!node)
@@ -106,16 +117,27 @@ void Animator::Bind() {
                 if (track.keys[k].time < track.keys[k - 1].time)
                     throw std::logic_error("Animator on " + self.name() + ": keys of state " + s.name +
                                            " are out of order");
-            nodes_.push_back(node);
+            BoundTrack bound;
+            bound.node = node;
+            bound.constant = true;
+            for (const AnimKey& k : track.keys) bound.constant = bound.constant && k.value == track.keys[0].value;
+            bound.value = track.keys[0].value;
+            bound.rotation = Quat::Euler(bound.value);
+            tracks_.push_back(bound);
         }
         for (const AnimTransition& t : s.transitions) {
-            bool found = false;
-            for (const AnimState& target : states) found = found || target.name == t.to;
-            if (!found)
+            BoundTransition bound;
+            int found = -1;
+            // With two states of one name the last is entered.
+            for (size_t i = 0; i < states.size(); ++i)
+                if (states[i].name == t.to) found = static_cast<int>(i);
+            if (found < 0)
                 throw std::logic_error("Animator on " + self.name() + ": state " + s.name + " leads to unknown state " +
                                        t.to);
-            if (!t.trigger.empty()) FindParam(t.trigger, true);
-            if (!t.boolName.empty()) FindParam(t.boolName, false);
+            bound.to = found;
+            if (!t.trigger.empty()) bound.trigger = ParamIndex(t.trigger, true);
+            if (!t.boolName.empty()) bound.boolParam = ParamIndex(t.boolName, false);
+            transitions_.push_back(bound);
         }
     }
 }
@@ -126,17 +148,29 @@ void Animator::Enter(int state) {
     ended_ = false;
 }
 
-bool Animator::Allows(const AnimTransition& t, bool clipEnded) {
-    if (!t.atEnd && t.trigger.empty() && t.boolName.empty()) return false;
+bool Animator::Allows(const AnimTransition& t, const BoundTransition& b, bool clipEnded) {
+    if (!t.atEnd && b.trigger < 0 && b.boolParam < 0) return false;
     if (t.atEnd && !clipEnded) return false;
     Param* trigger = nullptr;
-    if (!t.trigger.empty()) {
-        trigger = &FindParam(t.trigger, true);
+    if (b.trigger >= 0) {
+        trigger = &params_[static_cast<size_t>(b.trigger)];
         if (!trigger->value) return false;
     }
-    if (!t.boolName.empty() && GetBool(t.boolName) != t.boolValue) return false;
+    if (b.boolParam >= 0 && params_[static_cast<size_t>(b.boolParam)].value != t.boolValue) return false;
     if (trigger) trigger->value = false;  // a trigger is used up by the transition that takes it
     return true;
+}
+
+void Animator::TakeTransition(bool clipEnded) {
+    const size_t state = static_cast<size_t>(current_);
+    const AnimState& s = states[state];
+    const size_t base = transitionBase_[state];
+    for (size_t i = 0; i < s.transitions.size(); ++i) {
+        const BoundTransition& b = transitions_[base + i];
+        if (!Allows(s.transitions[i], b, clipEnded)) continue;
+        Enter(b.to);
+        return;
+    }
 }
 
 void Animator::FireEvents(const AnimClip& clip, float from, float to, bool includeEnd) {
@@ -163,17 +197,7 @@ void Animator::Update() {
     if (states.empty()) return;
     if (!bound_) Bind();
 
-    auto takeTransition = [this](bool clipEnded) {
-        const AnimState& s = states[static_cast<size_t>(current_)];
-        for (const AnimTransition& t : s.transitions) {
-            if (!Allows(t, clipEnded)) continue;
-            for (size_t i = 0; i < states.size(); ++i)
-                if (states[i].name == t.to) Enter(static_cast<int>(i));
-            return;
-        }
-    };
-
-    takeTransition(ended_);
+    TakeTransition(ended_);
 
     const AnimClip& clip = states[static_cast<size_t>(current_)].clip;
     const float dt = app().time().deltaTime * speed;
@@ -203,7 +227,7 @@ void Animator::Update() {
             time_ = to;
         }
     }
-    if (ended_) takeTransition(true);
+    if (ended_) TakeTransition(true);
     ApplyPose();
 }
 
@@ -211,13 +235,16 @@ void Animator::ApplyPose() {
     const AnimState& s = states[static_cast<size_t>(current_)];
     const size_t base = trackBase_[static_cast<size_t>(current_)];
     for (size_t j = 0; j < s.clip.tracks.size(); ++j) {
-        GameObject* node = nodes_[base + j].get();
+        const BoundTrack& bound = tracks_[base + j];
+        GameObject* node = bound.node.get();
         if (!node) continue;
         const AnimTrack& track = s.clip.tracks[j];
-        const Vec3 v = Sample(track.keys, time_);
+        const Vec3 v = bound.constant ? bound.value : Sample(track.keys, time_);
         switch (track.property) {
             case AnimTrack::Property::Position: node->localPosition = v; break;
-            case AnimTrack::Property::EulerAngles: node->SetLocalEulerAngles(v); break;
+            case AnimTrack::Property::EulerAngles:
+                node->localRotation = bound.constant ? bound.rotation : Quat::Euler(v);
+                break;
             case AnimTrack::Property::Scale: node->localScale = v; break;
         }
     }

@@ -79,19 +79,38 @@ private:
         int count = 0;
     };
 
+    // A track as bound: its node, and its value worked out once when it never changes.
+    struct BoundTrack {
+        Ref<GameObject> node;
+        bool constant = false;
+        Vec3 value;
+        Quat rotation;
+    };
+    // A transition as bound: the state it leads to and its parameters, by index.
+    struct BoundTransition {
+        int to = 0;
+        int trigger = -1;
+        int boolParam = -1;
+    };
+
     Param& FindParam(std::string_view name, bool isTrigger);
+    int ParamIndex(std::string_view name, bool isTrigger);
     const Param* FindParam(std::string_view name) const;
     void Prepare();
     void Bind();
     void Enter(int state);
-    bool Allows(const AnimTransition& t, bool clipEnded);
+    bool Allows(const AnimTransition& t, const BoundTransition& b, bool clipEnded);
+    void TakeTransition(bool clipEnded);
     void FireEvents(const AnimClip& clip, float from, float to, bool includeEnd);
     void ApplyPose();
 
     std::vector<Param> params_;
-    // Nodes of every track, state by state, flattened: the first track of state s is at trackBase_[s].
-    std::vector<Ref<GameObject>> nodes_;
+    // Tracks and transitions of every state, flattened: the first track of state s is at
+    // trackBase_[s], its first transition at transitionBase_[s].
+    std::vector<BoundTrack> tracks_;
     std::vector<size_t> trackBase_;
+    std::vector<BoundTransition> transitions_;
+    std::vector<size_t> transitionBase_;
     bool bound_ = false;
     int current_ = 0;
     float time_ = 0;

@@ -1,7 +1,6 @@
 #include "Engine/Log.h"
 
 #include <cstdio>
-#include <deque>
 #include <mutex>
 
 #ifdef __EMSCRIPTEN__
@@ -11,9 +10,12 @@
 namespace {
 constexpr size_t kRingSize = 200;
 
+// The ring's lines keep their buffers when they are overwritten, so a warm log allocates nothing.
 struct LogState {
     std::mutex mutex;
-    std::deque<LogLine> ring;
+    std::vector<LogLine> ring = std::vector<LogLine>(kRingSize);
+    size_t first = 0;  // the oldest line
+    size_t count = 0;
     LogLevel printLevel = LogLevel::Info;
 };
 
@@ -36,8 +38,11 @@ namespace Log {
 void Write(LogLevel level, std::string_view text) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    if (s.ring.size() == kRingSize) s.ring.pop_front();
-    s.ring.push_back({level, std::string(text)});
+    LogLine& slot = s.ring[(s.first + s.count) % kRingSize];
+    if (s.count == kRingSize) s.first = (s.first + 1) % kRingSize;
+    else ++s.count;
+    slot.level = level;
+    slot.text.assign(text);
     if (level < s.printLevel) return;
 #ifdef __EMSCRIPTEN__
     std::string line = std::string(Prefix(level)) + ": " + std::string(text);
@@ -55,12 +60,15 @@ void Error(std::string_view text) { Write(LogLevel::Error, text); }
 std::vector<LogLine> Recent() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    return {s.ring.begin(), s.ring.end()};
+    std::vector<LogLine> lines;
+    lines.reserve(s.count);
+    for (size_t i = 0; i < s.count; ++i) lines.push_back(s.ring[(s.first + i) % kRingSize]);
+    return lines;
 }
 void ClearRecent() {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
-    s.ring.clear();
+    s.first = s.count = 0;
 }
 void SetPrintLevel(LogLevel level) {
     LogState& s = State();

@@ -22,6 +22,7 @@ struct Mesh {
 
 // An RGBA8 picture, rows from the top. `border` (left, bottom, right, top, in pixels) marks the part
 // that stays unscaled when the picture is stretched (nine-slice); zero means stretch the whole picture.
+// A picture made for an app that never draws has its size but no pixels (`rgba` empty).
 struct Sprite {
     std::string name;
     int width = 0, height = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the scene owns is an Object; everything else holds weak Refs to it, which read as empty
-// once the target is destroyed.
+// once the target is destroyed. The object's alive flag lives in a small block that every Ref to it
+// shares, so the flag outlives the object and reading a Ref is one load, no lock.
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,30 +57,26 @@ public:
 protected:
     RefBase() = default;
     explicit RefBase(Object* o) { Set(o); }
-    RefBase(const RefBase& o) : obj_(o.obj_), token_(o.token_) {
+    RefBase(const RefBase& o) : obj_(o.obj_), alive_(o.alive_) {
         if (InstantiateContext* ctx = InstantiateContext::Current()) ctx->Track(this);
     }
     RefBase& operator=(const RefBase& o) {
         obj_ = o.obj_;
-        token_ = o.token_;
+        alive_ = o.alive_;
         return *this;
     }
     ~RefBase() = default;
 
     void Set(Object* o) {
         obj_ = o;
-        token_ = o ? std::weak_ptr<bool>(o->token_) : std::weak_ptr<bool>();
+        alive_ = o ? o->token_ : nullptr;
     }
-    Object* Raw() const {
-        if (!obj_) return nullptr;
-        std::shared_ptr<bool> t = token_.lock();
-        return (t && *t) ? obj_ : nullptr;
-    }
+    Object* Raw() const { return alive_ && *alive_ ? obj_ : nullptr; }
 
 private:
     friend class InstantiateContext;
     Object* obj_ = nullptr;
-    std::weak_ptr<bool> token_;
+    std::shared_ptr<const bool> alive_;  // shared with the target; false once it is destroyed
 };
 
 // Thrown when code follows a reference whose target is gone or was never set; the frame loop reports it

@@ -158,9 +158,11 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
             localScale.z != 0 ? d.z / localScale.z : 0};
 }
 
-Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner) {
+Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate) {
     Component* raw = component.get();
     raw->owner_ = this;
+    raw->type_ = &typeid(*raw);
+    raw->hasUpdate_ = hasUpdate;
     components_.push_back(std::move(component));
     cloners_.push_back(cloner);
     scene_->ComponentAdded(*raw);
@@ -200,6 +202,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
 
 void Scene::ComponentAdded(Component& c) {
     if (templateStore_) return;
+    c.serial_ = ++nextSerial_;
     components_.push_back(&c);
     if (loading_) {
         pendingWake_.push_back(&c);
@@ -221,13 +224,38 @@ void Scene::Wake(Component& c) {
 void Scene::Enable(Component& c) {
     if (c.enabledCalled_ || !c.awoken_ || !c.isActiveAndEnabled()) return;
     c.enabledCalled_ = true;
+    RefreshUpdating(c);
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Scene::Disable(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
+    RefreshUpdating(c);
     Guard(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Scene::RefreshUpdating(Component& c) {
+    const bool want = c.hasUpdate_ && c.started_ && c.enabledCalled_ && !c.destroyed_;
+    if (want == c.updating_) return;
+    c.updating_ = want;
+    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,
+                               [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
+    if (want) {
+        if (c.listed_) return;
+        const size_t index = static_cast<size_t>(at - updateList_.begin());
+        // Joining behind the walk waits for the next frame, as it would in creation order.
+        if (updating_ && index <= updateCursor_) ++updateCursor_;
+        updateList_.insert(at, &c);
+        c.listed_ = true;
+    } else if (c.listed_) {
+        if (updating_) {
+            updateListStale_ = true;
+        } else {
+            updateList_.erase(at);
+            c.listed_ = false;
+        }
+    }
 }
 
 namespace {
@@ -275,6 +303,8 @@ GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, Ins
         if (c.destroyed_) continue;
         std::unique_ptr<Component> clone = original.cloners_[i](c);
         clone->owner_ = copy;
+        clone->type_ = c.type_;
+        clone->hasUpdate_ = c.hasUpdate_;
         ctx.Map(&c, clone.get());
         created.push_back(clone.get());
         copy->components_.push_back(std::move(clone));
@@ -324,6 +354,7 @@ void Scene::DestroyTree(GameObject& object) {
         if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
         if (c->awoken_ && !c->started_) --awaitingStart_;
         c->destroyed_ = true;
+        RefreshUpdating(*c);
         c->MarkDestroyed();
     }
     object.destroyed_ = true;
@@ -344,6 +375,7 @@ void Scene::Destroy(Component* c) {
     if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
     if (c->awoken_ && !c->started_) --awaitingStart_;
     c->destroyed_ = true;
+    RefreshUpdating(*c);
     c->MarkDestroyed();
     garbage_ = true;
 }
@@ -391,15 +423,28 @@ void Scene::RunStarts() {
         if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         --awaitingStart_;
+        RefreshUpdating(*c);
         Guard(*c, "Start", [&] { c->Start(); });
     }
 }
 
 void Scene::RunUpdates() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+    updating_ = true;
+    for (updateCursor_ = 0; updateCursor_ < updateList_.size(); ++updateCursor_) {
+        Component* c = updateList_[updateCursor_];
+        if (!c->updating_) continue;
         Guard(*c, "Update", [&] { c->Update(); });
+    }
+    updating_ = false;
+    if (updateListStale_) {
+        updateListStale_ = false;
+        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                         [](Component* c) {
+                                             if (c->updating_) return false;
+                                             c->listed_ = false;
+                                             return true;
+                                         }),
+                          updateList_.end());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "Engine/Math.h"
@@ -60,7 +61,14 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    template <class T>
+    friend T* ComponentCast(Component* c);
     GameObject* owner_ = nullptr;
+    const std::type_info* type_ = &typeid(Component);  // the class it was made as
+    unsigned long long serial_ = 0;  // creation order in its scene
+    bool hasUpdate_ = true;  // its class overrides Update
+    bool updating_ = false;  // started, active and enabled: its Update runs each frame
+    bool listed_ = false;    // in the scene's update list (a stale entry waits for the list's next tidy)
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -132,7 +140,7 @@ private:
     friend class Scene;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
-    Component* Attach(std::unique_ptr<Component> component, Cloner cloner);
+    Component* Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate);
     void RefreshActiveInHierarchy();
 
     Scene* scene_;
@@ -193,6 +201,11 @@ public:
 
     size_t componentCount() const { return components_.size(); }
 
+    // The interface's rectangles are laid out when somebody asks for one (or draws), not every frame.
+    void MarkLayoutStale() { layoutStale_ = true; }
+    void MarkLayoutDone() { layoutStale_ = false; }
+    bool layoutStale() const { return layoutStale_; }
+
     // Engine use: called when an object's activity in the hierarchy may have changed.
     void OnActivityChanged(GameObject& root);
     void ComponentAdded(Component& component);
@@ -215,6 +228,8 @@ private:
     void Wake(Component& c);
     void Enable(Component& c);
     void Disable(Component& c);
+    // Puts c in the update list or takes it out, as its state now asks.
+    void RefreshUpdating(Component& c);
     void DestroyTree(GameObject& object);
     void Detach(GameObject& object);
     GameObject* CloneTree(const GameObject& original, GameObject* parent, InstantiateContext& ctx,
@@ -229,15 +244,48 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order
+    // Components whose Update runs, in creation order; switched off ones leave at once, or at the end of
+    // the walk when they leave during it.
+    std::vector<Component*> updateList_;
+    size_t updateCursor_ = 0;
+    bool updating_ = false;
+    bool updateListStale_ = false;
+    unsigned long long nextSerial_ = 0;
     std::vector<Component*> pendingWake_;
     std::vector<Routine> routines_;
     std::vector<std::vector<Component*>> activityScratch_;
     size_t activityDepth_ = 0;
     size_t awaitingStart_ = 0;  // woken, alive and not started
     bool garbage_ = false;
+    bool layoutStale_ = false;
 };
 
 // ---- templates ----
+
+// c as a T, or null: dynamic_cast's answer without its cost, since a component's class never changes
+// and the answer for each class is remembered.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (c->type_ == &typeid(T)) return static_cast<T*>(c);
+    if constexpr (std::is_final_v<T>) {
+        return nullptr;
+    } else {
+        struct Answer {
+            const std::type_info* type;
+            bool is;
+        };
+        thread_local std::vector<Answer> answers;
+        for (const Answer& a : answers)
+            if (a.type == c->type_) return a.is ? dynamic_cast<T*>(c) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        answers.push_back(Answer{c->type_, t != nullptr});
+        return t;
+    }
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
+}
 
 template <class T, class... A>
 T* GameObject::AddComponent(A&&... args) {
@@ -254,7 +302,9 @@ T* GameObject::AddComponent(A&&... args) {
             throw std::logic_error("this component cannot be copied");
         };
     }
-    Attach(std::move(component), cloner);
+    // Name lookup finds Component::Update unless T or a class between overrides it.
+    constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    Attach(std::move(component), cloner, hasUpdate);
     return raw;
 }
 
@@ -262,7 +312,7 @@ template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_) {
         if (c->IsAlive())
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = ComponentCast<T>(c.get())) return t;
     }
     return nullptr;
 }
@@ -281,7 +331,7 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : components_)
         if (c->IsAlive())
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
     for (GameObject* child : children_) child->GetComponentsInChildren(out, includeInactive);
 }
 
@@ -289,7 +339,7 @@ template <class T>
 T* Scene::FindObjectOfType() const {
     for (Component* c : components_) {
         if (!c->IsAlive() || !c->gameObject().activeInHierarchy()) continue;
-        if (T* t = dynamic_cast<T*>(c)) return t;
+        if (T* t = ComponentCast<T>(c)) return t;
     }
     return nullptr;
 }
@@ -298,6 +348,6 @@ template <class T>
 void Scene::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
     for (Component* c : components_) {
         if (!c->IsAlive() || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
-        if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (T* t = ComponentCast<T>(c)) out.push_back(t);
     }
 }

@@ -43,8 +43,8 @@ public:
     void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
 
     // The rectangle in screen pixels as of the last layout (ForEachUiElement, the UiSystem's frame
-    // steps, Canvas::ForceUpdateCanvases).
-    const Rect& screenRect() const { return rect_; }
+    // steps, Canvas::ForceUpdateCanvases). The frame's own layout waits until a rectangle is asked for.
+    const Rect& screenRect() const;
     // Pixels per canvas unit at this node, its own scale included.
     float pixelScale() const { return pixelScale_; }
     // Lays out the chain from the canvas down to this node now and returns the result.

@@ -21,7 +21,7 @@ struct Frame {
 // The pressed control shrinks about its centre, a small sign that the press was seen.
 float PressScale(const GameObject& node) {
     for (const auto& c : node.components())
-        if (auto* s = dynamic_cast<const Selectable*>(c.get()))
+        if (auto* s = ComponentCast<Selectable>(c.get()))
             if (s->IsAlive() && s->isPressed() && s->IsInteractable()) return s->pressedScale;
     return 1;
 }
@@ -127,7 +127,7 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 // The tint of the control whose picture this is, when the control sits on the same node.
 Color TintFor(const GameObject& node, const Graphic& g) {
     for (const auto& c : node.components())
-        if (auto* s = dynamic_cast<const Selectable*>(c.get()))
+        if (auto* s = ComponentCast<Selectable>(c.get()))
             if (s->IsAlive() && s->graphic() == &g) return s->CurrentTint();
     return Color{1, 1, 1, 1};
 }
@@ -145,15 +145,22 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 void LayoutUi(Scene& scene) {
+    scene.MarkLayoutDone();
     WalkScene(scene, [](GameObject&, const Frame&) {});
 }
 
+const Rect& RectTransform::screenRect() const {
+    if (scene().layoutStale()) LayoutUi(scene());
+    return rect_;
+}
+
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit) {
+    scene.MarkLayoutDone();
     WalkScene(scene, [&](GameObject& node, const Frame& frame) {
         for (const auto& comp : node.components()) {
             Component* c = comp.get();
             if (!c->IsAlive() || !c->enabled()) continue;
-            if (auto* image = dynamic_cast<Image*>(c)) {
+            if (auto* image = ComponentCast<Image>(c)) {
                 UiDrawItem item;
                 item.kind = UiDrawItem::Kind::Image;
                 item.node = &node;
@@ -169,7 +176,7 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
                 item.preserveAspect = image->preserveAspect;
                 item.borderScale = image->pixelsPerUnit > 0 ? frame.k / image->pixelsPerUnit : frame.k;
                 visit(item);
-            } else if (auto* text = dynamic_cast<Text*>(c)) {
+            } else if (auto* text = ComponentCast<Text>(c)) {
                 if (text->text.empty()) continue;
                 UiDrawItem item;
                 item.kind = UiDrawItem::Kind::Text;
@@ -195,7 +202,7 @@ Graphic* RaycastUi(Scene& scene, Vec2 point) {
     WalkScene(scene, [&](GameObject& node, const Frame& frame) {
         if (!HitRect(frame.rect, point)) return;
         for (const auto& comp : node.components()) {
-            auto* g = dynamic_cast<Graphic*>(comp.get());
+            auto* g = ComponentCast<Graphic>(comp.get());
             if (g && g->IsAlive() && g->enabled() && g->raycastTarget) hit = g;
         }
     });

@@ -79,4 +79,4 @@ void UiSystemImpl::ProcessInput() {
     }
 }
 
-void UiSystemImpl::Layout() { LayoutUi(app_.scene()); }
+void UiSystemImpl::Layout() { app_.scene().MarkLayoutStale(); }

@@ -2,6 +2,7 @@
 // allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "Engine/App.h"
@@ -53,6 +54,14 @@ void Frame(HeadlessGame& game, const Load& load, long long frame) {
     game.app().Step(kFrame);
 }
 
+// The frames a benchmark measures go through here only, so callgrind can count them alone: run
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrame*'
+//   build/release/bench/busker_bench --benchmark_filter=caps_and_fans --benchmark_min_time=0.01
+// and divide the instructions by the calls of MeasuredFrame.
+[[gnu::noinline]] void MeasuredFrame(HeadlessGame& game, const Load& load, long long frame) {
+    Frame(game, load, frame);
+}
+
 void BM_HeaviestFrame(benchmark::State& state, Load load) {
     auto game = StartHeaviest(load);
     // Two minutes of play first, so the pools and lists have grown to what this load needs.
@@ -63,7 +72,7 @@ void BM_HeaviestFrame(benchmark::State& state, Load load) {
     const long long before = AllocationCount();
     long long framesWithAllocations = 0, last = before;
     for (auto _ : state) {
-        Frame(*game, load, frame++);
+        MeasuredFrame(*game, load, frame++);
         const long long now = AllocationCount();
         framesWithAllocations += now != last;
         last = now;
@@ -76,8 +85,53 @@ void BM_HeaviestFrame(benchmark::State& state, Load load) {
     state.counters["objects"] = static_cast<double>(world.Character->Objects.size());
 }
 
+// A fresh game: the first world, nothing bought, a few fans.
+void BM_FreshFrame(benchmark::State& state) {
+    AppOptions o;
+    o.assetsDir = BUSKER_ASSETS_DIR;
+    o.dataDir = ":memory:";
+    o.seed = 11;
+    o.headless = true;
+    HeadlessGame game(o);
+    game.Start();
+    const Load load;
+    long long frame = 0;
+    for (; frame < 60 * 60; ++frame) Frame(game, load, frame);
+    for (auto _ : state) MeasuredFrame(game, load, frame++);
+}
+
+// An hour of the heaviest play, autosaves included, at exact 60 Hz steps: the whole hour's time, the
+// allocations after the first minute, and the mean frame of its first and last ten minutes, which stay
+// level when nothing grows with game time.
+void BM_HeaviestHour(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const Load load{false, true};
+    for (auto _ : state) {
+        auto game = StartHeaviest(load);
+        constexpr long long kMinute = 60 * 60, kHour = 60 * kMinute;
+        long long allocsAfterFirstMinute = 0;
+        double first = 0, last = 0;
+        const auto start = Clock::now();
+        auto tenMinutes = start;
+        for (long long frame = 0; frame < kHour; ++frame) {
+            if (frame == kMinute) allocsAfterFirstMinute = AllocationCount();
+            if (frame == 10 * kMinute) first = std::chrono::duration<double>(Clock::now() - start).count();
+            if (frame == 50 * kMinute) tenMinutes = Clock::now();
+            Frame(*game, load, frame);
+        }
+        const auto end = Clock::now();
+        last = std::chrono::duration<double>(end - tenMinutes).count();
+        state.counters["allocs_after_first_minute"] = static_cast<double>(AllocationCount() - allocsAfterFirstMinute);
+        state.counters["first_10min_us_per_frame"] = first / (10 * kMinute) * 1e6;
+        state.counters["last_10min_us_per_frame"] = last / (10 * kMinute) * 1e6;
+        state.counters["hour_s"] = std::chrono::duration<double>(end - start).count();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_FreshFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeaviestHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, caps_and_fans_bonus, Load{false, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, every_bonus_and_taps, Load{true, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, with_autosave, Load{false, true})->Unit(benchmark::kMicrosecond);

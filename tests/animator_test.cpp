@@ -126,6 +126,26 @@ TEST_F(AnimatorTest, SpeedScalesPlaybackAndReEnablingStartsAfresh) {
     EXPECT_EQ(anim->CurrentState(), "idle");
 }
 
+// A track whose keys all agree holds its pose every frame, as a moving one does, even when something
+// else turned the node meanwhile.
+TEST_F(AnimatorTest, ConstantTracksHoldTheirPose) {
+    GameObject* o = app.scene().CreateObject("Waver");
+    GameObject* arm = app.scene().CreateObject("Arm", o);
+    Animator* waver = o->AddComponent<Animator>();
+    AnimState hold{"hold", {"hold", 1, true, {}, {}}, {}};
+    hold.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "Arm", {{0, {70, 0, 0}}, {1, {70, 0, 0}}}});
+    hold.clip.tracks.push_back({AnimTrack::Property::Position, "", {{0, {0, 0, 0}}, {1, {0, 2, 0}}}});
+    waver->states = {hold};
+    waver->OnEnable();
+    for (int frame = 0; frame < 3; ++frame) {
+        arm->SetLocalEulerAngles({0, 0, 45});
+        Step(0.25f);
+        EXPECT_NEAR(arm->localEulerAngles().x, 70, 1e-3);
+        EXPECT_NEAR(arm->localEulerAngles().z, 0, 1e-3);
+        EXPECT_NEAR(o->localPosition.y, 0.5f * (frame + 1), 1e-5);
+    }
+}
+
 TEST_F(AnimatorTest, ABrokenControllerIsReportedByName) {
     Log::ClearRecent();
     std::vector<AnimState> states = Controller();

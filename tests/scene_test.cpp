@@ -280,6 +280,63 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsRandomSwitchesMovesCopiesAndDestroys) 
     }
 }
 
+// Switching objects during the frame's walk: one switched on behind the walk waits for the next frame,
+// one ahead of it runs in this one, one switched off ahead does not run, and one switched off and on
+// again runs once.
+TEST_F(SceneTest, ObjectsSwitchedDuringTheUpdateWalkRunInCreationOrder) {
+    struct Switcher : Component {
+        std::vector<Ref<GameObject>> off, on;
+        void Update() override {
+            g_calls->push_back("switch.Update");
+            for (auto& o : off) o->SetActive(false);
+            for (auto& o : on) o->SetActive(true);
+        }
+    };
+    Switcher* sw = nullptr;
+    app.LoadScene([&](Scene& s) {
+        for (const char* tag : {"before", "x"}) s.CreateObject(tag)->AddComponent<Recorder>()->tag = tag;
+        sw = s.CreateObject("switch")->AddComponent<Switcher>();
+        for (const char* tag : {"after", "gone", "twice"}) s.CreateObject(tag)->AddComponent<Recorder>()->tag = tag;
+    });
+    app.Step(0.1f);
+    app.scene().Find("before")->SetActive(false);
+    app.scene().Find("after")->SetActive(false);
+    calls.clear();
+    for (const char* name : {"gone", "twice"}) sw->off.push_back(app.scene().Find(name));
+    for (const char* name : {"before", "after", "twice"}) sw->on.push_back(app.scene().Find(name));
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"x.Update", "switch.Update", "gone.OnDisable", "twice.OnDisable",
+                                               "before.OnEnable", "after.OnEnable", "twice.OnEnable", "after.Update",
+                                               "twice.Update"}));
+    sw->off.clear();
+    sw->on.clear();
+    calls.clear();
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"before.Update", "x.Update", "switch.Update", "after.Update",
+                                               "twice.Update"}));
+}
+
+// A query by a base class finds the derived component first in order, whichever was asked before.
+TEST_F(SceneTest, ComponentQueriesByBaseClassKeepTheOrder) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    struct Other : Component {};
+    GameObject* o = app.scene().CreateObject("o");
+    o->AddComponent<Other>();
+    Derived* d = o->AddComponent<Derived>();
+    Base* b = o->AddComponent<Base>();
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(o->GetComponent<Base>(), d);
+        EXPECT_EQ(o->GetComponent<Derived>(), d);
+        EXPECT_EQ(o->GetComponent<Recorder>(), nullptr);
+        std::vector<Base*> all;
+        app.scene().FindObjectsOfType(all);
+        EXPECT_EQ(all, (std::vector<Base*>{d, b}));
+    }
+    app.scene().Destroy(d);
+    EXPECT_EQ(o->GetComponent<Base>(), b);
+}
+
 TEST_F(SceneTest, ReloadKeepsOnlyObjectsMarkedToSurvive) {
     int builds = 0;
     app.LoadScene([&](Scene& s) {
@@ -367,6 +424,24 @@ TEST_F(ManagerTest, QuitRefusesOnlyThatTypeWithTheWarning) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "[Singleton] Instance 'ManagerA' already destroyed. Returning null.");
     EXPECT_EQ(lines[0].level, LogLevel::Warning);
+}
+
+// The debug panel's ring keeps the newest lines, oldest first, however often it has wrapped.
+TEST(LogTest, RingKeepsTheNewestLinesInOrder) {
+    Log::SetPrintLevel(LogLevel::Error);
+    Log::ClearRecent();
+    for (int i = 0; i < 450; ++i) Log::Write(i % 2 ? LogLevel::Info : LogLevel::Warning, "line " + std::to_string(i));
+    Log::SetPrintLevel(LogLevel::Info);
+    const std::vector<LogLine> lines = Log::Recent();
+    ASSERT_EQ(lines.size(), 200u);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, "line " + std::to_string(250 + i));
+        EXPECT_EQ(lines[i].level, (250 + i) % 2 ? LogLevel::Info : LogLevel::Warning);
+    }
+    Log::ClearRecent();
+    Log::Info("after");
+    ASSERT_EQ(Log::Recent().size(), 1u);
+    EXPECT_EQ(Log::Recent()[0].text, "after");
 }
 
 TEST_F(ManagerTest, SceneReloadFindsTheNewManagerAndKeepsTheOldEntry) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "Content/Sprites.h"
 #include "Engine/UiSystemImpl.h"
 #include "Engine/UI.h"
 #include "tests/TestApp.h"
@@ -357,4 +359,24 @@ TEST(UiDraw, ElementsComeBackToFrontWithTheirData) {
     EXPECT_TRUE(items[2].bold);
     EXPECT_NEAR(items[3].fillAmount, 0.4f, 1e-6);
     EXPECT_EQ(items[3].imageType, ImageType::Filled);
+}
+
+// Pictures are painted only for an app that draws; a headless one gets each picture's name and size,
+// whichever kind of app came first in the process.
+TEST(UiPictures, PaintedOnlyForAppsThatDraw) {
+    AppOptions drawing = TestApp::Defaults();
+    drawing.headless = false;
+    TestApp headless, windowed(AppServices{}, drawing);
+    RegisterSprites(headless.app);
+    RegisterSprites(windowed.app);
+    for (const std::string& name : SpriteNames()) {
+        SCOPED_TRACE(name);
+        SpriteRef bare = headless.app.FindSprite(name), painted = windowed.app.FindSprite(name);
+        ASSERT_TRUE(bare && painted);
+        EXPECT_EQ(bare->width, painted->width);
+        EXPECT_EQ(bare->height, painted->height);
+        EXPECT_TRUE(bare->rgba.empty());
+        EXPECT_EQ(painted->rgba.size(), size_t(painted->width) * painted->height * 4);
+        EXPECT_TRUE(std::any_of(painted->rgba.begin(), painted->rgba.end(), [](uint8_t b) { return b != 0; }));
+    }
 }

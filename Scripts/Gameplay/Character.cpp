@@ -79,14 +79,15 @@ void Character::Update() {
     const float dt = app().time().deltaTime;
     SplinePath& spline = *Spline;
 
+    // The same for every object this frame: the loop moves the objects, never the path's points.
+    const float length = spline.PathLength();
+    const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false);
+    const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false);
+    const int c = std::clamp(static_cast<int>(Objects.size()), kMinObjects, kMaxObjects);
+    const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
+    const float speed = vmax + (vmin - vmax) * k;
     for (size_t i = 0; i < Objects.size(); ++i) {
-        const float length = spline.PathLength();
         const int a = spline.ControlPointIndexAt(tfs[i] * length);
-        const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false);
-        const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false);
-        const int c = std::clamp(static_cast<int>(Objects.size()), kMinObjects, kMaxObjects);
-        const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
-        const float speed = vmax + (vmin - vmax) * k;
         tfs[i] += dt * speed * 0.1f;
         if (tfs[i] > 1) tfs[i] -= 1;
         const int b = spline.ControlPointIndexAt(tfs[i] * length);

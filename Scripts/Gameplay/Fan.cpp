@@ -21,7 +21,8 @@ void Fan::Init() {
 void Fan::Update() {
     GameObject& self = gameObject();
     const float height = self.localPosition.y;
-    if (self.position().z < 0 && !_throwCoin && !(height > 0.1f)) {
+    // The cheap tests first: most fans have thrown already, and then their world place is not needed.
+    if (!_throwCoin && !(height > 0.1f) && self.position().z < 0) {
         _throwCoin = true;
         if (Animator* animator = _animator.get()) animator->SetTrigger("play");
         else ThrowCoin();

@@ -61,7 +61,7 @@ void BonusButtonView::Update() {
         timeToShow -= dt;
         if (timeToShow <= 0) {
             const bool ready = AdsController::Instance && AdsController::Instance->IsRewardedReady();
-            Log::Info(std::string("bonusbuttonview check videoloaded=") + (ready ? "True" : "False"));
+            Log::Info(ready ? "bonusbuttonview check videoloaded=True" : "bonusbuttonview check videoloaded=False");
             if (ready) ShowBonus();
             else timeToShow = config.CooldownBonus_x2;
         }

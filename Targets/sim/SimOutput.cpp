@@ -69,6 +69,17 @@ void WriteReport(const std::vector<RunResult>& runs, std::ostream& out) {
             << " | " << (ranked.empty() ? "-" : DurationText(ranked.front().played)) << " | "
             << Fixed(r.wallSeconds > 0 ? r.playedSeconds / 3600 / r.wallSeconds : 0, 2) << " |\n";
     }
+    // The longest waits of all runs together: where the tuning stalls whoever plays.
+    std::vector<std::pair<Stall, const RunResult*>> all;
+    for (const RunResult& r : runs)
+        for (const Stall& s : r.stalls) all.push_back({s, &r});
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first.played > b.first.played; });
+    if (all.size() > 10) all.resize(10);
+    out << "\n## The longest stalls of all runs\n\n";
+    int rank = 0;
+    for (const auto& [s, r] : all)
+        out << ++rank << ". " << DurationText(s.played) << ", " << r->label << " from " << DurationText(s.start)
+            << (s.open ? ", still waiting at the end, for: " : ", waiting for: ") << s.waitingFor << "\n";
     for (const RunResult& r : runs) {
         out << "\n## " << r.label << "\n\n";
         out << "Model " << r.model << ", buying " << r.policy << " first, seed " << r.seed << ", configuration "

@@ -168,6 +168,43 @@ describe("a desktop browser in Austria", () => {
   });
 });
 
+describe("a phone on its side", () => {
+  it("keeps the portrait column as tall as the screen and says to turn the phone beside it", async () => {
+    const context = await browser.newContext({
+      viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: "en-US",
+    });
+    try {
+      const game = new Game(await context.newPage());
+      await game.open(site.url + "/");
+      const page = await game.page.evaluate(() => {
+        const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+        const hint = document.getElementById("turn-hint");
+        return {
+          canvas: box(document.getElementById("canvas")),
+          hint: box(hint),
+          shown: getComputedStyle(hint).display !== "none",
+          fontSize: parseFloat(getComputedStyle(hint).fontSize),
+          text: hint.innerText,
+        };
+      });
+      assert.equal(page.shown, true);
+      assert.equal(page.canvas.h, 390);
+      assert.ok(page.hint.x + page.hint.w <= page.canvas.x + 0.5, `the hint covers the game: ${JSON.stringify(page)}`);
+      assert.ok(page.hint.w > 100 && page.fontSize >= 16, `the hint is too small to read: ${JSON.stringify(page)}`);
+      assert.match(page.text, /Turn your phone upright/);
+      const s = await game.state();
+      assert.equal(s.screen[1], 780);
+      assert.ok(Math.abs(s.screen[0] - 439) <= 2, `a 9:16 column: ${s.screen}`);
+      // Upright again: the hint goes, the game fills the screen.
+      await game.page.setViewportSize({ width: 390, height: 844 });
+      await game.until(() => game.state(), (st) => st.screen[0] === 780, 5000, "upright screen");
+      assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById("turn-hint")).display), "none");
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe("a rewarded video", () => {
   let context, game, revenue;
   before(async () => {
