@@ -120,7 +120,8 @@ TEST_F(DriverRewardsTest, EveryGiftClaimedThroughAVideoPaysThreeTimesWithTheShip
         const double money = mm().GetCurrentMoney();
         Do("click FlyRewardWindow/ClaimAdsButton\nstep");
         ASSERT_TRUE(game->ads().IsShowingVideo());
-        for (int i = 0; i < 2000 && game->ads().IsShowingVideo(); ++i) Do("step");
+        // Quarter-second frames: the video's 15 s pass in a few dozen.
+        for (int i = 0; i < 400 && game->ads().IsShowingVideo(); ++i) Do("step 0.25");
         // Coins of the frame before the video are small change beside the reward.
         const double paid = mm().GetCurrentMoney() - money;
         EXPECT_GE(paid, 3 * reward);

@@ -322,3 +322,18 @@ TEST_F(MainWindowTest, ResetWritesNothingOldBetweenTheErasureAndTheRebuiltScene)
 }
 
 }  // namespace
+
+namespace {
+// The offer needs experience strictly above the next level's price: at the price itself it stays hidden.
+TEST_F(MainWindowTest, TheLevelUpIsOfferedOnlyAboveThePrice) {
+    Start();
+    const double price = mm().GetNextPlayerLevelPrice();
+    for (const auto& [experience, offered] :
+         {std::pair{price, false}, std::pair{std::nextafter(price, 0.0), false},
+          std::pair{std::nextafter(price, 1e300), true}}) {
+        save().Experience = experience;
+        SetMoney(0);  // the window refreshes after a money change
+        EXPECT_EQ(Active("LevelUp"), offered) << experience;
+    }
+}
+}  // namespace

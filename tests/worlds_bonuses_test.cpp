@@ -207,3 +207,24 @@ TEST_F(BonusTest, CountdownTextAndIndicatorsFollowTheTimers) {
 }
 
 }  // namespace
+
+// A second speed or fans reward while one runs adds its time to what is left, as money does.
+TEST_F(BonusTest, EveryKindOfRewardAddsToTheRunningBonus) {
+    StartBonus(5);
+    auto take = [&](const char* caption) {
+        VideoReady();
+        Seconds(5);
+        ASSERT_TRUE(Active("BonusButton"));
+        ASSERT_EQ(TextOf("TextBonus"), caption);
+        Tap("BonusButton");
+        ASSERT_TRUE(ads().ScriptReward());
+    };
+    // Two rounds of money, speed, fans: each second reward lands while the first still runs.
+    for (int round = 0; round < 2; ++round)
+        for (const char* caption : {"MONEY X2", "SPEED X2", "FANS X2"}) take(caption);
+    // A replaced bonus would have at most 60 s left; added, what is left is well above that.
+    for (float left : {mm().BonusMoneyLeftTime, mm().BonusSpeedLeftTime, mm().BonusFansLeftTime}) {
+        EXPECT_GT(left, 75);
+        EXPECT_LE(left, 120);
+    }
+}

@@ -26,6 +26,8 @@ BUSKER_PACKAGES=(
   emscripten
   chromium
   python3-fonttools
+  clang
+  libclang-rt-14-dev
 )
 
 busker_deps() {

@@ -1,10 +1,13 @@
 #include "Scripts/Data/SaveData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "Scripts/Data/StaticData.h"
 
 namespace {
 
@@ -111,7 +114,45 @@ void ReadWorlds(const Reader& r, std::array<WorldData, SaveData::kWorldCount>& w
     }
 }
 
+template <typename T>
+void Clamp(T& value, T low, T high, const std::string& path, std::vector<std::string>& clamped) {
+    const T before = value;
+    value = std::clamp(value, low, high);
+    if (value != before) clamped.push_back(path);
+}
+
 }  // namespace
+
+std::vector<std::string> SaveData::ClampToRanges() {
+    SaveData& save = *this;
+    std::vector<std::string> clamped;
+    for (size_t i = 0; i < save.Worlds.size(); ++i) {
+        WorldData& w = save.Worlds[i];
+        const std::string path = "Worlds[" + std::to_string(i) + "]";
+        Clamp(w.Money, 0.0, SaveData::kMaxMoney, path + ".Money", clamped);
+        const int32_t most = std::numeric_limits<int32_t>::max();
+        Clamp(w.Upgrades.LevelCountObjects, 0, most, path + ".Upgrades.LevelCountObjects", clamped);
+        Clamp(w.Upgrades.LevelSpeed, 0, most, path + ".Upgrades.LevelSpeed", clamped);
+        Clamp(w.Upgrades.LevelFans, 0, most, path + ".Upgrades.LevelFans", clamped);
+    }
+    Clamp(save.Experience, 0.0, std::numeric_limits<double>::max(), "Experience", clamped);
+    Clamp(save.PlayerLevel, 0, SaveData::kMaxPlayerLevel, "PlayerLevel", clamped);
+    Clamp(save.Settings.Music, 0.f, 1.f, "Settings.Music", clamped);
+    return clamped;
+}
+
+std::vector<std::string> SaveData::ClampToCaps(const StaticData& config) {
+    std::vector<std::string> clamped;
+    for (size_t i = 0; i < Worlds.size() && i < config.WorldsStatic.size(); ++i) {
+        UpgradesData& u = Worlds[i].Upgrades;
+        const UpgradeStaticData& caps = config.WorldsStatic[i].UpgradesStatic;
+        const std::string path = "Worlds[" + std::to_string(i) + "].Upgrades.";
+        Clamp(u.LevelCountObjects, 0, caps.MaxLevelObjects, path + "LevelCountObjects", clamped);
+        Clamp(u.LevelSpeed, 0, caps.MaxLevelSpeed, path + "LevelSpeed", clamped);
+        Clamp(u.LevelFans, 0, caps.MaxLevelFans, path + "LevelFans", clamped);
+    }
+    return clamped;
+}
 
 SaveData SaveData::CreateEmpty() {
     SaveData save;

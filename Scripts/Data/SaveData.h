@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct StaticData;
 
 struct PlayerData {
     bool HideTutor1 = false;
@@ -47,12 +50,24 @@ struct SaveData {
     // A new player's save; LastTimePlay stays empty until the first write stamps it.
     static SaveData CreateEmpty();
 
+    // Past this level the next level's price nears the largest double; no play reaches it.
+    static constexpr int32_t kMaxPlayerLevel = 1000;
+    // 2^63: the money text has nothing above the 64-bit range but ever longer runs of digits.
+    static constexpr double kMaxMoney = 9223372036854775807.0;
+
     // One line, keys in field order; every number reads back bit for bit.
     std::string ToJson() const;
     // Fills a new save by key name: a missing key keeps its CreateEmpty value, unknown keys are
     // ignored. Text that is not JSON, a value of the wrong type, a Worlds array not of three entries or
     // a CurrentWorld outside 0..2 give nullopt and, when `error` is given, a sentence naming the fault.
     static std::optional<SaveData> FromJson(std::string_view text, std::string* error = nullptr);
+
+    // Brings the values that are out of range but still carry the player's progress into range: money
+    // and experience below 0 to 0, money above kMaxMoney to it, levels below 0 to 0, the player level
+    // above kMaxPlayerLevel to it, music into 0..1. Returns the path of each value changed.
+    std::vector<std::string> ClampToRanges();
+    // Upgrade levels above their world's caps come down to the caps; returns the paths changed.
+    std::vector<std::string> ClampToCaps(const StaticData& config);
 
     friend bool operator==(const SaveData&, const SaveData&) = default;
 };

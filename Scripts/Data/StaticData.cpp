@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Data/SaveData.h"
+
 float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed, float currentTapSpeed) const {
     if (share > 1.0f) return MaxHarry;
     float t = share;
@@ -179,12 +181,23 @@ void AtLeastOne(int32_t v, const std::string& path) {
 void Names(const std::string& name, const std::string& path, const char* what) {
     if (name.empty()) Fail(path + " is \"\"; it must name a " + what);
 }
+void AtMost(int64_t v, int64_t most, const std::string& path, const char* why) {
+    if (v > most) Fail(path + " is " + std::to_string(v) + "; it must be at most " + std::to_string(most) + why);
+}
 void CheckSpeed(const SpeedFactorInfo& s, const std::string& path, bool positive) {
     auto check = positive ? Positive : Finite;
     check(s.Min, path + ".Min");
     check(s.Max, path + ".Max");
     check(s.MaxHarry, path + ".MaxHarry");
+    // The speed upgrade speeds things up; a factor falling with it would slow the game down.
+    if (s.Min > s.Max)
+        Fail(path + ".Min is " + FloatText(s.Min) + "; it must be at most " + path + ".Max = " + FloatText(s.Max));
 }
+
+// No player buys through more levels than this; the labels add one to a level, which must not overflow.
+constexpr int64_t kMostUpgradeLevels = 10000;
+// The fan plan holds five spots a row in memory.
+constexpr int64_t kMostFutureRows = 10000;
 
 }  // namespace
 
@@ -226,7 +239,9 @@ StaticData StaticData::Parse(std::string_view json) {
 StaticData StaticData::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) Fail("StaticData file " + path + " cannot be read");
+    // An empty file reads as nothing at all, which the parser then calls what it is: not JSON.
+    if (!in || (in.peek() != std::ifstream::traits_type::eof() && !(text << in.rdbuf())))
+        Fail("StaticData file " + path + " cannot be read");
     try {
         return Parse(text.str());
     } catch (const StaticDataError& e) {
@@ -238,6 +253,7 @@ void Validate(const StaticData& d) {
     if (d.WorldsStatic.size() < 3)
         Fail("WorldsStatic has " + std::to_string(d.WorldsStatic.size()) + " entries; it must have at least 3");
     AtLeastOne(d.MaxFutureRows, "MaxFutureRows");
+    AtMost(d.MaxFutureRows, kMostFutureRows, "MaxFutureRows", "");
     for (size_t i = 0; i < d.WorldsStatic.size(); ++i) {
         const WorldStaticData& w = d.WorldsStatic[i];
         std::string path = Index("WorldsStatic", i);
@@ -245,6 +261,13 @@ void Validate(const StaticData& d) {
         AtLeastOne(caps.MaxLevelObjects, path + ".UpgradesStatic.MaxLevelObjects");
         AtLeastOne(caps.MaxLevelSpeed, path + ".UpgradesStatic.MaxLevelSpeed");
         AtLeastOne(caps.MaxLevelFans, path + ".UpgradesStatic.MaxLevelFans");
+        AtMost(caps.MaxLevelObjects, kMostUpgradeLevels, path + ".UpgradesStatic.MaxLevelObjects", "");
+        AtMost(caps.MaxLevelSpeed, kMostUpgradeLevels, path + ".UpgradesStatic.MaxLevelSpeed", "");
+        AtMost(caps.MaxLevelFans, kMostUpgradeLevels, path + ".UpgradesStatic.MaxLevelFans", "");
+        // Shown as a player level, which starts at 1 and ends where saves are held.
+        AtLeastOne(w.WorldRequestLevel, path + ".WorldRequestLevel");
+        AtMost(w.WorldRequestLevel, SaveData::kMaxPlayerLevel + 1, path + ".WorldRequestLevel",
+               ", the highest player level");
         // A batch plans twice the fans while the fans bonus runs, and it has five spots a row.
         int64_t spots = 5 * static_cast<int64_t>(d.MaxFutureRows);
         if ((static_cast<int64_t>(caps.MaxLevelFans) + 1) * 2 > spots)

@@ -12,6 +12,7 @@
 
 class GameObject;
 class App;
+struct AppOptions;
 
 // A template named in the configuration; `object` is filled by Resolve.
 struct TemplateRef {
@@ -96,6 +97,8 @@ struct StaticData {
     // The asset named "StaticData" of the app (or the file its options name instead), validated and
     // resolved against the app's templates and pictures.
     static StaticData LoadForApp(const App& app);
+    // The file LoadForApp reads.
+    static std::string FileFor(const AppOptions& options);
 };
 
 // Throws StaticDataError at the first value that breaks the game's limits.

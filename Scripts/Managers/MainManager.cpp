@@ -28,6 +28,8 @@ float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed) const {
 void MainManager::Init() {
     Singleton::Init();
     StaticData = ::StaticData::LoadForApp(app());
+    // Levels beyond the caps would overrun the fan plan and the upgrade tables.
+    Storage::Instance()->FitToConfiguration(StaticData);
     app().screen().neverSleep = true;
 }
 

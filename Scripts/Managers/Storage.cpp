@@ -4,6 +4,7 @@
 
 #include "Engine/App.h"
 #include "Engine/Log.h"
+#include "Scripts/Data/StaticData.h"
 
 void Storage::Init() {
     Singleton::Init();
@@ -30,12 +31,37 @@ void Storage::Save_Internal(::SaveData& saveData) {
     store.Save();
 }
 
+void Storage::KeepAside(const char* prefix, const std::string& text) {
+    const DateTime now = app().clock().Now();
+    const std::string aside =
+        std::string(prefix) + "." + std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
+    app().store().SetString(aside, text);
+}
+
+namespace {
+std::string Joined(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    return all;
+}
+}  // namespace
+
 ::SaveData Storage::Load_Internal() {
     SettingsStore& store = app().store();
     if (store.HasKey(kKey)) {
         std::string text = store.GetString(kKey).value_or("");
         std::string error;
-        if (std::optional<::SaveData> loaded = ::SaveData::FromJson(text, &error)) return *loaded;
+        if (std::optional<::SaveData> loaded = ::SaveData::FromJson(text, &error)) {
+            const std::vector<std::string> clamped = loaded->ClampToRanges();
+            if (!clamped.empty()) {
+                // Brought into range, and nothing of the text as it was is lost.
+                if (!_keptBeforeClamp) KeepAside(kClampedKey, text);
+                _keptBeforeClamp = true;
+                Log::Warning("The stored save had values out of range (" + Joined(clamped) +
+                             "); they are brought into range and the text as it was is kept aside");
+            }
+            return *loaded;
+        }
         // Nothing of a save that does not read is lost: it moves aside and the game starts fresh.
         DateTime now = app().clock().Now();
         std::string aside = std::string(kBrokenKey) + "." +
@@ -47,6 +73,18 @@ void Storage::Save_Internal(::SaveData& saveData) {
     ::SaveData fresh = ::SaveData::CreateEmpty();
     Save_Internal(fresh);
     return fresh;
+}
+
+void Storage::FitToConfiguration(const StaticData& config) {
+    const std::vector<std::string> clamped = SaveData.ClampToCaps(config);
+    if (clamped.empty()) return;
+    if (!_keptBeforeClamp) {
+        if (std::optional<std::string> text = app().store().GetString(kKey)) KeepAside(kClampedKey, *text);
+        _keptBeforeClamp = true;
+    }
+    Log::Warning("The stored save had upgrade levels above their caps (" + Joined(clamped) +
+                 "); they are brought down to the caps and the text as it was is kept aside");
+    Save_Internal(SaveData);
 }
 
 void Storage::Save() { Save_Internal(SaveData); }

@@ -13,6 +13,8 @@ public:
     static constexpr const char* kKey = "gamedata";
     // Where a stored text that does not parse is kept, so that nothing of it is lost.
     static constexpr const char* kBrokenKey = "gamedata.unreadable";
+    // Where the stored text of a save that had to be brought into range is kept as it was.
+    static constexpr const char* kClampedKey = "gamedata.beforeclamp";
     // The stamp in a form that does not depend on the culture, kept beside the save.
     static constexpr const char* kStampKey = "gamedata.stamp";
     // Where the save an import replaced is kept, followed by the second of the import.
@@ -41,6 +43,10 @@ public:
     // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key.
     std::string Import(const ::SaveData& imported);
 
+    // Upgrade levels above the configuration's caps come down to them; the text as it was is kept
+    // aside. The game manager calls it once the configuration is loaded.
+    void FitToConfiguration(const StaticData& config);
+
     // The developer commands "Load", "Clear" and "Save".
     bool CallByName(std::string_view method) override;
 
@@ -48,5 +54,8 @@ public:
     bool savesBlocked() const { return _savesBlocked; }
 
 private:
+    void KeepAside(const char* prefix, const std::string& text);
+
     bool _savesBlocked = false;
+    bool _keptBeforeClamp = false;
 };

@@ -7,6 +7,7 @@
 #include "Host/MemorySettingsStore.h"
 #include "Host/Native/CurlHttpClient.h"
 #include "Host/Native/SqliteSettingsStore.h"
+#include "Scripts/Data/StaticData.h"
 
 void HeadlessGame::LoggingHaptics::LightImpact() {
     ++impacts;
@@ -30,6 +31,9 @@ HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
 
 HostServices HeadlessGame::Open() {
     const AppOptions& o = host_.options();
+    // A configuration that will be refused is refused before the store opens: a game that cannot
+    // start makes nothing on disk.
+    StaticData::LoadFile(StaticData::FileFor(o));
     HostServices s;
     if (o.dataDir == ":memory:") s.app.store = &s.Keep(std::make_unique<MemorySettingsStore>());
     else s.app.store = &s.Keep(std::make_unique<SqliteSettingsStore>(o.dataDir));

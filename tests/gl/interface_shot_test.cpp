@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Engine/UI.h"
+#include "Host/HouseAdService.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
+#include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BonusButtonView.h"
@@ -42,7 +44,8 @@ double Contrast(Rgb a, Rgb b) {
 // The game at one screen size, drawn on demand.
 class Shot {
 public:
-    Shot(int width, int height, int world = 0) {
+    // liveAds: the house ads run on their own time, as on the desktop.
+    Shot(int width, int height, int world = 0, bool liveAds = false) {
         window_ = render::SdlGlWindow::Create("interface_shot_test", width, height, false, error_);
         if (!window_) return;
         window_->MakeCurrent();
@@ -59,6 +62,7 @@ public:
         o.screenHeight = height;
         GameSetup setup;
         setup.windowed = true;
+        setup.scriptedAds = !liveAds;
         game_ = std::make_unique<HeadlessGame>(o, setup);
         game_->Start();
         driver_ = std::make_unique<Driver>(*game_, answers_);
@@ -91,8 +95,10 @@ public:
         LayoutUi(app().scene());
         return Node(path)->GetComponent<RectTransform>()->screenRect();
     }
+    HouseAdService& ads() { return game_->ads(); }
     void Draw() {
         ViewOptions v;
+        v.ads = &game_->ads();
         DrawScene(app(), renderer_, v);
         image_ = renderer_.ReadPixels();
     }
@@ -269,6 +275,24 @@ TEST(InterfaceShot, NeonBoulevardsPerformerAndPanelsStandOutOfTheNight) {
     std::printf("Neon Boulevard: performer %.2f:1, panel %.2f:1\n", performer, glassContrast);
     EXPECT_GE(performer, 3.0);
     EXPECT_GE(glassContrast, 3.0);
+}
+
+// Once the video may be closed, its close button is a white cross on a red disc: plain on the dark spot.
+TEST(InterfaceShot, TheVideosCloseButtonStandsOut) {
+    Shot shot(360, 640, 0, true);
+    NEED_CONTEXT(shot);
+    for (int i = 0; i < 120 && !AdsController::Instance->IsRewardedReady(); ++i) shot.Do("step 0.25");
+    shot.Do("ad show\nstep");
+    ASSERT_TRUE(shot.ads().IsShowingVideo());
+    for (int i = 0; i < 40 && !shot.ads().CanClose(); ++i) shot.Do("step 0.25");
+    ASSERT_TRUE(shot.ads().CanClose());
+    shot.Draw();
+    const render::Rect c = AdOverlayLayout::For(360, 640).videoClose;
+    const Rgb cross = shot.Median({c.x + c.w * 0.47f, c.y + c.h * 0.45f, c.w * 0.06f, c.h * 0.06f});
+    const Rgb disc = shot.Median({c.x + c.w * 0.2f, c.y + c.h * 0.45f, c.w * 0.08f, c.h * 0.08f});
+    EXPECT_TRUE(Light(cross)) << cross.r << "," << cross.g << "," << cross.b;
+    EXPECT_TRUE(disc.r > 180 && disc.g < 120 && disc.b < 120) << disc.r << "," << disc.g << "," << disc.b;
+    EXPECT_GE(Contrast(cross, disc), 3.0);
 }
 
 }  // namespace
