@@ -175,32 +175,20 @@ std::optional<Bytes> FromBase64Url(std::string_view in, bool& strayBits) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// The limits a save must keep for this configuration; the reason when it does not.
+// The limits a save must keep for this configuration; the reason when it does not. A stored save
+// out of range is brought into range when it loads; a code is refused instead, since the player can
+// still choose another one.
 std::optional<std::string> OutOfRange(const SaveData& save, const StaticData& config) {
     if (config.WorldsStatic.size() != save.Worlds.size())
         return "it holds " + std::to_string(save.Worlds.size()) + " worlds and this game has " +
                std::to_string(config.WorldsStatic.size());
-    for (size_t i = 0; i < save.Worlds.size(); ++i) {
-        const WorldData& w = save.Worlds[i];
-        const UpgradeStaticData& caps = config.WorldsStatic[i].UpgradesStatic;
-        std::string where = "world " + std::to_string(i + 1);
-        if (!(w.Money >= 0)) return "the money of " + where + " is below zero";
-        struct Level {
-            const char* name;
-            int32_t value, cap;
-        };
-        const Level levels[] = {{"objects", w.Upgrades.LevelCountObjects, caps.MaxLevelObjects},
-                                {"speed", w.Upgrades.LevelSpeed, caps.MaxLevelSpeed},
-                                {"fans", w.Upgrades.LevelFans, caps.MaxLevelFans}};
-        for (const Level& l : levels)
-            if (l.value < 0 || l.value > l.cap)
-                return "the " + std::string(l.name) + " level of " + where + " is " + std::to_string(l.value) +
-                       ", outside 0 to " + std::to_string(l.cap);
-    }
-    if (save.PlayerLevel < 0) return "the player level is below zero";
-    if (!(save.Experience >= 0)) return "the experience is below zero";
-    if (!(save.Settings.Music >= 0 && save.Settings.Music <= 1)) return "the music setting is outside 0 to 1";
-    return std::nullopt;
+    SaveData probe = save;
+    std::vector<std::string> off = probe.ClampToRanges();
+    for (std::string& path : probe.ClampToCaps(config)) off.push_back(std::move(path));
+    if (off.empty()) return std::nullopt;
+    std::string text = "these values are out of range: ";
+    for (size_t i = 0; i < off.size(); ++i) text += (i ? ", " : "") + off[i];
+    return text;
 }
 
 SaveCodeResult Refused(std::string message) { return SaveCodeResult{std::nullopt, std::move(message)}; }
