@@ -1,79 +1,127 @@
 // busker: the game. `--headless` runs the scripted driver; otherwise the desktop window opens.
 #include <unistd.h>
 
-#include <cstring>
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <string>
 
-#include "Engine/Log.h"
+#include "Engine/Culture.h"
+#include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/FdLineReader.h"
-#include "Targets/headless/QuitSignals.h"
 #include "Targets/headless/HeadlessGame.h"
+#include "Targets/headless/QuitSignals.h"
 #ifdef BUSKER_HAS_DESKTOP
 #include "Targets/desktop/DesktopGame.h"
 #endif
-#include "Host/Native/SqliteSettingsStore.h"
 
 namespace {
-int Usage(const std::string& problem) {
-    std::cerr << "busker: " << problem << "\n"
-              << "usage: busker [--headless] [--script FILE] [--data-dir DIR] [--seed N] [--screen WxH]\n"
-              << "              [--culture NAME] [--config PATH] [--revenue-url URL] [--game-clock]\n"
-              << "       window: [--fps 30|60] [--no-vsync] [--screenshot FILE.png --after SECONDS]\n";
-    return 2;
+// "WIDTHxHEIGHT" in pixels, both above zero.
+bool ParseScreen(const std::string& text, int& width, int& height) {
+    char end = 0;
+    return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0;
+}
+
+std::string CultureNames() {
+    std::string names;
+    for (const Culture& c : Culture::All()) names += (names.empty() ? "" : ", ") + c.name;
+    return names;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     AppOptions options;
     options.assetsDir = BUSKER_ASSETS_DIR;
+    options.dataDir = DefaultDataDir();
     bool headless = false;
     bool gameClock = false;
-    bool screenGiven = false;
     std::string script;
-    std::vector<std::string> rest;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        std::optional<std::string> v;
-        if (a == "--headless") {
-            headless = true;
-        } else if (a == "--game-clock") {
-            gameClock = true;
-        } else if (a == "--script" || a == "--data-dir" || a == "--seed" || a == "--screen" || a == "--culture" ||
-                   a == "--config" || a == "--revenue-url") {
-            if (!(v = value())) return Usage(a + " needs a value");
-            if (a == "--script") script = *v;
-            else if (a == "--data-dir") options.dataDir = *v;
-            else if (a == "--culture") options.culture = *v;
-            else if (a == "--config") options.configPath = *v;
-            else if (a == "--revenue-url") options.revenueUrl = *v;
-            else if (a == "--seed") {
-                try {
-                    options.seed = std::stoull(*v);
-                } catch (...) {
-                    return Usage("--seed takes a whole number");
-                }
-            } else if (a == "--screen") {
+    std::string screen;
+    uint64_t seed = 0;
+    int fps = 60;
+    bool noVsync = false;
+    std::string screenshot;
+    float after = 0;
+
+    CLI::App cli("Busker: a street performer juggles while fans throw coins into the hat. Without --headless "
+                 "the game opens in a window.",
+                 "busker");
+    cli.option_defaults()->always_capture_default();
+    cli.get_formatter()->column_width(36);
+
+    CLI::Option* headlessFlag =
+        cli.add_flag("--headless", headless, "run the scripted driver on standard input (or --script), no window");
+    cli.add_option("--script", script, "driver commands to run: the headless game's input, or the window's start")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("FILE")
+        ->default_str("none");
+    cli.add_option("--data-dir", options.dataDir, "where the save is kept (:memory: keeps it in memory only)")
+        ->type_name("DIR");
+    CLI::Option* seedOption =
+        cli.add_option("--seed", seed, "seed every random source, so a run repeats exactly")
+            ->default_str("from the clock")
+            ->type_name("N")
+            ->check(
+                [](const std::string& text) {
+                    return text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 19
+                               ? std::string()
+                               : "takes a whole number from 0 to 9999999999999999999";
+                },
+                "");
+    cli.add_option("--screen", screen, "screen size in pixels")
+        ->default_str("1080x1920; the window 540x960")
+        ->type_name("WxH")
+        ->check(
+            [](const std::string& text) {
                 int w = 0, h = 0;
-                if (std::sscanf(v->c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
-                    return Usage("--screen takes WIDTHxHEIGHT");
-                options.screenWidth = w;
-                options.screenHeight = h;
-                screenGiven = true;
-            }
-        } else {
-            rest.push_back(a);
-        }
+                return ParseScreen(text, w, h) ? std::string() : "takes WIDTHxHEIGHT, such as 1080x1920";
+            },
+            "");
+    cli.add_option("--culture", options.culture, "the culture of numbers and dates")
+        ->type_name("NAME")
+        ->check(
+            [](const std::string& name) {
+                return Culture::Find(name) ? std::string() : "unknown culture " + name + "; one of " + CultureNames();
+            },
+            "");
+    cli.add_option("--config", options.configPath, "another StaticData file")
+        ->default_str("the shipped one")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("PATH");
+    cli.add_option("--revenue-url", options.revenueUrl, "where ad revenue is reported")
+        ->default_str("the game's own endpoint")
+        ->type_name("URL");
+    cli.add_flag("--game-clock", gameClock,
+                 "headless: the wall clock starts at a fixed moment and moves with the frames only");
+
+    CLI::Option_group* window = cli.add_option_group("Window");
+    window->add_option("--fps", fps, "frame rate cap: 30 or 60")
+        ->type_name("FPS")
+        ->check(CLI::IsMember({30, 60}))
+        ->excludes(headlessFlag);
+    window->add_flag("--no-vsync", noVsync, "do not wait for the screen's refresh")
+        ->excludes(headlessFlag);
+    CLI::Option* shot = window->add_option("--screenshot", screenshot, "write one frame to a PNG, no display needed")
+                            ->default_str("none, open the window")
+                            ->type_name("FILE.png")
+                            ->excludes(headlessFlag);
+    window->add_option("--after", after, "seconds of play before the screenshot")
+        ->check(CLI::Range(0.0f, 86400.0f))
+        ->type_name("SECONDS")
+        ->needs(shot);
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help is an answer; anything else is a wrong option or value, told with what is expected.
+        return cli.exit(e) == 0 ? 0 : 2;
     }
-    if (!Culture::Find(options.culture)) return Usage("unknown culture " + options.culture);
-    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    if (seedOption->count() > 0) options.seed = seed;
+    const bool screenGiven = !screen.empty();
+    if (screenGiven) ParseScreen(screen, options.screenWidth, options.screenHeight);
 
     if (!headless) {
 #ifdef BUSKER_HAS_DESKTOP
@@ -82,14 +130,18 @@ int main(int argc, char** argv) {
             options.screenWidth = 540;
             options.screenHeight = 960;
         }
-        if (!script.empty()) rest.insert(rest.end(), {"--script", script});
-        return RunDesktop(options, rest);
+        DesktopArgs desktop;
+        desktop.fps = fps;
+        desktop.vsync = !noVsync;
+        desktop.script = script;
+        desktop.screenshot = screenshot;
+        desktop.after = after;
+        return RunDesktop(options, desktop);
 #else
         std::cerr << "busker: this build has no desktop window; run with --headless\n";
         return 2;
 #endif
     }
-    if (!rest.empty()) return Usage("unknown option " + rest.front());
 
     // Installed before the start, so a signal at any moment still ends with the quit save.
     QuitSignals signals;

@@ -2,7 +2,7 @@
 // allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "Engine/App.h"
@@ -100,31 +100,36 @@ void BM_FreshFrame(benchmark::State& state) {
     for (auto _ : state) MeasuredFrame(game, load, frame++);
 }
 
-// An hour of the heaviest play, autosaves included, at exact 60 Hz steps: the whole hour's time, the
-// allocations after the first minute, and the mean frame of its first and last ten minutes, which stay
-// level when nothing grows with game time.
+// The calling thread's processor time in seconds: on a shared machine wall time mostly measures the
+// neighbours.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// An hour of the heaviest play, autosaves included, at exact 60 Hz steps: the whole hour's processor
+// time, the allocations after the first minute, and the mean frame of its first and last ten minutes,
+// which stay level when nothing grows with game time.
 void BM_HeaviestHour(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     const Load load{false, true};
     for (auto _ : state) {
         auto game = StartHeaviest(load);
         constexpr long long kMinute = 60 * 60, kHour = 60 * kMinute;
         long long allocsAfterFirstMinute = 0;
-        double first = 0, last = 0;
-        const auto start = Clock::now();
-        auto tenMinutes = start;
+        double tenMinutesIn = 0, tenMinutesLeft = 0;
+        const double start = ThreadSeconds();
         for (long long frame = 0; frame < kHour; ++frame) {
             if (frame == kMinute) allocsAfterFirstMinute = AllocationCount();
-            if (frame == 10 * kMinute) first = std::chrono::duration<double>(Clock::now() - start).count();
-            if (frame == 50 * kMinute) tenMinutes = Clock::now();
+            if (frame == 10 * kMinute) tenMinutesIn = ThreadSeconds();
+            if (frame == 50 * kMinute) tenMinutesLeft = ThreadSeconds();
             Frame(*game, load, frame);
         }
-        const auto end = Clock::now();
-        last = std::chrono::duration<double>(end - tenMinutes).count();
+        const double end = ThreadSeconds();
         state.counters["allocs_after_first_minute"] = static_cast<double>(AllocationCount() - allocsAfterFirstMinute);
-        state.counters["first_10min_us_per_frame"] = first / (10 * kMinute) * 1e6;
-        state.counters["last_10min_us_per_frame"] = last / (10 * kMinute) * 1e6;
-        state.counters["hour_s"] = std::chrono::duration<double>(end - start).count();
+        state.counters["first_10min_us_per_frame"] = (tenMinutesIn - start) / (10 * kMinute) * 1e6;
+        state.counters["last_10min_us_per_frame"] = (end - tenMinutesLeft) / (10 * kMinute) * 1e6;
+        state.counters["hour_cpu_s"] = end - start;
     }
 }
 

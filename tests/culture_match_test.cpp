@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/CultureMatch.h"
+#include "Host/CultureMatch.h"
 
 TEST(CultureMatch, PicksByPreferenceExactOrLanguageElseEnUS) {
     struct Case {

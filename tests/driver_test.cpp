@@ -158,3 +158,29 @@ TEST_F(DriverTest, EveryAnswerIsValidUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// help lists every command of the table; each is known to Execute, and a wrong count of words
+// answers with the command's usage.
+TEST_F(DriverTest, HelpListsEveryCommandAndAWrongArityShowsItsUsage) {
+    StartGame();
+    const nlohmann::json help = nlohmann::json::parse(Do("help"));
+    ASSERT_EQ(help["commands"].size(), Driver::Commands().size());
+    for (size_t i = 0; i < Driver::Commands().size(); ++i) {
+        const Driver::Command& c = Driver::Commands()[i];
+        EXPECT_EQ(help["commands"][i].get<std::string>().rfind(std::string(c.usage) + ": ", 0), 0u) << c.name;
+        out.str("");
+        std::string tooMany = c.name;
+        for (size_t k = 0; k <= c.maxArgs; ++k) tooMany += " 1";
+        EXPECT_FALSE(driver->Execute(tooMany));
+        EXPECT_EQ(nlohmann::json::parse(out.str())["error"],
+                  "wrong number of arguments for " + std::string(c.name) + "; usage: " + c.usage);
+    }
+    out.str("");
+    EXPECT_FALSE(driver->Execute("jump"));
+    EXPECT_EQ(nlohmann::json::parse(out.str())["error"], "unknown command: jump (help lists them)");
+    EXPECT_TRUE(game->running());
+}
+
+}  // namespace

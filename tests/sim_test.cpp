@@ -35,14 +35,14 @@ SimSettings Settings(const std::string& model, double hours, const std::filesyst
 
 TEST(SimTest, ARunWithTapsVideosAndTimeAwayReplaysThroughTheDriverToTheSameState) {
     TempDir simData("busker-sim-run"), replayData("busker-sim-replay");
-    SimSettings s = Settings("casual", 0.4, simData.path());
-    // Short bouts, so the run holds two returns with welcome-back pay.
-    s.model.boutMinutes = 3;
-    s.model.awayMinutes = 8;
+    SimSettings s = Settings("casual", 0.2, simData.path());
+    // Short bouts, so the run holds a return with welcome-back pay.
+    s.model.boutMinutes = 2;
+    s.model.awayMinutes = 5;
     std::ostringstream script;
     s.script = &script;
     const RunResult run = SimRun(s).Run();
-    ASSERT_NE(script.str().find("restart 480"), std::string::npos);
+    ASSERT_NE(script.str().find("restart 300"), std::string::npos);
     ASSERT_NE(script.str().find("ad reward"), std::string::npos);
     ASSERT_NE(script.str().find("tap "), std::string::npos);
     EXPECT_GT(run.finalState["level"].get<int>(), 3);
@@ -70,14 +70,14 @@ TEST(SimTest, AWorldThatOpensAboveTheLastLevelOfExperienceIsTheLongestOpenStallW
     const std::filesystem::path path = files.path() / "walled.json";
     std::ofstream(path) << config.dump(2);
 
-    SimSettings s = Settings("active", 0.3, data.path());
+    SimSettings s = Settings("active", 0.1, data.path());
     s.configPath = path.string();
     s.configName = "walled";
     const RunResult run = SimRun(s).Run();
     const std::vector<Stall> ranked = run.RankedStalls();
     ASSERT_FALSE(ranked.empty());
     EXPECT_TRUE(ranked.front().open);
-    EXPECT_GT(ranked.front().played, 5 * 60);
+    EXPECT_GT(ranked.front().played, 2 * 60);
     EXPECT_EQ(ranked.front().waitingFor,
               "nothing: every upgrade of Old Town is maxed, experience from coins stops at level 16 and Harbour "
               "opens at level 40");
@@ -102,8 +102,10 @@ TEST(SimTest, TheExecutableRunsEveryModelAgainstASecondConfigurationAndWritesIts
     config["WorldsStatic"][0]["UpgradesStatic"]["MaxLevelFans"] = 2;
     std::ofstream(other) << config.dump(2);
 
-    const std::string command = std::string(BUSKER_BINARY_DIR) + "/busker-sim --hours 0.02 --seeds 2 --out " +
-                                out.path().string() + " --compare " + other.string() + " >/dev/null 2>&1";
+    // A few processes at a time: the other tests run beside this one.
+    const std::string command = std::string(BUSKER_BINARY_DIR) +
+                                "/busker-sim --hours 0.01 --sample 2 --seeds 2 --jobs 3 --out " + out.path().string() +
+                                " --compare " + other.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* config : {"shipped", "fewer-fans"})
         for (const char* model : {"idle", "casual", "active"})

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Content/Sprites.h"
-#include "Engine/UiSystemImpl.h"
+#include "Host/UiSystemImpl.h"
 #include "Engine/UI.h"
 #include "tests/TestApp.h"
 

@@ -15,6 +15,7 @@ BUSKER_PACKAGES=(
   libcurl4-openssl-dev
   libcpp-httplib-dev
   nlohmann-json3-dev
+  libcli11-dev
   libsdl2-dev
   libgles-dev
   libegl-dev

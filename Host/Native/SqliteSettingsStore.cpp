@@ -440,6 +440,16 @@ void SqliteSettingsStore::Write(const Changes& batch, Changes& failed, std::stri
             return;
         }
     }
+    // One transaction for the whole batch: one sync, and the save and its stamp land together. Only
+    // when that fails is each key tried on its own, so that one value the disk refuses (too big for
+    // the space left) holds back no other.
+    if (WriteAll(work, error)) {
+        for (const auto& [key, value] : work) {
+            if (value) onDisk_[key] = *value;
+            else onDisk_.erase(key);
+        }
+        return;
+    }
     bool broken = false;
     for (const auto& [key, value] : work) {
         std::string why;
@@ -456,13 +466,32 @@ void SqliteSettingsStore::Write(const Changes& batch, Changes& failed, std::stri
     if (broken) Close();
 }
 
+bool SqliteSettingsStore::WriteAll(const Changes& batch, std::string& error) {
+    sqlite3* db = db_.get();
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    for (const auto& [key, value] : batch) {
+        if (!WriteOne(key, value, error)) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
 bool SqliteSettingsStore::WriteOne(const std::string& key, const std::optional<std::string>& value,
                                    std::string& error) {
     if (key.size() > INT_MAX || (value && value->size() > INT_MAX)) {
         error = "value too large";
         return false;
     }
-    // One statement, one transaction of its own.
     sqlite3_stmt* stmt = value ? upsert_.get() : erase_.get();
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (value) sqlite3_bind_text(stmt, 2, value->data(), static_cast<int>(value->size()), SQLITE_STATIC);

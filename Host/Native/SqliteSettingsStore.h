@@ -1,8 +1,8 @@
 #pragma once
 // The native settings store: one SQLite file, settings.db, in a data directory.
 // Reads come from a map loaded at open, so they never touch the disk. Save() hands the changed keys
-// to one writer thread and returns at once; the writer stores them key by key, so one value that
-// cannot be written holds back no other.
+// to one writer thread and returns at once; the writer commits each batch in one transaction and,
+// when that fails, key by key, so one value that cannot be written holds back no other.
 // Nothing is ever written over a file that was not read: when settings.db exists but cannot be read
 // at start (after a short retry), or is read-only, or another game holds the data directory's lock,
 // the store plays from memory and writes nothing.
@@ -75,6 +75,7 @@ private:
     bool FileReplaced() const;
     // Stores the batch key by key; what could not be stored is left in `failed`.
     void Write(const Changes& batch, Changes& failed, std::string& error);
+    bool WriteAll(const Changes& batch, std::string& error);  // in one transaction
     bool WriteOne(const std::string& key, const std::optional<std::string>& value, std::string& error);
     void WriterLoop();
     bool StoredLocked() const;

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "Engine/CultureMatch.h"
+#include "Host/CultureMatch.h"
 #include "Host/Web/JsText.h"
 
 namespace {

@@ -25,58 +25,6 @@ constexpr float kFixedFrame = 1.f / 60.f;
 // A stall (a dragged window, a debugger) must not become one giant step of game time.
 constexpr float kLongestFrame = 0.25f;
 
-struct DesktopArgs {
-    int fps = 60;
-    bool vsync = true;
-    std::string script;
-    std::string screenshot;
-    std::optional<float> after;
-};
-
-std::optional<DesktopArgs> ParseArgs(const std::vector<std::string>& args, std::string& error) {
-    DesktopArgs a;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& w = args[i];
-        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        if (w == "--no-vsync") {
-            a.vsync = false;
-        } else if (w == "--fps" || w == "--script" || w == "--screenshot" || w == "--after") {
-            const std::string* v = value();
-            if (!v) {
-                error = w + " needs a value";
-                return std::nullopt;
-            }
-            if (w == "--fps") {
-                if (*v != "30" && *v != "60") {
-                    error = "--fps takes 30 or 60";
-                    return std::nullopt;
-                }
-                a.fps = std::stoi(*v);
-            } else if (w == "--script") {
-                a.script = *v;
-            } else if (w == "--screenshot") {
-                a.screenshot = *v;
-            } else {
-                char* end = nullptr;
-                float s = std::strtof(v->c_str(), &end);
-                if (v->empty() || *end != '\0' || !std::isfinite(s) || s < 0) {
-                    error = "--after takes a number of seconds";
-                    return std::nullopt;
-                }
-                a.after = s;
-            }
-        } else {
-            error = "unknown option " + w;
-            return std::nullopt;
-        }
-    }
-    if (a.after && a.screenshot.empty()) {
-        error = "--after goes with --screenshot";
-        return std::nullopt;
-    }
-    return a;
-}
-
 // A light buzz on the first device that can rumble (a gamepad, a phone); nothing where there is none.
 class SdlHaptics final : public Haptics {
 public:
@@ -188,7 +136,7 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     bool failed = false;
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
     if (!game.running()) return 1;
-    int frames = int(std::ceil(args.after.value_or(0) / kFixedFrame - 1e-4));
+    int frames = int(std::ceil(args.after / kFixedFrame - 1e-4));
     for (int i = 0; i < frames; ++i) game.Step(kFixedFrame);
 
     DrawScene(game.app(), renderer, ViewFor(game));
@@ -304,18 +252,12 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 
 }  // namespace
 
-int RunDesktop(const AppOptions& options, const std::vector<std::string>& args) {
-    std::string error;
-    std::optional<DesktopArgs> parsed = ParseArgs(args, error);
-    if (!parsed) {
-        std::cerr << "busker: " << error << "\n";
-        return 2;
-    }
-    if (!parsed->screenshot.empty()) return Screenshot(options, *parsed);
+int RunDesktop(const AppOptions& options, const DesktopArgs& args) {
+    if (!args.screenshot.empty()) return Screenshot(options, args);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
         std::cerr << "busker: no display to open a window on; take a picture instead: --screenshot FILE.png --after SECONDS "
                      "(bash tools/play.sh --screenshot shot.png --after 10)\n";
         return 1;
     }
-    return Play(options, *parsed);
+    return Play(options, args);
 }

@@ -19,7 +19,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
-#include "Targets/headless/GameState.h"
+#include "Host/GameState.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -50,10 +50,6 @@ double Number(const std::vector<std::string>& words, size_t i, const char* what,
     if (!(v >= lo && v <= hi))
         throw CommandError(std::string(what) + " out of range (" + Plain(lo) + " to " + Plain(hi) + "): " + words[i]);
     return v;
-}
-
-void Arity(const std::vector<std::string>& words, size_t min, size_t max) {
-    if (words.size() < min || words.size() > max) throw CommandError("wrong number of arguments for " + words[0]);
 }
 
 constexpr float kFrame = 1.f / 60.f;
@@ -179,128 +175,57 @@ std::string Driver::Get(const std::string& path) {
     return Dump(j);
 }
 
+const std::vector<Driver::Command>& Driver::Commands() {
+    static const std::vector<Command> kCommands = {
+        {"step", 0, 2, "step [SECONDS] [FRAMES]", "FRAMES frames (default 1) of SECONDS each (default 1/60)",
+         &Driver::DoStep},
+        {"run", 1, 1, "run SECONDS", "frames of 1/60 s until SECONDS of game time have passed", &Driver::DoRun},
+        {"tap", 2, 2, "tap X Y", "a touch at (X, Y) screen pixels (origin bottom left) that ends a frame later",
+         &Driver::DoTap},
+        {"click", 1, 1, "click PATH", "press the button at PATH", &Driver::DoClick},
+        {"toggle", 2, 2, "toggle PATH on|off", "set the switch at PATH", &Driver::DoToggle},
+        {"get", 1, 1, "get PATH", "the node at PATH: active, text, interactable, sprite, value, fill",
+         &Driver::DoGet},
+        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, fans, coins, open windows",
+         &Driver::DoState},
+        {"save", 0, 0, "save", "the text the store holds under \"gamedata\"", &Driver::DoSave},
+        {"export", 0, 0, "export", "the save as a code: {\"code\": CODE}", &Driver::DoExport},
+        {"import", 1, 1, "import CODE",
+         "check a save code and play it at once, the replaced save kept aside; or an error saying why",
+         &Driver::DoImport},
+        {"store", 1, 3, "store keys | get KEY | set KEY TEXT | delete KEY",
+         "the settings store; set and delete are on disk before the next command", &Driver::DoStore},
+        {"dev", 2, 2, "dev OBJECT COMMAND", "a developer command by name (dev Storage Clear, dev MainWindow AddMoney)",
+         &Driver::DoDev},
+        {"ad", 1, 4, "ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION",
+         "decide what the house-ad service does next; show asks for a rewarded video", &Driver::DoAd},
+        {"focus", 1, 1, "focus lost|gained", "the app loses or gains focus", &Driver::DoFocus},
+        {"clock", 1, 1, "clock +SECONDS", "move the local wall clock forward", &Driver::DoClock},
+        {"restart", 0, 1, "restart [SECONDS]",
+         "close the app as a phone does, let SECONDS (default 0) pass, start again on the same data",
+         &Driver::DoRestart},
+        {"kill", 0, 1, "kill [SECONDS]", "stop at once (a crash), let SECONDS pass, start again on the same data",
+         &Driver::DoKill},
+        {"quit", 0, 0, "quit", "close the app as a phone does and end; the end of input does the same",
+         &Driver::DoQuit, false},
+        {"help", 0, 0, "help", "these commands", &Driver::DoHelp, false},
+    };
+    return kCommands;
+}
+
 bool Driver::Execute(const std::string& line) {
     try {
-        std::vector<std::string> w = Split(line);
+        Words w = Split(line);
         if (w.empty() || w[0][0] == '#') return true;
-        const std::string& cmd = w[0];
-        if (!game_.running() && cmd != "quit") throw CommandError("the game is not running");
-        if (cmd == "step") {
-            Arity(w, 1, 3);
-            double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, kMaxFrameSeconds) : kFrame;
-            double frames = w.size() > 2 ? Number(w, 2, "frames", 0, kMaxFrames) : 1;
-            if (frames != std::floor(frames)) throw CommandError("frames must be a whole number: " + w[2]);
-            Frames(static_cast<float>(seconds), static_cast<int>(frames));
-        } else if (cmd == "run") {
-            Arity(w, 2, 2);
-            Run(Number(w, 1, "seconds", 0, kMaxRunSeconds));
-        } else if (cmd == "tap") {
-            Arity(w, 3, 3);
-            Tap(static_cast<float>(Number(w, 1, "x", -FLT_MAX, FLT_MAX)),
-                static_cast<float>(Number(w, 2, "y", -FLT_MAX, FLT_MAX)));
-        } else if (cmd == "state") {
-            Arity(w, 1, 1);
-            out_ << State() << "\n";
-        } else if (cmd == "save") {
-            Arity(w, 1, 1);
-            std::optional<std::string> text = game_.store().GetString(Storage::kKey);
-            json j;
-            j["gamedata"] = text ? json(*text) : json(nullptr);
-            out_ << Dump(j) << "\n";
-        } else if (cmd == "export") {
-            Arity(w, 1, 1);
-            json j;
-            j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
-            out_ << Dump(j) << "\n";
-        } else if (cmd == "import") {
-            Arity(w, 2, 2);
-            SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
-            if (!result.save) throw CommandError(result.error);
-            // The driver confirms for the player. The scene reloads at the end of one frame and builds
-            // the world in the next, so the rebuilt game is there when the answer comes.
-            Storage::Instance()->Import(*result.save);
-            game_.app().ReloadActiveScene();
-            Frames(kFrame, 2);
-            out_ << R"({"imported": true})" << "\n";
-        } else if (cmd == "store") {
-            Arity(w, 2, 4);
-            SettingsStore& store = game_.store();
-            const std::string& op = w[1];
-            if (op == "keys" && w.size() == 2) {
-                out_ << Dump(json(store.Keys())) << "\n";
-            } else if (op == "get" && w.size() == 3) {
-                std::optional<std::string> v = store.GetString(w[2]);
-                out_ << Dump(v ? json(*v) : json(nullptr)) << "\n";
-            } else if (op == "set" && w.size() == 4) {
-                store.SetString(w[2], w[3]);
-                store.Save();
-                store.WaitUntilStored(std::chrono::seconds(5));
-            } else if (op == "delete" && w.size() == 3) {
-                store.DeleteKey(w[2]);
-                store.Save();
-                store.WaitUntilStored(std::chrono::seconds(5));
-            } else {
-                throw CommandError("usage: store keys | get KEY | set KEY TEXT | delete KEY");
-            }
-        } else if (cmd == "click" || cmd == "toggle") {
-            Arity(w, cmd == "click" ? 2 : 3, cmd == "click" ? 2 : 3);
-            Control(w[1], cmd, cmd == "toggle" ? OnOff(w[2]) : false);
-        } else if (cmd == "get") {
-            Arity(w, 2, 2);
-            out_ << Get(w[1]) << "\n";
-        } else if (cmd == "dev") {
-            Arity(w, 3, 3);
-            std::vector<Component*> all;
-            game_.app().scene().FindObjectsOfType<Component>(all, true);
-            Component* target = nullptr;
-            for (Component* c : all)
-                if (c->TypeName() == w[1]) {
-                    target = c;
-                    break;
-                }
-            if (!target) throw CommandError("no " + w[1] + " in the scene");
-            if (!target->CallByName(w[2])) throw CommandError(w[1] + " has no command " + w[2]);
-        } else if (cmd == "ad") {
-            Arity(w, 2, 5);
-            HouseAdService& ads = game_.ads();
-            const std::string& op = w[1];
-            if (op == "ready" && w.size() == 2) ads.ScriptLoadSucceeds();
-            else if (op == "fail" && w.size() == 2) ads.ScriptLoadFails();
-            else if (op == "reward" && w.size() == 2) ads.ScriptReward();
-            else if (op == "close" && w.size() == 2) ads.ScriptClose();
-            else if (op == "display-fail" && w.size() == 2) ads.ScriptDisplayFail();
-            else if (op == "revenue" && w.size() == 5) {
-                ads.ScriptRevenue(Number(w, 2, "revenue", 0, DBL_MAX), w[3], w[4]);
-            } else if (op == "show" && w.size() == 2) {
-                if (!AdsController::Instance) throw CommandError("no ad controller");
-                AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
-            } else {
-                throw CommandError("usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");
-            }
-        } else if (cmd == "focus") {
-            Arity(w, 2, 2);
-            if (w[1] == "lost") game_.focus().SetWindowFocus(false);
-            else if (w[1] == "gained") game_.focus().SetWindowFocus(true);
-            else throw CommandError("usage: focus lost|gained");
-        } else if (cmd == "clock") {
-            Arity(w, 2, 2);
-            if (w[1].empty() || w[1][0] != '+') throw CommandError("usage: clock +SECONDS");
-            game_.LetTimePass(Number({w[1].substr(1)}, 0, "seconds", 0, game_.clockRoom()));
-        } else if (cmd == "restart" || cmd == "kill") {
-            Arity(w, 1, 2);
-            // Checked before the close, so a refused amount leaves the game running.
-            double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, game_.clockRoom()) : 0;
-            if (cmd == "restart") game_.Close();
-            else game_.Kill();
-            game_.LetTimePass(seconds);
-            game_.Start();
-        } else if (cmd == "quit") {
-            Arity(w, 1, 1);
-            if (game_.running()) game_.Close();
-            quit_ = true;
-        } else {
-            throw CommandError("unknown command: " + cmd);
-        }
+        const Command* command = nullptr;
+        for (const Command& c : Commands())
+            if (w[0] == c.name) command = &c;
+        if (!command) throw CommandError("unknown command: " + w[0] + " (help lists them)");
+        if (command->needsGame && !game_.running()) throw CommandError("the game is not running");
+        const size_t args = w.size() - 1;
+        if (args < command->minArgs || args > command->maxArgs)
+            throw CommandError("wrong number of arguments for " + w[0] + "; usage: " + command->usage);
+        (this->*command->run)(w);
         return true;
     } catch (const std::exception& e) {
         json err;
@@ -308,6 +233,143 @@ bool Driver::Execute(const std::string& line) {
         out_ << Dump(err) << "\n";
         return false;
     }
+}
+
+void Driver::DoStep(const Words& w) {
+    double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, kMaxFrameSeconds) : kFrame;
+    double frames = w.size() > 2 ? Number(w, 2, "frames", 0, kMaxFrames) : 1;
+    if (frames != std::floor(frames)) throw CommandError("frames must be a whole number: " + w[2]);
+    Frames(static_cast<float>(seconds), static_cast<int>(frames));
+}
+
+void Driver::DoRun(const Words& w) { Run(Number(w, 1, "seconds", 0, kMaxRunSeconds)); }
+
+void Driver::DoTap(const Words& w) {
+    Tap(static_cast<float>(Number(w, 1, "x", -FLT_MAX, FLT_MAX)),
+        static_cast<float>(Number(w, 2, "y", -FLT_MAX, FLT_MAX)));
+}
+
+void Driver::DoClick(const Words& w) { Control(w[1], "click", false); }
+
+void Driver::DoToggle(const Words& w) { Control(w[1], "toggle", OnOff(w[2])); }
+
+void Driver::DoGet(const Words& w) { out_ << Get(w[1]) << "\n"; }
+
+void Driver::DoState(const Words&) { out_ << State() << "\n"; }
+
+void Driver::DoSave(const Words&) {
+    std::optional<std::string> text = game_.store().GetString(Storage::kKey);
+    json j;
+    j["gamedata"] = text ? json(*text) : json(nullptr);
+    out_ << Dump(j) << "\n";
+}
+
+void Driver::DoExport(const Words&) {
+    json j;
+    j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
+    out_ << Dump(j) << "\n";
+}
+
+void Driver::DoImport(const Words& w) {
+    SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
+    if (!result.save) throw CommandError(result.error);
+    // The driver confirms for the player. The scene reloads at the end of one frame and builds the
+    // world in the next, so the rebuilt game is there when the answer comes.
+    Storage::Instance()->Import(*result.save);
+    game_.app().ReloadActiveScene();
+    Frames(kFrame, 2);
+    out_ << R"({"imported": true})" << "\n";
+}
+
+void Driver::DoStore(const Words& w) {
+    SettingsStore& store = game_.store();
+    const std::string& op = w[1];
+    if (op == "keys" && w.size() == 2) {
+        out_ << Dump(json(store.Keys())) << "\n";
+    } else if (op == "get" && w.size() == 3) {
+        std::optional<std::string> v = store.GetString(w[2]);
+        out_ << Dump(v ? json(*v) : json(nullptr)) << "\n";
+    } else if (op == "set" && w.size() == 4) {
+        store.SetString(w[2], w[3]);
+        store.Save();
+        store.WaitUntilStored(std::chrono::seconds(5));
+    } else if (op == "delete" && w.size() == 3) {
+        store.DeleteKey(w[2]);
+        store.Save();
+        store.WaitUntilStored(std::chrono::seconds(5));
+    } else {
+        throw CommandError("usage: store keys | get KEY | set KEY TEXT | delete KEY");
+    }
+}
+
+void Driver::DoDev(const Words& w) {
+    std::vector<Component*> all;
+    game_.app().scene().FindObjectsOfType<Component>(all, true);
+    Component* target = nullptr;
+    for (Component* c : all)
+        if (c->TypeName() == w[1]) {
+            target = c;
+            break;
+        }
+    if (!target) throw CommandError("no " + w[1] + " in the scene");
+    if (!target->CallByName(w[2])) throw CommandError(w[1] + " has no command " + w[2]);
+}
+
+void Driver::DoAd(const Words& w) {
+    HouseAdService& ads = game_.ads();
+    const std::string& op = w[1];
+    if (op == "ready" && w.size() == 2) ads.ScriptLoadSucceeds();
+    else if (op == "fail" && w.size() == 2) ads.ScriptLoadFails();
+    else if (op == "reward" && w.size() == 2) ads.ScriptReward();
+    else if (op == "close" && w.size() == 2) ads.ScriptClose();
+    else if (op == "display-fail" && w.size() == 2) ads.ScriptDisplayFail();
+    else if (op == "revenue" && w.size() == 5) {
+        ads.ScriptRevenue(Number(w, 2, "revenue", 0, DBL_MAX), w[3], w[4]);
+    } else if (op == "show" && w.size() == 2) {
+        if (!AdsController::Instance) throw CommandError("no ad controller");
+        AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+    } else {
+        throw CommandError("usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");
+    }
+}
+
+void Driver::DoFocus(const Words& w) {
+    if (w[1] == "lost") game_.focus().SetWindowFocus(false);
+    else if (w[1] == "gained") game_.focus().SetWindowFocus(true);
+    else throw CommandError("usage: focus lost|gained");
+}
+
+void Driver::DoClock(const Words& w) {
+    if (w[1].empty() || w[1][0] != '+') throw CommandError("usage: clock +SECONDS");
+    game_.LetTimePass(Number({w[1].substr(1)}, 0, "seconds", 0, game_.clockRoom()));
+}
+
+void Driver::DoRestart(const Words& w) {
+    // Checked before the close, so a refused amount leaves the game running.
+    double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, game_.clockRoom()) : 0;
+    game_.Close();
+    game_.LetTimePass(seconds);
+    game_.Start();
+}
+
+void Driver::DoKill(const Words& w) {
+    double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, game_.clockRoom()) : 0;
+    game_.Kill();
+    game_.LetTimePass(seconds);
+    game_.Start();
+}
+
+void Driver::DoQuit(const Words&) {
+    if (game_.running()) game_.Close();
+    quit_ = true;
+}
+
+void Driver::DoHelp(const Words&) {
+    json lines = json::array();
+    for (const Command& c : Commands()) lines.push_back(std::string(c.usage) + ": " + c.help);
+    json j;
+    j["commands"] = lines;
+    out_ << Dump(j) << "\n";
 }
 
 int Driver::Run(std::istream& in) {

@@ -25,7 +25,39 @@ public:
     // Splits a line into words; a word in double quotes is a JSON string and may hold spaces.
     static std::vector<std::string> Split(const std::string& line);
 
+    using Words = std::vector<std::string>;
+    // One command of the driver: a new one is one more row of Commands().
+    struct Command {
+        const char* name;
+        size_t minArgs, maxArgs;  // words after the name
+        const char* usage;
+        const char* help;
+        void (Driver::*run)(const Words& words);
+        bool needsGame = true;  // false: runs also while the game is closed
+    };
+    static const std::vector<Command>& Commands();
+
 private:
+    void DoStep(const Words& w);
+    void DoRun(const Words& w);
+    void DoTap(const Words& w);
+    void DoClick(const Words& w);
+    void DoToggle(const Words& w);
+    void DoGet(const Words& w);
+    void DoState(const Words& w);
+    void DoSave(const Words& w);
+    void DoExport(const Words& w);
+    void DoImport(const Words& w);
+    void DoStore(const Words& w);
+    void DoDev(const Words& w);
+    void DoAd(const Words& w);
+    void DoFocus(const Words& w);
+    void DoClock(const Words& w);
+    void DoRestart(const Words& w);
+    void DoKill(const Words& w);
+    void DoQuit(const Words& w);
+    void DoHelp(const Words& w);
+
     void Frames(float seconds, int frames);
     void Run(double seconds);
     void Tap(float x, float y);

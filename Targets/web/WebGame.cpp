@@ -14,7 +14,7 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Targets/headless/GameState.h"
+#include "Host/GameState.h"
 #include "Targets/view/View.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Targets/headless/GameState.h"
+#include "Host/GameState.h"
 
 nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm) {
     using json = nlohmann::ordered_json;

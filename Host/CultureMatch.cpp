@@ -1,4 +1,4 @@
-#include "Engine/CultureMatch.h"
+#include "Host/CultureMatch.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "Engine/UiSystemImpl.h"
+#include "Host/UiSystemImpl.h"
 
 UiSystemImpl::UiSystemImpl(App& app) : app_(app) { presses_.reserve(16); }
 

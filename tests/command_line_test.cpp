@@ -1,0 +1,61 @@
+// busker's command line as a player or a script meets it: --help, and wrong options or values.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+struct Answer {
+    int status = -1;
+    std::string text;  // standard output and error
+};
+
+Answer Busker(const std::string& args) {
+    Answer a;
+    const std::string command = std::string(BUSKER_BINARY_DIR) + "/busker " + args + " </dev/null 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return a;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) a.text.append(buffer, n);
+    const int status = pclose(p);
+    a.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return a;
+}
+}  // namespace
+
+TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
+    const Answer help = Busker("--help");
+    EXPECT_EQ(help.status, 0);
+    const char* shown[] = {"--headless", "--script FILE=none", "--data-dir DIR=", "--seed N=from the clock",
+                           "--screen WxH=1080x1920", "--culture NAME=en-US", "--config PATH=the shipped one",
+                           "--revenue-url URL=", "--game-clock", "--fps FPS:{30,60}=60", "--no-vsync",
+                           "--screenshot FILE.png=none", "--after SECONDS"};
+    for (const char* s : shown) EXPECT_NE(help.text.find(s), std::string::npos) << s << "\n" << help.text;
+}
+
+TEST(CommandLine, AWrongOptionOrValueSaysWhatIsExpected) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--nope", "not expected: --nope"},
+        {"--headless stray", "not expected: stray"},
+        {"--headless --seed -1", "--seed: takes a whole number"},
+        {"--headless --screen 10by20", "--screen: takes WIDTHxHEIGHT"},
+        {"--headless --screen 0x20", "--screen: takes WIDTHxHEIGHT"},
+        {"--headless --culture xx-YY", "one of en-US"},
+        {"--headless --config /no/such/file", "--config: File does not exist"},
+        {"--headless --script", "--script: 1 required FILE missing"},
+        {"--fps 45", "--fps: 45 not in {30,60}"},
+        {"--headless --fps 30", "--headless excludes --fps"},
+        {"--after 3", "--after requires --screenshot"},
+        {"--screenshot x.png --after -1", "not in range"},
+    };
+    for (const Case& c : cases) {
+        const Answer a = Busker(c.args);
+        EXPECT_EQ(a.status, 2) << c.args << "\n" << a.text;
+        EXPECT_NE(a.text.find(c.says), std::string::npos) << c.args << "\n" << a.text;
+    }
+}
