@@ -151,12 +151,38 @@ TEST(SaveData, RefusesBrokenTexts) {
 }
 
 TEST(SaveData, RefusesTextThatIsNotJson) {
-    for (const char* text : {"", "not json", "{\"Worlds\":[", "{\"Experience\":1e999}", "{} trailing"}) {
+    using namespace std::string_literals;
+    for (const std::string& text : {""s, "not json"s, "{\"Worlds\":["s, "{\"Experience\":1e999}"s, "{} trailing"s,
+                                    "{\"PlayerLevel\":3}\0junk"s}) {
         std::string error;
         EXPECT_FALSE(SaveData::FromJson(text, &error)) << text;
         EXPECT_EQ(error.rfind("the save is not JSON: ", 0), 0u) << error;
     }
     EXPECT_FALSE(SaveData::FromJson("oops", nullptr));
+}
+
+// Nested far deeper than any save, in place of a save or inside one of its fields, even one that is
+// never read: refused while it is read, with no stack as deep as the text.
+TEST(SaveData, RefusesDeeplyNestedTexts) {
+    auto nested = [](size_t depth, char open, char close) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i) text += open == '{' ? "{\"a\":" : std::string(1, open);
+        text += "1";
+        return text + std::string(depth, close);
+    };
+    const std::string deep = nested(200000, '[', ']');
+    const std::string texts[] = {deep, "{\"Player\":" + deep + "}", "{\"Version\":" + nested(100000, '{', '}') + "}",
+                                 "{\"Extra\":" + deep + ",\"PlayerLevel\":4}", nested(65, '[', ']')};
+    for (const std::string& text : texts) {
+        std::string error;
+        EXPECT_FALSE(SaveData::FromJson(text, &error));
+        EXPECT_EQ(error, "the save is not JSON: it nests more than 64 levels deep");
+    }
+    // As deep as the depth allowed: read, and refused for what it is.
+    std::string error;
+    EXPECT_FALSE(SaveData::FromJson("{\"Extra\":1,\"Player\":" + nested(62, '[', ']') + "}", &error));
+    EXPECT_EQ(error.rfind("Player is [[[[", 0), 0u) << error;
+    EXPECT_TRUE(SaveData::FromJson("{\"Extra\":" + nested(63, '{', '}') + ",\"PlayerLevel\":4}"));
 }
 
 }  // namespace

@@ -11,33 +11,81 @@
 namespace {
 // localStorage throws where the user switched storage off; these answer "nothing" (or false) then.
 
-// A copy of the value in the wasm heap for the caller to free, or 0 when the key is missing.
-EM_JS(char*, busker_ls_get, (const char* key), {
+// UTF-16 to bytes: pairs as UTF-8, a lone surrogate as the three bytes of its code unit, U+0000 as a
+// byte of its own. A copy in the wasm heap for the caller to free; its length goes to *size.
+EM_JS(char*, busker_ls_get, (const char* key, int* size), {
     var value = null;
     try {
         value = window.localStorage.getItem(UTF8ToString(key));
     } catch (e) {
     }
     if (value === null) return 0;
-    var size = lengthBytesUTF8(value) + 1;
-    var ptr = _malloc(size);
-    stringToUTF8(value, ptr, size);
+    var bytes = [];
+    for (var i = 0; i < value.length; i++) {
+        var u = value.charCodeAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < value.length) {
+            var low = value.charCodeAt(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                i++;
+            }
+        }
+        if (u < 0x80) bytes.push(u);
+        else if (u < 0x800) bytes.push(0xC0 | (u >> 6), 0x80 | (u & 63));
+        else if (u < 0x10000) bytes.push(0xE0 | (u >> 12), 0x80 | ((u >> 6) & 63), 0x80 | (u & 63));
+        else bytes.push(0xF0 | (u >> 18), 0x80 | ((u >> 12) & 63), 0x80 | ((u >> 6) & 63), 0x80 | (u & 63));
+    }
+    var ptr = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, ptr);
+    HEAPU8[ptr + bytes.length] = 0;
+    HEAP32[size >> 2] = bytes.length;
     return ptr;
 });
 
-EM_JS(int, busker_ls_set, (const char* key, const char* value), {
+// Bytes to UTF-16, the inverse of busker_ls_get: the three bytes of a surrogate become that code unit
+// again. Bytes that are not UTF-8 at all become U+FFFD. 1: stored, 0: refused.
+EM_JS(int, busker_ls_set, (const char* key, const char* value, int size), {
+    var units = [];
+    var text = "";
+    for (var i = value; i < value + size;) {
+        var b = HEAPU8[i];
+        var need = b < 0x80 ? 0 : b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+        var u = need == 0 ? b : need == 1 ? b & 31 : need == 2 ? b & 15 : b & 7;
+        var ok = need >= 0 && i + need < value + size;
+        for (var k = 1; ok && k <= need; k++) {
+            var c = HEAPU8[i + k];
+            if ((c & 0xC0) != 0x80) ok = false;
+            else u = (u << 6) | (c & 63);
+        }
+        // Overlong forms would not come back as the same bytes.
+        if (!ok || u > 0x10FFFF || u < [0, 0x80, 0x800, 0x10000][need]) {
+            units.push(0xFFFD);
+            i++;
+        } else {
+            if (u >= 0x10000) units.push(0xD800 + ((u - 0x10000) >> 10), 0xDC00 + ((u - 0x10000) & 1023));
+            else units.push(u);
+            i += need + 1;
+        }
+        if (units.length > 4096) {
+            text += String.fromCharCode.apply(null, units);
+            units = [];
+        }
+    }
+    text += String.fromCharCode.apply(null, units);
     try {
-        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+        window.localStorage.setItem(UTF8ToString(key), text);
         return 1;
     } catch (e) {
         return 0;
     }
 });
 
-EM_JS(void, busker_ls_remove, (const char* key), {
+EM_JS(int, busker_ls_remove, (const char* key), {
     try {
         window.localStorage.removeItem(UTF8ToString(key));
+        return 1;
     } catch (e) {
+        return 0;
     }
 });
 
@@ -49,7 +97,20 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
         var storage = window.localStorage;
         for (var i = 0; i < storage.length; i++) {
             var k = storage.key(i);
-            if (k !== null && k.indexOf(p) == 0) keys.push(k);
+            if (k === null || k.indexOf(p) != 0) continue;
+            // A name with a lone surrogate is none of ours, and JSON could not carry it across.
+            var whole = true;
+            for (var j = 0; j < k.length && whole; j++) {
+                var u = k.charCodeAt(j);
+                if (u >= 0xD800 && u <= 0xDBFF) {
+                    var low = j + 1 < k.length ? k.charCodeAt(j + 1) : 0;
+                    if (low >= 0xDC00 && low <= 0xDFFF) j++;
+                    else whole = false;
+                } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                    whole = false;
+                }
+            }
+            if (whole) keys.push(k);
         }
     } catch (e) {
     }
@@ -60,23 +121,60 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
     return ptr;
 });
 
+// Whether the page may use localStorage at all (a browser set to block site data throws on it).
+EM_JS(int, busker_ls_usable, (), {
+    try {
+        var storage = window.localStorage;
+        storage.getItem("busker:gamedata");
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// The page's word on whether another tab of the game runs (see loader.js): 1 when one does.
+EM_JS(int, busker_ls_in_use, (), { return typeof Module.storageInUse === "function" && Module.storageInUse() ? 1 : 0; });
+
 std::string Prefixed(const std::string& key) { return LocalStorageSettingsStore::kPrefix + key; }
 }  // namespace
+
+LocalStorageSettingsStore::LocalStorageSettingsStore() {
+    blocked_ = !busker_ls_usable();
+    if (blocked_) Log::Error("settings: the browser does not let the page store anything; progress is not kept");
+    if (busker_ls_in_use()) Log::Error("settings: the game is open in another tab; this one does not save");
+}
+
+StoreHealth LocalStorageSettingsStore::Health() {
+    if (blocked_) return StoreHealth::Unread;
+    if (busker_ls_in_use()) return StoreHealth::InUse;
+    return failing_ ? StoreHealth::WriteFailing : StoreHealth::Ok;
+}
 
 bool LocalStorageSettingsStore::HasKey(const std::string& key) { return GetString(key).has_value(); }
 
 std::optional<std::string> LocalStorageSettingsStore::GetString(const std::string& key) {
-    JsText value(busker_ls_get(Prefixed(key).c_str()));
+    int size = 0;
+    JsText value(busker_ls_get(Prefixed(key).c_str(), &size));
     if (!value) return std::nullopt;
-    return std::string(value.get());
+    return std::string(value.get(), static_cast<size_t>(size));
+}
+
+void LocalStorageSettingsStore::WriteWorked(bool worked, const std::string& key) {
+    // Said when writes start to fail and when they work again, not at every save.
+    if (!worked && !failing_) Log::Error("settings: the browser refused to store \"" + key + "\"; progress is not kept");
+    if (worked && failing_) Log::Info("settings: the browser stores again");
+    failing_ = !worked;
 }
 
 void LocalStorageSettingsStore::SetString(const std::string& key, const std::string& value) {
-    if (!busker_ls_set(Prefixed(key).c_str(), value.c_str()))
-        Log::Error("settings: the browser refused to store \"" + key + "\"");
+    if (Health() == StoreHealth::InUse || blocked_) return;
+    WriteWorked(busker_ls_set(Prefixed(key).c_str(), value.data(), static_cast<int>(value.size())) != 0, key);
 }
 
-void LocalStorageSettingsStore::DeleteKey(const std::string& key) { busker_ls_remove(Prefixed(key).c_str()); }
+void LocalStorageSettingsStore::DeleteKey(const std::string& key) {
+    if (Health() == StoreHealth::InUse || blocked_) return;
+    WriteWorked(busker_ls_remove(Prefixed(key).c_str()) != 0, key);
+}
 
 std::vector<std::string> LocalStorageSettingsStore::Keys() {
     JsText text(busker_ls_keys(kPrefix));

@@ -20,8 +20,22 @@ void Storage::Update() {
     }
 }
 
+bool Storage::KeepUnreadAside() {
+    if (!_asideKey) return true;
+    SettingsStore& store = app().store();
+    store.SetString(*_asideKey, *_asideText);
+    if (store.GetString(*_asideKey) != _asideText) return false;
+    _asideKey.reset();
+    _asideText.reset();
+    return true;
+}
+
 void Storage::Save_Internal(::SaveData& saveData) {
     if (_savesBlocked) return;
+    if (_asideKey) {
+        if (!KeepUnreadAside()) return;
+        Log::Info("There is room again: the unreadable save is kept aside and the game saves");
+    }
     DateTime now = app().clock().Now();
     saveData.LastTimePlay = app().culture().FormatG(now);
     SettingsStore& store = app().store();
@@ -66,9 +80,15 @@ std::string Joined(const std::vector<std::string>& names) {
         DateTime now = app().clock().Now();
         std::string aside = std::string(kBrokenKey) + "." +
                             std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
-        store.SetString(aside, text);
-        Log::Error("The stored save could not be read (" + error + "); it is kept under \"" + aside +
-                   "\" and a new game starts");
+        _asideKey = aside;
+        _asideText = text;
+        if (KeepUnreadAside()) {
+            Log::Error("The stored save could not be read (" + error + "); it is kept under \"" + aside +
+                       "\" and a new game starts");
+        } else {
+            Log::Error("The stored save could not be read (" + error + ") and there is no room to keep it "
+                       "aside; a new game starts and nothing is written over the old save until there is");
+        }
     }
     ::SaveData fresh = ::SaveData::CreateEmpty();
     Save_Internal(fresh);
@@ -93,7 +113,8 @@ void Storage::Load() { SaveData = Load_Internal(); }
 
 void Storage::ClearSaveData() {
     SettingsStore& store = app().store();
-    store.DeleteKey(kKey);
+    // An unreadable save that is not kept aside yet stays: the next start tries again.
+    if (KeepUnreadAside()) store.DeleteKey(kKey);
     store.DeleteKey(kStampKey);
     store.DeleteKey(kWelcomeBackKey);
     store.Save();

@@ -55,7 +55,12 @@ public:
 
 private:
     void KeepAside(const char* prefix, const std::string& text);
+    // Keeps the unreadable save aside; false while the store cannot take it.
+    bool KeepUnreadAside();
 
     bool _savesBlocked = false;
     bool _keptBeforeClamp = false;
+    // An unreadable save the store could not take aside yet (storage full): until it is kept, nothing
+    // is written over it, and every save tries again.
+    std::optional<std::string> _asideKey, _asideText;
 };

@@ -225,6 +225,7 @@ std::string WebGame::StateJson() {
     s["frames"] = app().time().frameCount;
     s["time"] = app().time().time;
     s["realtime"] = app().time().realtime;
+    s["storage"] = StoreHealthName(store_.Health());
     return s.dump();
 }
 

@@ -94,6 +94,43 @@
     });
   }
 
+  // One tab of the game saves; another one opened beside it is told and plays without saving, rather
+  // than each writing its own copy over the other's. Each page says hello on a channel; a page that
+  // was there first answers, and the one answered stops saving. A page that comes back from the
+  // back-forward cache has missed what the others saved: any running page answers it. Where there is
+  // no channel, another page writing the save is the sign.
+  var storageInUse = false;
+  var self = { since: performance.timeOrigin || Date.now(), id: Math.random() };
+  function olderThan(other) {
+    return self.since < other.since || (self.since === other.since && self.id < other.id);
+  }
+  var channel = null;
+  try {
+    channel = new BroadcastChannel("busker:game");
+  } catch (e) {
+  }
+  function sayHello(back) {
+    if (channel) channel.postMessage({ hello: true, since: self.since, id: self.id, back: back });
+  }
+  if (channel) {
+    channel.onmessage = function (e) {
+      var m = e.data || {};
+      if (m.hello) {
+        if (m.back || olderThan(m)) channel.postMessage({ here: true, to: m.id });
+        else storageInUse = true;  // an older page said hello only now
+      } else if (m.here && m.to === self.id) {
+        storageInUse = true;
+      }
+    };
+  }
+  window.addEventListener("pageshow", function (e) {
+    if (e.persisted) sayHello(true);
+  });
+  window.addEventListener("storage", function (e) {
+    if (e.key === "busker:gamedata") storageInUse = true;
+  });
+  sayHello(false);
+
   function gameArguments() {
     var params = new URLSearchParams(location.search);
     var args = [];
@@ -115,6 +152,7 @@
       getPreloadedPackage: function () { return buffers[2]; },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
+      storageInUse: function () { return storageInUse; },
       onFirstFrame: function () {
         timings.firstFrame = performance.now();
         performance.mark("busker-first-frame");

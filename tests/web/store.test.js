@@ -1,0 +1,247 @@
+// The browser's store under trouble: hostile saves, a second tab, full or blocked storage. Whatever
+// happens, nothing is written over a save that was not read, a bad save is kept aside exactly (or,
+// where there is no room, left alone) and the player is told.
+"use strict";
+
+const { describe, it, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { servePage, launch, phone, Game } = require("./harness.js");
+
+const PAGE_DIR = process.env.BUSKER_PAGE_DIR || path.join(__dirname, "..", "..", "build", "web", "page");
+const FRESH_MONEY = [500, 500, 500];
+
+let site, browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(PAGE_DIR, "busker.wasm")), `no web build in ${PAGE_DIR}`);
+  site = await servePage(PAGE_DIR);
+  browser = await launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (site) await site.close();
+});
+
+// A phone whose storage holds `items` before the game's page first loads; `init` runs in every page
+// before its own scripts.
+async function phoneWith(items, init) {
+  const context = await phone(browser);
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  // Any document of the site's origin reaches its storage.
+  await page.goto(site.url + "/loader.js");
+  await page.evaluate((items) => {
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+  }, items);
+  return { context, game: new Game(page) };
+}
+
+function stored(game) {
+  return game.page.evaluate(() => {
+    const all = {};
+    for (let i = 0; i < localStorage.length; i++) {
+      const k = localStorage.key(i);
+      if (k.startsWith("busker:")) all[k] = localStorage.getItem(k);
+    }
+    return all;
+  });
+}
+
+// The key and text of the one save kept aside, or nothing.
+function asides(items) {
+  return Object.entries(items).filter(([k]) => k.startsWith("busker:gamedata.unreadable."));
+}
+
+// Whether the game's banner "Progress can't be saved right now" is up.
+async function banner(game) {
+  const strip = await game.node("SaveStatusBanner");
+  const text = await game.node("SaveStatusBanner/Text");
+  assert.equal(text.text, "Progress can't be saved right now");
+  return strip.active;
+}
+
+// Where the page's own save is comparable: the text as JSON, or null when it is not.
+function parsed(text) {
+  try {
+    return JSON.parse(text);
+  } catch (e) {
+    return null;
+  }
+}
+
+function goodSave(money) {
+  return {
+    Player: { HideTutor1: true, HideTutor2: false, HideTutor3: false }, CurrentWorld: 0,
+    Worlds: [0, 1, 2].map(() => ({ Money: money, Upgrades: { LevelCountObjects: 1, LevelSpeed: 0, LevelFans: 0 } })),
+    Settings: { Vibro: true, Music: 1 }, LastTimePlay: "12/23/2026 8:00:00 PM", Experience: 0, PlayerLevel: 0,
+    Version: "1.0",
+  };
+}
+
+describe("a save the game cannot read", () => {
+  // Each text is stored as it stands and must come back exactly: JavaScript's own comparison of
+  // strings sees every UTF-16 unit, lone surrogates included.
+  const deep = "[".repeat(10000) + "]".repeat(10000);
+  const cases = [
+    ["nested 10,000 deep", deep],
+    ["nested 10,000 deep inside a field", JSON.stringify(goodSave(777)).replace('"Version":"1.0"', `"Version":${deep}`)],
+    ["with a lone surrogate in a text", JSON.stringify(goodSave(777)).replace("8:00:00", "8:00\uD800:00")],
+    ["with a lone low surrogate at its end", JSON.stringify(goodSave(777)) + "\uDC00"],
+    ["with an escaped lone surrogate", JSON.stringify(goodSave(777)).replace("8:00:00", "8:00\\ud800:00")],
+    ["with a NUL after good JSON", JSON.stringify(goodSave(777)) + "\u0000junk"],
+  ];
+  for (const [what, text] of cases) {
+    it(`${what} is kept aside exactly and a new game starts`, async () => {
+      const { context, game } = await phoneWith({ "busker:gamedata": text });
+      try {
+        await game.open(site.url + "/");
+        const s = await game.state();
+        assert.deepEqual(s.money, FRESH_MONEY);
+        assert.equal(s.storage, "ok");
+        assert.equal(await banner(game), false);
+        const items = await stored(game);
+        const kept = asides(items);
+        assert.equal(kept.length, 1, `kept aside: ${kept.map(([k]) => k)}`);
+        assert.ok(kept[0][1] === text, "the text kept aside is the stored one, unit for unit");
+        const now = parsed(items["busker:gamedata"]);
+        assert.ok(now && now.Worlds[0].Money === 500, "the new game is stored");
+      } finally {
+        await context.close();
+      }
+    });
+  }
+
+  it("in a storage with no room left is not written over, and is kept aside once there is room", async () => {
+    const broken = "{not a save " + "x".repeat(2000);
+    const { context, game } = await phoneWith({ "busker:gamedata": broken });
+    try {
+      // Real storage, filled to the last unit it takes.
+      const filled = await game.page.evaluate(() => {
+        let n = 0;
+        for (let size = 1 << 20; size >= 1; size >>= 1) {
+          const chunk = "f".repeat(size);
+          for (;;) {
+            try {
+              localStorage.setItem("fill:" + n, chunk);
+              n++;
+            } catch (e) {
+              break;
+            }
+          }
+        }
+        return n;
+      });
+      assert.ok(filled > 0);
+      await game.open(site.url + "/");
+      let s = await game.state();
+      assert.deepEqual(s.money, FRESH_MONEY, "the game plays on from a new game");
+      assert.equal(s.storage, "writes failing");
+      await game.until(() => banner(game), (up) => up, 3000, "the banner");
+      await game.page.waitForTimeout(3500);  // past an automatic save
+      let items = await stored(game);
+      assert.ok(items["busker:gamedata"] === broken, "the unread save is still there as it was");
+      assert.equal(asides(items).length, 0);
+
+      await game.page.evaluate(() => {
+        for (const k of Object.keys(localStorage)) if (k.startsWith("fill:")) localStorage.removeItem(k);
+      });
+      s = await game.until(() => game.state(), (v) => v.storage === "ok", 8000, "storage back");
+      await game.until(() => banner(game), (up) => !up, 3000, "the banner gone");
+      items = await stored(game);
+      const kept = asides(items);
+      assert.equal(kept.length, 1);
+      assert.ok(kept[0][1] === broken, "kept aside exactly");
+      const now = parsed(items["busker:gamedata"]);
+      assert.ok(now && now.Worlds[0].Money >= 500, "the new game is stored now");
+      assert.equal(game.console.filter((l) => l.includes("refused to store")).length, 1, "told once, not every save");
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("two tabs of the game", () => {
+  it("the second is told and writes nothing; the first saves on", async () => {
+    const { context, game: first } = await phoneWith({}, () => {
+      window.buskerWrites = 0;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) {
+        if (String(k).startsWith("busker:")) window.buskerWrites++;
+        return set.call(this, k, v);
+      };
+    });
+    try {
+      await first.open(site.url + "/");
+      const second = new Game(await context.newPage());
+      await second.open(site.url + "/");
+      assert.equal((await second.state()).storage, "in use by another game");
+      await second.until(() => banner(second), (up) => up, 3000, "the second tab's banner");
+      assert.equal((await first.state()).storage, "ok");
+      assert.equal(await banner(first), false);
+      // Past an automatic save of each tab, by the game's own real time: a busy machine draws few frames.
+      const before = await first.page.evaluate(() => window.buskerWrites);
+      const writes = (game) => game.page.evaluate(() => window.buskerWrites);
+      await first.until(() => writes(first), (n) => n > before, 30000, "the first tab saves on");
+      const since = (await second.state()).realtime;
+      await second.until(() => second.state(), (s) => s.realtime > since + 3.5, 30000, "the second tab's time");
+      assert.equal(await writes(second), 0, "the second tab wrote");
+
+      // Once the first is gone, a new start of the second takes over.
+      await first.page.close();
+      assert.equal((await second.state()).storage, "in use by another game", "it did not read the latest save");
+      await second.page.reload();
+      await second.started();
+      assert.equal((await second.state()).storage, "ok");
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe("storage that fails", () => {
+  it("switched off: the game plays and says its progress is not kept", async () => {
+    const { context, game } = await phoneWith({}, () => {
+      Object.defineProperty(window, "localStorage", {
+        get() { throw new DOMException("The user denied storage", "SecurityError"); },
+      });
+    });
+    try {
+      await game.open(site.url + "/");
+      const s = await game.until(() => game.state(), (v) => v.frames > 10, 10000, "frames");
+      assert.equal(s.storage, "not read");
+      assert.deepEqual(s.money, FRESH_MONEY);
+      assert.equal(await banner(game), true);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it("refusing writes for a while: told when it starts, quiet again once writes work", async () => {
+    const { context, game } = await phoneWith({}, () => {
+      window.buskerRefuse = false;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) {
+        if (window.buskerRefuse) throw new DOMException("full", "QuotaExceededError");
+        return set.call(this, k, v);
+      };
+    });
+    try {
+      await game.open(site.url + "/");
+      assert.equal((await game.state()).storage, "ok");
+      await game.page.evaluate(() => { window.buskerRefuse = true; });
+      await game.until(() => game.state(), (v) => v.storage === "writes failing", 5000, "failing");
+      await game.until(() => banner(game), (up) => up, 3000, "the banner");
+      await game.page.waitForTimeout(3500);
+      await game.page.evaluate(() => { window.buskerRefuse = false; });
+      await game.until(() => game.state(), (v) => v.storage === "ok", 5000, "ok again");
+      await game.until(() => banner(game), (up) => !up, 3000, "the banner gone");
+      const s = await game.state();
+      const now = parsed((await stored(game))["busker:gamedata"]);
+      assert.ok(now && now.Worlds[0].Money <= s.money[0]);
+      assert.equal(game.console.filter((l) => l.includes("refused to store")).length, 1, "told once");
+    } finally {
+      await context.close();
+    }
+  });
+});
