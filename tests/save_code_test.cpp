@@ -119,7 +119,7 @@ TEST(SaveCode, RefusesHostileSavesInsideAValidChecksum) {
         {"not JSON", "{\"Player\":", kUnusable + "the save is not JSON: "},
         {"not an object", "[1,2,3]", kUnusable + "the save is [1,2,3]; it must be a JSON object."},
         {"deep nesting", "{\"Worlds\":" + std::string(5000, '[') + std::string(5000, ']') + "}",
-         kUnusable + "Worlds is "},
+         kUnusable + "the save is not JSON: "},
         {"two worlds", "{\"Worlds\":[{},{}]}", kUnusable + "Worlds is [{},{}]; it must be an array of 3 worlds."},
         {"no such world", with("\"CurrentWorld\":2", "\"CurrentWorld\":3"), kUnusable + "CurrentWorld is 3; "},
         {"money as text", with("\"Money\":0.0", "\"Money\":\"lots\""), kUnusable + "Worlds[2].Money is \"lots\"; "},
