@@ -11,7 +11,9 @@
 #include "Host/MemoryClipboard.h"
 #include "Host/Native/SystemClock.h"
 
+class Audio;
 class HouseAdService;
+class SilentAudioSink;
 
 // What a windowed target changes; the defaults are the driver's.
 struct GameSetup {
@@ -22,11 +24,15 @@ struct GameSetup {
     // The wall clock starts at a fixed moment and moves with the frames (and LetTimePass) only, so a
     // seeded run that is closed and started again repeats exactly however fast it runs.
     bool gameClock = false;
+    // Silent: mixed on the frames' time and not heard (the driver, tests). Device: the target plays the
+    // mix itself. None: no sound at all, for runs far faster than real time (the balance simulator).
+    enum class Sound { Silent, Device, None } sound = Sound::Silent;
 };
 
 class HeadlessGame {
 public:
     explicit HeadlessGame(AppOptions options, GameSetup setup = {});
+    ~HeadlessGame();
 
     // Builds content and the main scene; throws when the configuration is broken.
     void Start() { host_.Start(); }
@@ -52,6 +58,8 @@ public:
     int hapticImpacts() const { return haptics_.impacts; }
     // The clipboard when no device's was given; like a device's, it keeps its text across starts.
     MemoryClipboard& clipboard() { return clipboard_; }
+    // The game's sound: made at the first start and kept for the process, as a device holds on to it.
+    Audio* audio() { return audio_.get(); }
 
 private:
     // On a phone the motor buzzes; here each impulse is counted and logged.
@@ -65,5 +73,7 @@ private:
     SystemClock clock_;  // the wall clock goes on while the game is closed
     LoggingHaptics haptics_;
     MemoryClipboard clipboard_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<SilentAudioSink> sink_;
     GameHost host_;
 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Engine/Log.h"
+#include "Engine/Audio/Audio.h"
 #include "Host/HouseAdService.h"
 #include "Engine/UI.h"
 #include "Render/Renderer.h"
@@ -52,6 +53,7 @@ WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
           s.app.Add<Clipboard>(&clipboard_);
           // The browser's answers reach the game once a frame.
           s.ticks.push_back([this](float) { clipboard_.Poll(); });
+          if (audio_) s.app.Add<Audio>(audio_.get());
           return s;
       }) {}
 
@@ -81,6 +83,8 @@ void WebGame::Start() {
     renderer_ = std::make_unique<render::Renderer>();
     if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
 
+    audio_ = std::make_unique<Audio>(SharedSoundBank(host_.options().assetsDir));
+    sound_ = std::make_unique<WebAudioOutput>(audio_->mixer());
     host_.Start();
     // A pointer going down over a full-screen ad belongs to the ad, not the game.
     host_.input().overlayTakes = [this](Vec2 p) { return OverlayTakesPointer(*ads_, p, width_, height_); };
@@ -133,6 +137,7 @@ void WebGame::Frame() {
         lastFrameMs_ = now;
         ResizeCanvas();
         host_.Step(static_cast<float>(dt));
+        sound_->Pump(static_cast<float>(dt));
         Draw();
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
@@ -161,6 +166,7 @@ void WebGame::SetPageVisible(bool visible) {
     if (!visible) host_.input().CancelAll();
     else lastFrameMs_ = emscripten_get_now();
     host_.focus().SetWindowFocus(visible);
+    if (sound_) sound_->SetPageVisible(visible);
 }
 
 EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -219,6 +225,7 @@ std::string WebGame::StateJson() {
     s["focus"] = app().hasFocus();
     s["culture"] = app().culture().name;
     s["video"] = ads_->IsShowingVideo();
+    s["music"] = audio_ ? audio_->musicPlaying() : std::string();
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
     s["screen"] = {width_, height_};
