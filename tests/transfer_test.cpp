@@ -109,7 +109,7 @@ TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
     EXPECT_FALSE(driver->Execute("import"));
     EXPECT_EQ(Stored(), stored);
     EXPECT_EQ(save(), live);
-    EXPECT_EQ(State(), state);
+    EXPECT_EQ(Held(State()), Held(state));
     EXPECT_TRUE(KeysAside().empty());
 }
 
