@@ -83,10 +83,13 @@ describe("a fresh game on a phone", () => {
     await game.until(() => game.count("TapMark"), (n) => n === 0, 5000, "no tap mark left");
     const cdp = await game.page.context().newCDPSession(game.page);
     const points = [{ x: 100, y: 500, id: 11 }, { x: 290, y: 560, id: 12 }];
+    // Watched from before the touch: on a slow machine both marks may be up for a single frame only.
+    const reached = game.countReaches("TapMark", 2, 5000);
+    await game.page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     await cdp.detach();
-    await game.countReaches("TapMark", 2, 5000);
+    await reached;
   });
 
   it("earns money as coins reach the hat", async () => {
