@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
     QuitSignals signals;
     GameSetup setup;
     setup.gameClock = gameClock;
+    // On the game clock a run goes as fast as it can, as the balance simulator's: it has no sound, so
+    // it replays the simulator's runs exactly.
+    if (gameClock) setup.sound = GameSetup::Sound::None;
     HeadlessGame game(options, setup);
     try {
         game.Start();

@@ -573,9 +573,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {238, -410}, {420, 100}, "New world open!", {0, 14, 0});
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
 
-    // ---- options: two switches; "on" means the sound or vibration is off ----
+    Toggle* toggleEffects = nullptr;
+    // ---- options: three switches; "on" means the music, the sounds or vibration is off ----
     // Below the top bar, under the gear; a press outside closes it.
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 330}, {1, 1});
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 440}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
     struct Row {
@@ -584,7 +585,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
         const char* icon;
         float y;
     };
-    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 18}, {"ToggleVibro", "Vibration", "IconVibro", -96}};
+    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 73},
+                        {"ToggleEffects", "Sounds", "IconSound", -41},
+                        {"ToggleVibro", "Vibration", "IconVibro", -155}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
         b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true, TextAnchor::MiddleLeft);
@@ -599,7 +602,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
         muted->SetActive(false);
         toggle->offGraphic = playing;
         toggle->onGraphic = muted;
-        if (std::string(row.name) == "ToggleMusic") mw->ToggleMusic = toggle;
+        const std::string name = row.name;
+        if (name == "ToggleMusic") mw->ToggleMusic = toggle;
+        else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
     optionsGo->SetActive(false);
@@ -723,5 +728,5 @@ InterfaceRefs BuildInterface(Scene& scene) {
     strip->SetActive(false);
     saveStatus->Banner = strip;
 
-    return InterfaceRefs{mw, moneyPool};
+    return InterfaceRefs{mw, moneyPool, toggleEffects};
 }

@@ -10,6 +10,7 @@
 struct InterfaceRefs {
     MainWindow* mainWindow = nullptr;
     ObjectPool* moneyTextPool = nullptr;
+    Toggle* toggleEffects = nullptr;
 };
 
 // Needs the sprites of RegisterSprites. The debug panel is off for players (EnableDebugUI false).

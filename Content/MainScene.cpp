@@ -4,6 +4,7 @@
 
 #include "Content/InterfaceContent.h"
 #include "Content/Scenery.h"
+#include "Content/SoundDirector.h"
 #include "Content/Sprites.h"
 #include "Content/WorldContent.h"
 #include "Engine/Camera.h"
@@ -59,5 +60,8 @@ void BuildMainScene(Scene& scene) {
     MainManager* manager = scene.CreateObject("MainManager")->AddComponent<MainManager>();
     manager->MainWindow = ui.mainWindow;
     manager->MoneyTextPool = ui.moneyTextPool;
+    SoundDirector* sounds = scene.CreateObject("SoundDirector")->AddComponent<SoundDirector>();
+    sounds->Window = ui.mainWindow;
+    sounds->ToggleEffects = ui.toggleEffects;
     AddCamera(scene);
 }

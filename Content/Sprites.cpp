@@ -471,6 +471,20 @@ SpriteRef IconMusic() {
     return pic.Finish();
 }
 
+// A loudspeaker with two waves: the effects switch.
+SpriteRef IconSound() {
+    Picture pic("IconSound", 128, 128);
+    auto speaker = [](P p) {
+        float body = RoundBox(p, {30, 64}, 12, 18, 3);
+        float cone = Polygon(p, {{38, 48}, {66, 24}, {66, 104}, {38, 80}});
+        float waves = std::min(std::fabs(Circle(p, {62, 64}, 22)) - 4, std::fabs(Circle(p, {62, 64}, 42)) - 4);
+        waves = std::max(waves, 76 - p.x);
+        return std::min(std::min(body, cone), waves);
+    };
+    pic.Fill(speaker, Hex(0x5B6BD8));
+    return pic.Finish();
+}
+
 SpriteRef IconVibro() {
     Picture pic("IconVibro", 128, 128);
     pic.Fill([](P p) { return RoundBox(p, {64, 64}, 24, 42, 8); }, Hex(0x5B6BD8));
@@ -556,6 +570,7 @@ const std::vector<Entry>& Entries() {
         {"IconClose", [] { return IconClose(); }},
         {"IconMusic", [] { return IconMusic(); }},
         {"IconVibro", [] { return IconVibro(); }},
+        {"IconSound", [] { return IconSound(); }},
         {"FlyBonus", [] { return FlyBonus(); }},
         {"Rays", [] { return Rays(); }},
     };

@@ -10,10 +10,12 @@
 #include <memory>
 #include <optional>
 
+#include "Engine/Audio/Audio.h"
 #include "Host/HouseAdService.h"
 #include "Engine/Log.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
+#include "Targets/desktop/SdlAudioOutput.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
@@ -163,9 +165,13 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     setup.windowed = true;
     setup.scriptedAds = false;
     setup.haptics = &haptics;
+    setup.sound = GameSetup::Sound::Device;
     HeadlessGame game(options, setup);
     bool failed = false;
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
+    // Closed before the game goes: the device's thread reads the game's mixer.
+    std::unique_ptr<SdlAudioOutput> sound;
+    if (game.audio()) sound = std::make_unique<SdlAudioOutput>(game.audio()->mixer());
 
     SdlInput input;
     game.input().overlayTakes = [&game](Vec2 p) {

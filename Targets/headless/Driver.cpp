@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "Engine/Audio/Audio.h"
 #include "Host/HouseAdService.h"
 #include "Host/Native/SystemClock.h"
 #include "Engine/Log.h"
@@ -128,6 +129,12 @@ std::string Driver::State() {
         if (w->isWindowActive()) open.push_back(w->gameObject().name());
     s["windows"] = open;
     s["storage"] = StoreHealthName(game_.store().Health());
+    // What the player hears: the effects started since the previous state, and the music.
+    if (Audio* audio = game_.audio()) {
+        s["sounds"] = audio->TakeStarted();
+        std::string music = audio->musicPlaying();
+        s["music"] = music.empty() ? json(nullptr) : json(music);
+    }
     return Dump(s);
 }
 
@@ -153,7 +160,10 @@ void Driver::Control(const std::string& path, const std::string& cmd, bool on) {
                                          : static_cast<Selectable*>(node.GetComponent<Toggle>());
     if (!control) throw CommandError(path + (cmd == "click" ? " is not a button" : " is not a switch"));
     if (!node.activeInHierarchy() || !control->enabled()) throw CommandError(path + " is hidden");
-    if (!control->interactable) throw CommandError(path + " is not clickable");
+    if (!control->interactable) {
+        control->OnPointerRefused();  // the player pressed; the game said no
+        throw CommandError(path + " is not clickable");
+    }
     if (auto* button = dynamic_cast<Button*>(control)) button->Press();
     else static_cast<Toggle*>(control)->SetIsOn(on);
 }

@@ -1,9 +1,11 @@
 #include "Targets/headless/HeadlessGame.h"
 
+#include "Engine/Audio/Audio.h"
 #include "Engine/Log.h"
 #include "Host/HouseAdService.h"
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/MemorySettingsStore.h"
+#include "Host/SilentAudioSink.h"
 #include "Host/Native/CurlHttpClient.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Scripts/Data/StaticData.h"
@@ -28,6 +30,8 @@ HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
     if (setup_.gameClock) clock_.Freeze(kGameClockStart);
 }
 
+HeadlessGame::~HeadlessGame() = default;
+
 HostServices HeadlessGame::Open() {
     const AppOptions& o = host_.options();
     // A configuration that will be refused is refused before the store opens: a game that cannot
@@ -44,5 +48,12 @@ HostServices HeadlessGame::Open() {
     s.app.advertisingId = &s.Keep(std::make_unique<LimitedAdvertisingId>());
     s.app.clock = &clock_;
     if (setup_.gameClock) s.ticks.push_back([this](float realDt) { clock_.Advance(realDt); });
+    if (setup_.sound == GameSetup::Sound::None) return s;
+    if (!audio_) {
+        audio_ = std::make_unique<Audio>(SharedSoundBank(o.assetsDir));
+        if (setup_.sound == GameSetup::Sound::Silent) sink_ = std::make_unique<SilentAudioSink>();
+    }
+    s.app.Add<Audio>(audio_.get());
+    if (sink_) s.ticks.push_back([this](float realDt) { sink_->Advance(audio_->mixer(), realDt); });
     return s;
 }

@@ -10,7 +10,9 @@
 #include "Host/GameHost.h"
 #include "Host/Native/SystemClock.h"
 
+class Audio;
 class HouseAdService;
+class SilentAudioSink;
 
 // What a windowed target changes; the defaults are the driver's.
 struct GameSetup {
@@ -20,11 +22,15 @@ struct GameSetup {
     // The wall clock starts at a fixed moment and moves with the frames (and LetTimePass) only, so a
     // seeded run that is closed and started again repeats exactly however fast it runs.
     bool gameClock = false;
+    // Silent: mixed on the frames' time and not heard (the driver, tests). Device: the target plays the
+    // mix itself. None: no sound at all, for runs far faster than real time (the balance simulator).
+    enum class Sound { Silent, Device, None } sound = Sound::Silent;
 };
 
 class HeadlessGame {
 public:
     explicit HeadlessGame(AppOptions options, GameSetup setup = {});
+    ~HeadlessGame();
 
     // Builds content and the main scene; throws when the configuration is broken.
     void Start() { host_.Start(); }
@@ -48,6 +54,8 @@ public:
     GameHost& host() { return host_; }
     // Light impacts of this start when no device's haptics were given.
     int hapticImpacts() const { return haptics_.impacts; }
+    // The game's sound: made at the first start and kept for the process, as a device holds on to it.
+    Audio* audio() { return audio_.get(); }
 
 private:
     // On a phone the motor buzzes; here each impulse is counted and logged.
@@ -60,5 +68,7 @@ private:
     GameSetup setup_;
     SystemClock clock_;  // the wall clock goes on while the game is closed
     LoggingHaptics haptics_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<SilentAudioSink> sink_;
     GameHost host_;
 };

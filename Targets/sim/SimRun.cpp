@@ -38,6 +38,7 @@ AppOptions SimRun::Options(const SimSettings& s) {
 GameSetup SimRun::Setup() {
     GameSetup g;
     g.gameClock = true;
+    g.sound = GameSetup::Sound::None;  // hours a second: nobody listens
     return g;
 }
 

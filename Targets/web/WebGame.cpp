@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Engine/Log.h"
+#include "Engine/Audio/Audio.h"
 #include "Host/HouseAdService.h"
 #include "Engine/UI.h"
 #include "Render/Renderer.h"
@@ -49,6 +50,7 @@ WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
           s.app.haptics = &haptics_;
           s.app.advertisingId = &advertisingId_;
           s.app.clock = &clock_;
+          if (audio_) s.app.Add<Audio>(audio_.get());
           return s;
       }) {}
 
@@ -78,6 +80,8 @@ void WebGame::Start() {
     renderer_ = std::make_unique<render::Renderer>();
     if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
 
+    audio_ = std::make_unique<Audio>(SharedSoundBank(host_.options().assetsDir));
+    sound_ = std::make_unique<WebAudioOutput>(audio_->mixer());
     host_.Start();
     // A pointer going down over a full-screen ad belongs to the ad, not the game.
     host_.input().overlayTakes = [this](Vec2 p) { return OverlayTakesPointer(*ads_, p, width_, height_); };
@@ -130,6 +134,7 @@ void WebGame::Frame() {
         lastFrameMs_ = now;
         ResizeCanvas();
         host_.Step(static_cast<float>(dt));
+        sound_->Pump(static_cast<float>(dt));
         Draw();
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
@@ -158,6 +163,7 @@ void WebGame::SetPageVisible(bool visible) {
     if (!visible) host_.input().CancelAll();
     else lastFrameMs_ = emscripten_get_now();
     host_.focus().SetWindowFocus(visible);
+    if (sound_) sound_->SetPageVisible(visible);
 }
 
 EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -216,6 +222,7 @@ std::string WebGame::StateJson() {
     s["focus"] = app().hasFocus();
     s["culture"] = app().culture().name;
     s["video"] = ads_->IsShowingVideo();
+    s["music"] = audio_ ? audio_->musicPlaying() : std::string();
     s["videoSecondsLeft"] = ads_->SecondsLeft();
     s["rewardedReady"] = AdsController::Instance && AdsController::Instance->IsRewardedReady();
     s["screen"] = {width_, height_};

@@ -11,10 +11,12 @@
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
+#include "Host/Web/WebAudioOutput.h"
 #include "Host/Web/WebClock.h"
 #include "Host/Web/WebHaptics.h"
 #include "Engine/App.h"
 
+class Audio;
 class HouseAdService;
 struct HouseAdSettings;
 namespace render {
@@ -71,6 +73,8 @@ private:
     WebHaptics haptics_;
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<WebAudioOutput> sound_;
     GameHost host_;
     std::unique_ptr<render::Renderer> renderer_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;

@@ -83,10 +83,13 @@ describe("a fresh game on a phone", () => {
     await game.until(() => game.count("TapMark"), (n) => n === 0, 5000, "no tap mark left");
     const cdp = await game.page.context().newCDPSession(game.page);
     const points = [{ x: 100, y: 500, id: 11 }, { x: 290, y: 560, id: 12 }];
+    // Watched from before the touch: on a slow machine both marks may be up for a single frame only.
+    const reached = game.countReaches("TapMark", 2, 5000);
+    await game.page.evaluate(() => new Promise((r) => requestAnimationFrame(r)));
     await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points });
     await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
     await cdp.detach();
-    await game.countReaches("TapMark", 2, 5000);
+    await reached;
   });
 
   it("earns money as coins reach the hat", async () => {
@@ -145,6 +148,25 @@ describe("a fresh game on a phone", () => {
     assert.equal((await game.state()).focus, false);
     await game.page.evaluate(() => window.dispatchEvent(new PageTransitionEvent("pageshow", { persisted: true })));
     assert.equal((await game.state()).focus, true);
+  });
+
+  it("plays sound from the first tap on, and suspends it while the page is hidden", async () => {
+    const audio = () => game.page.evaluate(() => window.buskerAudio ? window.buskerAudio.state() : "missing");
+    const setHidden = (hidden) => game.page.evaluate((hidden) => {
+      Object.defineProperty(document, "hidden", { value: hidden, configurable: true });
+      Object.defineProperty(document, "visibilityState", { value: hidden ? "hidden" : "visible", configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    assert.equal(await audio(), "none", "browsers allow sound only after the player's first touch");
+    const screen = (await game.state()).screen;
+    await game.tapAt(screen[0] / 2, screen[1] * 0.33);
+    await game.until(audio, (s) => s === "running", 5000, "a running AudioContext");
+    await game.until(() => game.page.evaluate(() => window.buskerAudio.sent), (n) => n >= 4800, 5000, "mixed sound");
+    assert.equal((await game.state()).music, "OldTown");
+    await setHidden(true);
+    await game.until(audio, (s) => s === "suspended", 3000, "a suspended AudioContext");
+    await setHidden(false);
+    await game.until(audio, (s) => s === "running", 3000, "the sound back");
   });
 });
 

@@ -1,0 +1,92 @@
+#pragma once
+// The mixer: 48 kHz stereo float. Effect voices play the bank's clips with gain, pan and rate; two
+// music players sequence the bank's tracks live, so a world change cross-fades. The music and effects
+// buses and the pause fade are ramps; a limiter keeps the sum below full scale. The main thread only
+// posts commands; Render runs wherever the output wants samples and never allocates or locks.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "Engine/Audio/CommandQueue.h"
+#include "Engine/Audio/SoundBank.h"
+#include "Engine/Audio/Synth.h"
+
+enum class AudioBus : uint8_t { Music, Effects };
+
+struct AudioCommand {
+    enum class Kind : uint8_t { PlayEffect, PlayMusic, StopMusic, SetVolume, SetPaused };
+    Kind kind = Kind::PlayEffect;
+    AudioBus bus = AudioBus::Music;
+    bool flag = false;
+    int index = 0;
+    float gain = 1, pan = 0, rate = 1, seconds = 0;
+};
+
+class Mixer {
+public:
+    static constexpr int kEffectVoices = 24;
+    static constexpr int kMusicVoices = 32;
+    static constexpr float kCeiling = 0.89f;  // about -1 dBFS: the limiter's output never passes it
+
+    explicit Mixer(std::shared_ptr<const SoundBank> bank);
+
+    // Main thread.
+    bool PlayEffect(int clip, float gain, float pan, float rate);
+    bool PlayMusic(int track, float fadeSeconds);
+    bool StopMusic(float fadeSeconds);
+    bool SetVolume(AudioBus bus, float gain, float fadeSeconds);
+    // Fades the game's sound out (or back in); clips marked to play over a pause go on.
+    bool SetPaused(bool paused, float fadeSeconds);
+    const SoundBank& bank() const { return *bank_; }
+
+    // The output's side: `frames` frames of interleaved stereo into `out`.
+    void Render(float* out, int frames);
+
+private:
+    struct Ramp {
+        float value = 1, target = 1, step = 0;
+        void Set(float to, float seconds);
+        float Next() {
+            if (value != target) {
+                value += step;
+                if ((step > 0 && value >= target) || (step < 0 && value <= target) || step == 0) value = target;
+            }
+            return value;
+        }
+    };
+    struct EffectVoice {
+        const EffectClip* clip = nullptr;
+        int clipIndex = -1;
+        double pos = 0;
+        float rate = 1, left = 1, right = 1;
+        float fade = 1, fadeStep = 0;  // a stolen or paused voice fades out over a few ms
+        uint32_t age = 0;
+    };
+    struct MusicPlayer {
+        int track = -1;
+        uint32_t step = 0;
+        size_t next = 0;             // the next note of the track to start
+        double untilStep = 0;        // frames until the next step
+        Ramp gain;
+        std::array<SynthVoice, kMusicVoices> voices;
+        uint32_t seed = 1;
+    };
+
+    void Apply(const AudioCommand& c);
+    void StartEffect(const AudioCommand& c);
+    void RenderEffects(float* normal, float* over, int frames);
+    void RenderMusic(MusicPlayer& p, float* out, int frames);
+    void StepMusic(MusicPlayer& p);
+
+    std::shared_ptr<const SoundBank> bank_;
+    CommandQueue<AudioCommand, 256> queue_;
+    std::array<EffectVoice, kEffectVoices> effects_;
+    std::array<MusicPlayer, 2> players_;
+    int current_ = 0;  // the player of the music asked for last
+    Ramp musicBus_, effectsBus_, pause_;
+    bool paused_ = false;
+    float limiter_ = 1;
+    uint32_t age_ = 0;
+    static constexpr int kChunk = 256;
+    std::array<float, 2 * kChunk> music_{}, normal_{}, over_{}, scratch_{};
+};

@@ -1,0 +1,329 @@
+#include "Engine/Audio/SoundBank.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+using json = nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw std::runtime_error("Sounds: " + where + ": " + what);
+}
+
+float Number(const json& j, const char* key, float fallback, const std::string& where) {
+    if (!j.contains(key)) return fallback;
+    const json& v = j.at(key);
+    if (!v.is_number()) Fail(where + "." + key, "must be a number");
+    float f = v.get<float>();
+    if (!std::isfinite(f)) Fail(where + "." + key, "must be finite");
+    return f;
+}
+
+Wave ParseWave(const std::string& name, const std::string& where) {
+    static const std::map<std::string, Wave> kWaves = {{"sine", Wave::Sine},
+                                                       {"triangle", Wave::Triangle},
+                                                       {"saw", Wave::Saw},
+                                                       {"square", Wave::Square},
+                                                       {"noise", Wave::Noise}};
+    auto it = kWaves.find(name);
+    if (it == kWaves.end()) Fail(where + ".wave", "\"" + name + "\" is none of sine, triangle, saw, square, noise");
+    return it->second;
+}
+
+Instrument ParseInstrument(const json& j, const std::string& where) {
+    if (!j.is_object()) Fail(where, "must be an object");
+    Instrument in;
+    if (j.contains("wave")) in.wave = ParseWave(j.at("wave").get<std::string>(), where);
+    in.gain = Number(j, "gain", in.gain, where);
+    in.attack = Number(j, "attack", in.attack, where);
+    in.decay = Number(j, "decay", in.decay, where);
+    in.sustain = Number(j, "sustain", in.sustain, where);
+    in.release = Number(j, "release", in.release, where);
+    in.detuneCents = Number(j, "detune", in.detuneCents, where);
+    in.cutoffHz = Number(j, "cutoff", in.cutoffHz, where);
+    in.cutoffEnvHz = Number(j, "cutoffEnv", in.cutoffEnvHz, where);
+    in.pitchDrop = Number(j, "pitchDrop", in.pitchDrop, where);
+    in.pitchDropTime = Number(j, "pitchDropTime", in.pitchDropTime, where);
+    in.vibratoCents = Number(j, "vibrato", in.vibratoCents, where);
+    in.vibratoHz = Number(j, "vibratoHz", in.vibratoHz, where);
+    in.noise = Number(j, "noise", in.noise, where);
+    in.pan = Number(j, "pan", in.pan, where);
+    if (j.contains("note")) {
+        if (!ParseNoteName(j.at("note").get<std::string>(), in.defaultNote)) Fail(where + ".note", "not a note name");
+    }
+    if (in.gain < 0 || in.gain > 1) Fail(where + ".gain", "must be within 0 and 1");
+    if (in.attack < 0 || in.decay < 0 || in.release < 0 || in.pitchDropTime < 0)
+        Fail(where, "times must not be negative");
+    if (in.sustain < 0 || in.sustain > 1) Fail(where + ".sustain", "must be within 0 and 1");
+    if (in.noise < 0 || in.noise > 1) Fail(where + ".noise", "must be within 0 and 1");
+    if (in.pan < -1 || in.pan > 1) Fail(where + ".pan", "must be within -1 and 1");
+    if (in.cutoffHz < 0 || in.cutoffHz + in.cutoffEnvHz >= kSampleRate / 2.f)
+        Fail(where + ".cutoff", "must be within 0 and half the sample rate");
+    return in;
+}
+
+int FindInstrument(const SoundBank& bank, const std::string& name, const std::string& where) {
+    for (size_t i = 0; i < bank.instrumentNames.size(); ++i)
+        if (bank.instrumentNames[i] == name) return static_cast<int>(i);
+    Fail(where, "no instrument \"" + name + "\"");
+}
+
+// Renders an effect's notes into one mono clip, ending where the last voice has faded out.
+EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const json& j) {
+    const std::string where = "effects." + name;
+    EffectClip clip;
+    clip.name = name;
+    clip.gain = Number(j, "gain", 1, where);
+    clip.maxVoices = static_cast<int>(Number(j, "maxVoices", 4, where));
+    clip.vary = Number(j, "vary", 0, where);
+    clip.overPause = j.value("overPause", false);
+    if (clip.gain < 0 || clip.gain > 1) Fail(where + ".gain", "must be within 0 and 1");
+    if (clip.maxVoices < 1 || clip.maxVoices > 8) Fail(where + ".maxVoices", "must be within 1 and 8");
+    if (clip.vary < 0 || clip.vary > 0.5f) Fail(where + ".vary", "must be within 0 and 0.5");
+    if (!j.contains("notes") || !j.at("notes").is_array() || j.at("notes").empty())
+        Fail(where + ".notes", "must list at least one note");
+
+    struct Note {
+        int start;
+        const Instrument* inst;
+        float midi, seconds, velocity;
+    };
+    std::vector<Note> notes;
+    int index = 0;
+    for (const json& n : j.at("notes")) {
+        const std::string w = where + ".notes[" + std::to_string(index++) + "]";
+        // [start seconds, length seconds, note, instrument, velocity]
+        if (!n.is_array() || n.size() < 4 || n.size() > 5 || !n[0].is_number() || !n[1].is_number() ||
+            !n[2].is_string() || !n[3].is_string())
+            Fail(w, "must be [start, length, note, instrument] or with a velocity after them");
+        Note note;
+        note.start = static_cast<int>(n[0].get<float>() * kSampleRate);
+        note.seconds = n[1].get<float>();
+        note.inst = &bank.instruments[static_cast<size_t>(FindInstrument(bank, n[3].get<std::string>(), w))];
+        note.velocity = n.size() == 5 ? n[4].get<float>() : 1.f;
+        const std::string pitch = n[2].get<std::string>();
+        if (pitch == "x") note.midi = note.inst->defaultNote;
+        else if (!ParseNoteName(pitch, note.midi)) Fail(w, "\"" + pitch + "\" is not a note name");
+        if (note.start < 0 || note.seconds <= 0 || note.start > 3 * kSampleRate || note.seconds > 3)
+            Fail(w, "an effect's notes start within 3 s and last up to 3 s");
+        if (note.velocity <= 0 || note.velocity > 1) Fail(w, "the velocity must be above 0 and at most 1");
+        notes.push_back(note);
+    }
+    std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+
+    constexpr int kBlock = 256;
+    constexpr int kLongest = 6 * kSampleRate;
+    std::vector<SynthVoice> voices(notes.size());
+    std::vector<float> stereo(2 * kBlock);
+    size_t next = 0;
+    for (int pos = 0; pos < kLongest; pos += kBlock) {
+        int frames = kBlock;
+        // Start notes at their exact frame: render up to it first.
+        std::fill(stereo.begin(), stereo.end(), 0.f);
+        int done = 0;
+        while (done < frames) {
+            int until = frames;
+            if (next < notes.size() && notes[next].start < pos + frames) until = std::max(done, notes[next].start - pos);
+            for (SynthVoice& v : voices) v.Render(stereo.data() + 2 * done, until - done, 1.f);
+            done = until;
+            while (next < notes.size() && notes[next].start <= pos + done) {
+                const Note& n = notes[next];
+                voices[next].Start(*n.inst, n.midi, n.seconds, n.velocity, static_cast<uint32_t>(next + 7));
+                ++next;
+            }
+        }
+        for (int i = 0; i < frames; ++i) clip.samples.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]) * clip.gain);
+        bool any = next < notes.size();
+        for (const SynthVoice& v : voices) any = any || v.active();
+        if (!any) break;
+    }
+    while (!clip.samples.empty() && std::fabs(clip.samples.back()) < 1e-4f) clip.samples.pop_back();
+    if (clip.samples.empty()) Fail(where, "renders to silence");
+    float peak = 0;
+    for (float s : clip.samples) peak = std::max(peak, std::fabs(s));
+    if (peak >= 0.9f) Fail(where, "peaks at " + std::to_string(peak) + ", too near full scale: lower its gain");
+    clip.gain = 1;  // applied while rendering
+    return clip;
+}
+
+struct Token {
+    std::vector<float> notes;  // empty: a rest or a hold
+    bool hold = false;
+    float velocity = 0.8f;
+};
+
+std::vector<Token> ParsePattern(const std::string& text, float defaultNote, const std::string& where) {
+    std::vector<Token> steps;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        if (word == "|") continue;
+        Token t;
+        if (word == ".") {
+            steps.push_back(t);
+            continue;
+        }
+        if (word == "-") {
+            if (steps.empty()) Fail(where, "a pattern cannot begin with a hold");
+            t.hold = true;
+            steps.push_back(t);
+            continue;
+        }
+        if (word.back() == '!') t.velocity = 1.f, word.pop_back();
+        else if (word.back() == '?') t.velocity = 0.5f, word.pop_back();
+        size_t start = 0;
+        while (start <= word.size()) {
+            size_t comma = word.find(',', start);
+            std::string name = word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            float midi = 0;
+            if (name == "x") midi = defaultNote;
+            else if (!ParseNoteName(name, midi)) Fail(where, "\"" + name + "\" is not a note name");
+            t.notes.push_back(midi);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        steps.push_back(t);
+    }
+    if (steps.empty()) Fail(where, "a pattern needs at least one step");
+    return steps;
+}
+
+MusicTrack ParseTrack(const SoundBank& bank, const std::string& name, const json& j) {
+    const std::string where = "music." + name;
+    MusicTrack track;
+    track.name = name;
+    float bpm = Number(j, "bpm", 0, where);
+    float stepsPerBeat = Number(j, "stepsPerBeat", 4, where);
+    if (bpm < 30 || bpm > 240) Fail(where + ".bpm", "must be within 30 and 240");
+    if (stepsPerBeat < 1 || stepsPerBeat > 8) Fail(where + ".stepsPerBeat", "must be within 1 and 8");
+    track.stepSeconds = 60.0 / (bpm * stepsPerBeat);
+
+    std::map<std::string, uint16_t> partIndex;
+    std::vector<bool> pitched;
+    std::vector<float> shift;
+    if (!j.contains("parts") || !j.at("parts").is_object()) Fail(where + ".parts", "must be an object");
+    for (const auto& [partName, p] : j.at("parts").items()) {
+        const std::string w = where + ".parts." + partName;
+        MusicPart part;
+        part.name = partName;
+        part.instrument = FindInstrument(bank, p.at("instrument").get<std::string>(), w + ".instrument");
+        part.gain = Number(p, "gain", 1, w);
+        if (part.gain < 0 || part.gain > 1) Fail(w + ".gain", "must be within 0 and 1");
+        // Drums keep their pitch when a section is transposed; a part may sit octaves away from its pattern.
+        pitched.push_back(!p.value("drum", false));
+        shift.push_back(Number(p, "transpose", 0, w));
+        partIndex[partName] = static_cast<uint16_t>(track.parts.size());
+        track.parts.push_back(part);
+    }
+
+    const json& patterns = j.at("patterns");
+    struct Section {
+        std::vector<std::pair<uint16_t, std::vector<Token>>> parts;
+        uint32_t steps = 0;
+    };
+    std::map<std::string, Section> sections;
+    for (const auto& [sectionName, s] : j.at("sections").items()) {
+        const std::string w = where + ".sections." + sectionName;
+        Section section;
+        for (const auto& [partName, patternName] : s.items()) {
+            auto part = partIndex.find(partName);
+            if (part == partIndex.end()) Fail(w, "no part \"" + partName + "\"");
+            const std::string pn = patternName.get<std::string>();
+            if (!patterns.contains(pn)) Fail(w + "." + partName, "no pattern \"" + pn + "\"");
+            const Instrument& inst = bank.instruments[static_cast<size_t>(track.parts[part->second].instrument)];
+            auto steps = ParsePattern(patterns.at(pn).get<std::string>(), inst.defaultNote, where + ".patterns." + pn);
+            section.steps = std::max(section.steps, static_cast<uint32_t>(steps.size()));
+            section.parts.emplace_back(part->second, std::move(steps));
+        }
+        for (const auto& [part, steps] : section.parts)
+            if (section.steps % steps.size() != 0)
+                Fail(w, "the pattern of " + track.parts[part].name + " (" + std::to_string(steps.size()) +
+                            " steps) does not divide the section's " + std::to_string(section.steps));
+        sections[sectionName] = std::move(section);
+    }
+
+    if (!j.contains("order") || !j.at("order").is_array() || j.at("order").empty())
+        Fail(where + ".order", "must list the sections in playing order");
+    for (const json& entry : j.at("order")) {
+        // "A" or, transposed, "A+2" / "A-3".
+        std::string word = entry.get<std::string>();
+        int transpose = 0;
+        size_t sign = word.find_first_of("+-");
+        if (sign != std::string::npos) {
+            const std::string digits = word.substr(sign + 1);
+            if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string::npos)
+                Fail(where + ".order", "\"" + word + "\" is not a section with a transposition such as A+2");
+            transpose = std::stoi(digits) * (word[sign] == '-' ? -1 : 1);
+            word = word.substr(0, sign);
+        }
+        auto it = sections.find(word);
+        if (it == sections.end()) Fail(where + ".order", "no section \"" + word + "\"");
+        const Section& section = it->second;
+        for (const auto& [part, steps] : section.parts) {
+            const float by = shift[part] + (pitched[part] ? static_cast<float>(transpose) : 0.f);
+            for (uint32_t s = 0; s < section.steps; ++s) {
+                const Token& t = steps[s % steps.size()];
+                if (t.notes.empty()) continue;
+                uint16_t held = 1;
+                for (uint32_t k = s + 1; k < section.steps && steps[k % steps.size()].hold; ++k) ++held;
+                for (float midi : t.notes)
+                    track.notes.push_back({track.totalSteps + s, part, held, midi + by, t.velocity});
+            }
+        }
+        track.totalSteps += section.steps;
+    }
+    std::stable_sort(track.notes.begin(), track.notes.end(),
+                     [](const MusicNote& a, const MusicNote& b) { return a.step < b.step; });
+    return track;
+}
+}  // namespace
+
+int SoundBank::FindEffect(std::string_view name) const {
+    for (size_t i = 0; i < effects.size(); ++i)
+        if (effects[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int SoundBank::FindMusic(std::string_view name) const {
+    for (size_t i = 0; i < music.size(); ++i)
+        if (music[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+SoundBank ParseSoundBank(const std::string& jsonText) {
+    SoundBank bank;
+    json root;
+    try {
+        root = json::parse(jsonText);
+        for (const auto& [name, j] : root.at("instruments").items()) {
+            bank.instrumentNames.push_back(name);
+            bank.instruments.push_back(ParseInstrument(j, "instruments." + name));
+        }
+        for (const auto& [name, j] : root.at("effects").items()) bank.effects.push_back(RenderEffect(bank, name, j));
+        for (const auto& [name, j] : root.at("music").items()) bank.music.push_back(ParseTrack(bank, name, j));
+    } catch (const json::exception& e) {
+        throw std::runtime_error(std::string("Sounds: ") + e.what());
+    }
+    return bank;
+}
+
+SoundBank LoadSoundBank(const std::string& assetsDir) {
+    const std::string path = assetsDir + "/Sounds.json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Sounds: cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseSoundBank(text.str());
+}
+
+std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir) {
+    static std::map<std::string, std::shared_ptr<const SoundBank>> loaded;
+    std::shared_ptr<const SoundBank>& bank = loaded[assetsDir];
+    if (!bank) bank = std::make_shared<const SoundBank>(LoadSoundBank(assetsDir));
+    return bank;
+}

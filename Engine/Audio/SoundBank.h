@@ -1,0 +1,63 @@
+#pragma once
+// The game's sounds as data: instruments, effects (rendered once at load into short clips) and music
+// tracks (patterns of notes per part, arranged in sections, played live by the mixer). Loaded from the
+// asset "Sounds"; a bad value stops start-up with a message naming the field.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Engine/Audio/Synth.h"
+
+struct EffectClip {
+    std::string name;
+    std::vector<float> samples;  // mono, at kSampleRate
+    float gain = 1;
+    int maxVoices = 4;    // more at once than this are not started: a rain of coins stays a patter
+    float vary = 0;       // each start plays up to this share faster or slower
+    bool overPause = false;  // plays on while the game's sound is paused (the ad video's cues)
+    float Seconds() const { return static_cast<float>(samples.size()) / kSampleRate; }
+};
+
+struct MusicNote {
+    uint32_t step;
+    uint16_t part;
+    uint16_t steps;  // how long it is held
+    float midi;
+    float velocity;
+};
+
+struct MusicPart {
+    std::string name;
+    int instrument = 0;
+    float gain = 1;
+};
+
+struct MusicTrack {
+    std::string name;
+    double stepSeconds = 0.125;
+    uint32_t totalSteps = 0;
+    std::vector<MusicPart> parts;
+    std::vector<MusicNote> notes;  // by step
+    double Seconds() const { return stepSeconds * totalSteps; }
+};
+
+struct SoundBank {
+    std::vector<std::string> instrumentNames;
+    std::vector<Instrument> instruments;
+    std::vector<EffectClip> effects;
+    std::vector<MusicTrack> music;
+
+    // Index by name, or -1.
+    int FindEffect(std::string_view name) const;
+    int FindMusic(std::string_view name) const;
+};
+
+// Throws std::runtime_error naming the bad field.
+SoundBank ParseSoundBank(const std::string& jsonText);
+// Reads "Sounds.json" from the assets folder.
+SoundBank LoadSoundBank(const std::string& assetsDir);
+
+// The bank of an assets folder, loaded once per process and shared by every game started from it.
+std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir);

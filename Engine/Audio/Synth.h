@@ -1,0 +1,66 @@
+#pragma once
+// Our small synthesiser: one voice is one or two oscillators (or noise) through a low-pass filter,
+// shaped by an envelope, with an optional pitch drop (drums) and vibrato. Effects are rendered with
+// it once at load; the music renders it live in the mixer, so a voice never allocates.
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int kSampleRate = 48000;
+
+enum class Wave : uint8_t { Sine, Triangle, Saw, Square, Noise };
+
+struct Instrument {
+    Wave wave = Wave::Sine;
+    float gain = 0.3f;
+    float attack = 0.005f;   // seconds to full level
+    float decay = 0.2f;      // time constant towards the sustain level, seconds
+    float sustain = 0.6f;    // level held while the note is down; 0 makes it percussive
+    float release = 0.15f;   // time constant after the note ends, seconds
+    float detuneCents = 0;   // a second oscillator this far up; 0 for one oscillator
+    float cutoffHz = 0;      // low-pass; 0 leaves the sound open
+    float cutoffEnvHz = 0;   // extra cutoff at the start of the note, falling with the decay
+    float pitchDrop = 0;     // semitones above the note at its start, gliding down
+    float pitchDropTime = 0.04f;
+    float vibratoCents = 0;
+    float vibratoHz = 5;
+    float noise = 0;         // share of noise mixed under a pitched wave
+    float pan = 0;           // -1 left .. 1 right
+    float defaultNote = 60;  // the note of an "x" in a pattern (drums)
+};
+
+// A MIDI note number from a name such as "C4", "F#3" or "Bb2" (C4 = 60); false when it is none.
+bool ParseNoteName(std::string_view name, float& midi);
+float NoteFrequency(float midi);
+
+class SynthVoice {
+public:
+    // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise.
+    void Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed);
+    // Adds `frames` frames into interleaved stereo `out`, times `gain`.
+    void Render(float* out, int frames, float gain);
+    // Ends the note now, with a short fade (a stolen voice).
+    void Cut();
+    bool active() const { return active_; }
+    float level() const { return env_; }
+
+private:
+    float NextSample();
+
+    const Instrument* inst_ = nullptr;
+    bool active_ = false;
+    bool released_ = false;
+    int held_ = 0;          // frames until the note ends
+    int attackLeft_ = 0;
+    float attackStep_ = 0;
+    float env_ = 0;
+    float decayCoef_ = 0, releaseCoef_ = 0;
+    float freqInc_ = 0;     // phase step of the note, cycles per frame
+    float phase1_ = 0, phase2_ = 0, detuneRatio_ = 1;
+    float drop_ = 0, dropCoef_ = 0;  // pitch drop in semitones, and its fall per frame
+    float cutEnv_ = 0, cutCoef_ = 0; // the cutoff's extra share, and its fall per frame
+    float lfoPhase_ = 0, lfoInc_ = 0, vibDepth_ = 0;
+    float lp1_ = 0, lp2_ = 0;
+    float left_ = 0, right_ = 0;     // pan gains
+    float velocity_ = 1;
+    uint32_t noise_ = 1;
+};

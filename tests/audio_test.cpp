@@ -1,0 +1,331 @@
+// The mix, rendered offline and read sample by sample: effects, the coin cap, the limiter, the
+// music switch, the cross-fade, the pause; the sound data's checks; and, through the driver, what the
+// player hears of the game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Engine/Audio/Audio.h"
+#include "Engine/UI.h"
+#include "tests/GameFixture.h"
+
+namespace {
+
+std::shared_ptr<const SoundBank> Bank() { return SharedSoundBank(BUSKER_ASSETS_DIR); }
+
+std::vector<float> Render(Mixer& m, float seconds) {
+    std::vector<float> out(2 * static_cast<size_t>(seconds * kSampleRate));
+    // In device-sized blocks, as an output asks for them.
+    for (size_t done = 0; done < out.size(); done += 2 * 480)
+        m.Render(out.data() + done, static_cast<int>(std::min<size_t>(480, (out.size() - done) / 2)));
+    return out;
+}
+
+float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    float p = 0;
+    for (size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::fabs(s[i]));
+    return p;
+}
+
+size_t At(float seconds) { return 2 * static_cast<size_t>(seconds * kSampleRate); }
+
+TEST(MixerTest, EveryEffectIsAudibleShortAndBelowFullScale) {
+    auto bank = Bank();
+    ASSERT_GE(bank->effects.size(), 12u);
+    for (size_t i = 0; i < bank->effects.size(); ++i) {
+        const EffectClip& clip = bank->effects[i];
+        Mixer m(bank);
+        m.PlayEffect(static_cast<int>(i), 1, 0, 1);
+        std::vector<float> mix = Render(m, 3);
+        EXPECT_GT(Peak(mix), 0.1f) << clip.name;
+        EXPECT_LT(Peak(mix), Mixer::kCeiling) << clip.name;
+        EXPECT_LT(clip.Seconds(), 2.f) << clip.name;
+        EXPECT_EQ(Peak(mix, At(2)), 0.f) << clip.name << " is still sounding after 2 s";
+    }
+}
+
+TEST(MixerTest, ARainOfCoinsIsAFewCoinsAndNothingClips) {
+    auto bank = Bank();
+    const int coin = bank->FindEffect("Coin");
+    const EffectClip& clip = bank->effects[static_cast<size_t>(coin)];
+    Mixer rain(bank), few(bank);
+    for (int i = 0; i < 20; ++i) rain.PlayEffect(coin, 1, 0, 1);
+    for (int i = 0; i < clip.maxVoices; ++i) few.PlayEffect(coin, 1, 0, 1);
+    std::vector<float> a = Render(rain, 1.5f), b = Render(few, 1.5f);
+    EXPECT_EQ(a, b);
+    EXPECT_LE(clip.maxVoices, 4);
+    EXPECT_LT(Peak(a), 1.f);
+
+    // Everything at once, twice over, on top of the music: the limiter holds the ceiling.
+    Mixer all(bank);
+    all.PlayMusic(bank->FindMusic("NeonBoulevard"), 0);
+    Render(all, 20);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < bank->effects.size(); ++i) all.PlayEffect(static_cast<int>(i), 1, 0, 1);
+    std::vector<float> loud = Render(all, 1);
+    EXPECT_GT(Peak(loud), 0.5f);
+    EXPECT_LE(Peak(loud), Mixer::kCeiling);
+}
+
+TEST(MixerTest, MusicOffSilencesTheMusicBusExactlyWhileEffectsPlay) {
+    auto bank = Bank();
+    Audio off(bank), effectsOnly(bank);
+    off.SetMusicVolume(0);
+    off.PlayMusic("OldTown");
+    std::vector<float> a = Render(off.mixer(), 0.5f), b = Render(effectsOnly.mixer(), 0.5f);
+    EXPECT_EQ(Peak(a), 0.f);
+    for (const char* e : {"Coin", "Purchase", "LevelUp"}) {
+        ASSERT_TRUE(off.PlayEffect(e));
+        ASSERT_TRUE(effectsOnly.PlayEffect(e));
+        a = Render(off.mixer(), 0.7f);
+        b = Render(effectsOnly.mixer(), 0.7f);
+        EXPECT_GT(Peak(a), 0.05f) << e;
+        EXPECT_EQ(a, b) << e;
+    }
+    EXPECT_EQ(off.musicPlaying(), "");
+
+    // Switched off while it plays: it fades, then is exactly nothing.
+    Audio playing(bank);
+    playing.PlayMusic("Harbour");
+    EXPECT_GT(Peak(Render(playing.mixer(), 10)), 0.1f);
+    playing.SetMusicVolume(0);
+    Render(playing.mixer(), 0.3f);
+    EXPECT_EQ(Peak(Render(playing.mixer(), 2)), 0.f);
+    playing.SetMusicVolume(1);
+    EXPECT_GT(Peak(Render(playing.mixer(), 2)), 0.05f);
+}
+
+TEST(MixerTest, AWorldChangeCrossFadesIntoTheNewTrackFromItsStart) {
+    auto bank = Bank();
+    const int oldTown = bank->FindMusic("OldTown"), harbour = bank->FindMusic("Harbour");
+    Mixer m(bank), alone(bank), before(bank);
+    m.PlayMusic(oldTown, 2);
+    before.PlayMusic(oldTown, 2);
+    EXPECT_EQ(Render(m, 8), Render(before, 8));  // the first track starts at once, at full level
+
+    m.PlayMusic(harbour, 2);
+    alone.PlayMusic(harbour, 0);
+    std::vector<float> fade = Render(m, 6), reference = Render(alone, 6);
+    std::vector<float> oldPart = Render(before, 6);
+    // Both are heard halfway, the old one gone once the fade is over.
+    float diffMid = 0, diffAfter = 0;
+    for (size_t i = At(0.8f); i < At(1.2f); ++i) diffMid = std::max(diffMid, std::fabs(fade[i] - reference[i]));
+    for (size_t i = At(2.05f); i < fade.size(); ++i) diffAfter = std::max(diffAfter, std::fabs(fade[i] - reference[i]));
+    EXPECT_GT(diffMid, 0.02f);
+    EXPECT_LT(diffAfter, 1e-6f);
+    // No hole in the middle: every 100 ms of the fade carries sound.
+    for (float t = 0; t < 2; t += 0.1f) EXPECT_GT(Peak(fade, At(t), At(t + 0.1f)), 0.02f) << t;
+    EXPECT_GT(Peak(oldPart, At(2.05f)), 0.05f);  // the old track was not simply over
+}
+
+TEST(MixerTest, APauseSilencesTheGameButNotTheVideoCues) {
+    auto bank = Bank();
+    Audio a(bank);
+    a.PlayMusic("OldTown");
+    Render(a.mixer(), 10);
+    a.PlayEffect("Coin");
+    a.SetPaused(true);
+    Render(a.mixer(), Audio::kPauseFadeSeconds + 0.01f);
+    EXPECT_EQ(Peak(Render(a.mixer(), 1)), 0.f);
+    EXPECT_FALSE(a.PlayEffect("Coin"));
+    EXPECT_EQ(Peak(Render(a.mixer(), 1)), 0.f);
+    EXPECT_TRUE(a.PlayEffect("AdStart"));
+    std::vector<float> cue = Render(a.mixer(), 2);
+    EXPECT_GT(Peak(cue), 0.1f);
+    EXPECT_EQ(Peak(cue, At(1.8f)), 0.f);
+
+    a.SetPaused(false);
+    EXPECT_GT(Peak(Render(a.mixer(), 1)), 0.05f);
+    EXPECT_TRUE(a.PlayEffect("Coin"));
+    EXPECT_EQ(a.TakeStarted(), (std::vector<std::string>{"Coin", "AdStart", "Coin"}));
+}
+
+TEST(MixerTest, EachWorldsTrackLastsOverAMinuteAndTracksLoop) {
+    auto bank = Bank();
+    for (const char* name : {"OldTown", "Harbour", "NeonBoulevard"}) {
+        const int t = bank->FindMusic(name);
+        ASSERT_GE(t, 0) << name;
+        EXPECT_GE(bank->music[static_cast<size_t>(t)].Seconds(), 60) << name;
+    }
+    // A one-second track of one short note: it sounds again at every second.
+    auto tiny = std::make_shared<const SoundBank>(ParseSoundBank(
+        R"({"instruments": {"i": {"wave": "sine", "decay": 0.05, "sustain": 0}}, "effects": {},
+            "music": {"T": {"bpm": 60, "stepsPerBeat": 2, "parts": {"p": {"instrument": "i"}},
+                            "patterns": {"a": "A4 ."}, "sections": {"S": {"p": "a"}}, "order": ["S"]}}})"));
+    Mixer m(tiny);
+    m.PlayMusic(0, 0);
+    std::vector<float> mix = Render(m, 3.5f);
+    for (float at : {0.f, 1.f, 2.f, 3.f}) {
+        EXPECT_GT(Peak(mix, At(at), At(at + 0.05f)), 0.1f) << at;
+        EXPECT_EQ(Peak(mix, At(at + 0.6f), At(at + 0.95f)), 0.f) << at;
+    }
+}
+
+TEST(SoundBankTest, BadDataIsRefusedNamingTheField) {
+    const std::string head = R"({"instruments": {"i": {"wave": "sine"}}, )";
+    const std::string noMusic = R"(, "music": {}})";
+    auto track = [&](const std::string& body) {
+        return head + R"("effects": {}, "music": {"T": )" + body + "}}";
+    };
+    const std::string okParts = R"("parts": {"p": {"instrument": "i"}}, )";
+    struct Case {
+        std::string json, message;
+    } cases[] = {
+        {R"({"instruments": {"i": {"wave": "hiss"}}, "effects": {}, "music": {}})", "instruments.i.wave"},
+        {head + R"("effects": {"E": {"notes": [[0, 0.1, "C4", "nobody"]]}})" + noMusic, "no instrument \"nobody\""},
+        {head + R"("effects": {"E": {"notes": [[0, 0.1, "H4", "i"]]}})" + noMusic, "effects.E.notes[0]"},
+        {head + R"("effects": {"E": {"notes": []}})" + noMusic, "effects.E.notes"},
+        {head + R"("effects": {"E": {"gain": 1, "notes": [[0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"]]}})" + noMusic,
+         "too near full scale"},
+        {track(R"({"bpm": 0, )" + okParts + R"("patterns": {}, "sections": {}, "order": []})"), "music.T.bpm"},
+        {track(R"({"bpm": 100, )" + okParts + R"("patterns": {"a": "C4 . Q4"}, "sections": {"S": {"p": "a"}}, "order": ["S"]})"),
+         "music.T.patterns.a"},
+        {track(R"({"bpm": 100, "parts": {"p": {"instrument": "i"}, "q": {"instrument": "i"}}, "patterns": {"a": "C4 . .", "b": "C4 ."}, "sections": {"S": {"p": "a", "q": "b"}}, "order": ["S"]})"),
+         "does not divide"},
+        {track(R"({"bpm": 100, )" + okParts + R"("patterns": {"a": "C4"}, "sections": {"S": {"p": "a"}}, "order": ["S", "R+2"]})"),
+         "no section \"R\""},
+        {track(R"({"bpm": 100, )" + okParts + R"("patterns": {"a": "C4"}, "sections": {"S": {"p": "zz"}}, "order": ["S"]})"),
+         "no pattern \"zz\""},
+        {"{not json", "Sounds:"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseSoundBank(c.json);
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // Holds, chords, accents and a transposed section, read as written.
+    SoundBank ok = ParseSoundBank(track(
+        R"({"bpm": 120, "stepsPerBeat": 2, )" + okParts +
+        R"("patterns": {"a": "C4 - - . | E4,G4! . x? ."}, "sections": {"S": {"p": "a"}}, "order": ["S", "S+2"]})"));
+    const MusicTrack& t = ok.music[0];
+    EXPECT_EQ(t.totalSteps, 16u);
+    EXPECT_DOUBLE_EQ(t.Seconds(), 4.0);
+    ASSERT_EQ(t.notes.size(), 8u);
+    EXPECT_EQ(t.notes[0].steps, 3);
+    EXPECT_EQ(t.notes[0].midi, 60);
+    EXPECT_EQ(t.notes[1].midi, 64);
+    EXPECT_EQ(t.notes[2].midi, 67);
+    EXPECT_EQ(t.notes[2].velocity, 1.f);
+    EXPECT_EQ(t.notes[3].velocity, 0.5f);
+    EXPECT_EQ(t.notes[4].step, 8u);
+    EXPECT_EQ(t.notes[4].midi, 62);
+}
+
+class SoundGameTest : public GameFixture {
+protected:
+    std::vector<std::string> Sounds() { return State()["sounds"].get<std::vector<std::string>>(); }
+    static bool Has(const std::vector<std::string>& v, const std::string& name) {
+        return std::find(v.begin(), v.end(), name) != v.end();
+    }
+};
+
+TEST_F(SoundGameTest, TheDriverReportsWhatThePlayerHears) {
+    StartGame();
+    Do("run 1");
+    nlohmann::json s = State();
+    EXPECT_EQ(s["music"], "OldTown");
+    Do("run 20");
+    EXPECT_TRUE(Has(Sounds(), "Coin"));
+
+    Do("tap 540 1300\nstep");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Tap"});
+
+    save().Worlds[0].Money = 0;
+    mm().ChangeMoney(0);
+    Do("step");
+    EXPECT_FALSE(driver->Execute("click LevelObjects"));  // not affordable
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Refused"});
+    Do("dev MainWindow AddMoney\nstep\nclick LevelObjects");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Purchase"});
+
+    save().Experience = 1e9;
+    Do("dev MainWindow AddMoney\nstep\nclick LevelUp\nrun 0.5");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"WindowOpen"});
+    Do("click LevelUpWindow/CloseButton\nrun 1");
+    std::vector<std::string> heard = Sounds();
+    EXPECT_TRUE(Has(heard, "LevelUp"));
+    EXPECT_TRUE(Has(heard, "WindowClose"));
+
+    save().PlayerLevel = 20;
+    Do("click ChangeWorldButton\nrun 0.5\nclick LocationButton1\nstep");
+    s = State();
+    EXPECT_EQ(s["world"], 1);
+    EXPECT_EQ(s["music"], "Harbour");
+    EXPECT_TRUE(Has(s["sounds"].get<std::vector<std::string>>(), "WindowOpen"));
+
+    // The music switch: off is no music at all.
+    Do("click OptionsButton\ntoggle ToggleMusic on\nstep");
+    EXPECT_EQ(State()["music"], nullptr);
+    EXPECT_EQ(game->audio()->musicVolume(), 0.f);
+}
+
+TEST_F(SoundGameTest, TheEffectsSwitchIsStoredBesideTheSaveAndKept) {
+    StartGame(nullptr, (std::filesystem::temp_directory_path() / ("busker-sound-" + std::to_string(::getpid()))).string());
+    const std::string before = *game->store().GetString(Storage::kKey);
+    Do("click OptionsButton\ntoggle ToggleEffects on");
+    EXPECT_EQ(nlohmann::json::parse(Do("store get effects")), "0");
+    Do("tap 540 1300\nstep");
+    EXPECT_EQ(Sounds(), std::vector<std::string>{});
+
+    Do("restart");
+    EXPECT_FALSE(game->audio()->effectsOn());
+    EXPECT_TRUE(app().scene().Find("ToggleEffects")->GetComponent<Toggle>()->isOn());
+    // The save keeps its fields: the switch lives under its own key.
+    auto saved = nlohmann::json::parse(*game->store().GetString(Storage::kKey));
+    auto original = nlohmann::json::parse(before);
+    std::vector<std::string> keys, originalKeys;
+    for (auto& [k, v] : saved["Settings"].items()) keys.push_back(k);
+    for (auto& [k, v] : original["Settings"].items()) originalKeys.push_back(k);
+    EXPECT_EQ(keys, originalKeys);
+
+    Do("click OptionsButton\nstep\ntoggle ToggleEffects off\nclick OptionsButton\nstep");
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"WindowClose"}));
+    Do("tap 540 1300\nstep");
+    EXPECT_EQ(nlohmann::json::parse(Do("store get effects")), "1");
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Tap"}));
+    Do("quit");
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("busker-sound-" + std::to_string(::getpid())));
+}
+
+TEST_F(SoundGameTest, ARewardSoundsWhenClaimedAndAfterTheVideoThatTripledIt) {
+    const auto dir = std::filesystem::temp_directory_path() / ("busker-reward-sound-" + std::to_string(::getpid()));
+    StartGame(nullptr, dir.string());
+    Do("run 2\nrestart 3600\nrun 1");
+    ASSERT_EQ(State()["windows"], nlohmann::json::array({"WelcomeBackWindow"}));
+    Do("click WelcomeBackWindow/CloseButton\nstep");
+    EXPECT_TRUE(Has(Sounds(), "Reward"));
+
+    Do("restart 3600\nad ready\nrun 1\nclick WelcomeBackWindow/ClaimAdsButton\nstep");
+    std::vector<std::string> heard = Sounds();
+    EXPECT_TRUE(Has(heard, "AdStart"));
+    EXPECT_FALSE(Has(heard, "Reward"));  // not yet: the video is still on
+    Do("ad reward\nstep\nstep");
+    heard = Sounds();
+    EXPECT_TRUE(Has(heard, "AdEnd"));
+    EXPECT_TRUE(Has(heard, "Reward"));
+    Do("quit");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SoundGameTest, SilentInTheBackgroundAndUnderAVideo) {
+    StartGame();
+    Do("run 1\nfocus lost");
+    EXPECT_TRUE(game->audio()->paused());
+    Do("tap 540 1300\nstep");
+    EXPECT_FALSE(Has(Sounds(), "Tap"));
+    Do("focus gained\nstep");
+    EXPECT_FALSE(game->audio()->paused());
+
+    Do("ad ready\nstep\nad show\nstep");
+    EXPECT_TRUE(game->audio()->paused());
+    EXPECT_TRUE(Has(Sounds(), "AdStart"));
+    Do("ad reward\nstep");
+    EXPECT_FALSE(game->audio()->paused());
+    EXPECT_TRUE(Has(Sounds(), "AdEnd"));
+}
+}  // namespace
