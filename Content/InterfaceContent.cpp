@@ -22,6 +22,7 @@
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
 #include "Scripts/UI/SaveStatusBanner.h"
+#include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
 
@@ -574,9 +575,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
 
     Toggle* toggleEffects = nullptr;
-    // ---- options: three switches; "on" means the music, the sounds or vibration is off ----
+    // ---- options: three switches ("on" means the music, the sounds or vibration is off), and the save code ----
     // Below the top bar, under the gear; a press outside closes it.
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 440}, {1, 1});
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
     struct Row {
@@ -585,9 +586,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
         const char* icon;
         float y;
     };
-    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 73},
-                        {"ToggleEffects", "Sounds", "IconSound", -41},
-                        {"ToggleVibro", "Vibration", "IconVibro", -155}};
+    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 138},
+                        {"ToggleEffects", "Sounds", "IconSound", 24},
+                        {"ToggleVibro", "Vibration", "IconVibro", -90}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
         b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true, TextAnchor::MiddleLeft);
@@ -607,6 +608,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
         else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
+    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -215}, {230, 100}, "ButtonBlue", "Export", 40);
+    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -215}, {230, 100}, "ButtonBlue", "Import", 40);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
 
@@ -711,6 +714,21 @@ InterfaceRefs BuildInterface(Scene& scene) {
     for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
                             static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
         w->CoinFlight = coinFlight;
+
+    // The save code: the field, what it holds or why it is refused, COPY when exporting or PASTE when
+    // importing, and CONFIRM once a pasted code is good.
+    GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, "SAVE CODE", card);
+    auto* transfer = transferWin->AddComponent<TransferWindow>();
+    transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
+    b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
+    transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
+    transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
+    transfer->CopyButton = b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
+    transfer->PasteButton = b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
+    transfer->ConfirmButton =
+        b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen", "CONFIRM", 54);
+    mw->TransferWindow = transfer;
 
     // ---- purchase effects, in the world around the performer ----
     GameObject* effects = scene.CreateObject("InterfaceEffects");

@@ -69,6 +69,17 @@ public:
     virtual std::optional<std::string> GetId() = 0;
 };
 
+// The system clipboard, for texts. Either answer may need the player's leave (a browser asks), so it
+// comes through a callback on the main thread, at once or in a later frame.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    // `done` learns whether the text is on the clipboard.
+    virtual void SetText(const std::string& text, std::function<void(bool copied)> done) = 0;
+    // `done` gets the clipboard's text, or nullopt when there is none or it may not be read.
+    virtual void GetText(std::function<void(std::optional<std::string> text)> done) = 0;
+};
+
 // The local wall clock.
 class LocalClock {
 public:

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -48,7 +49,18 @@ TEST(StoreCrash, KilledWriterAlwaysLeavesTheLastCompleteSave) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> lifetimeMs(5, 60);
+    // A loaded machine (or the sanitizers) can take longer than 60 ms to reach the first save: find how
+    // long a writer needs here, so that kills still fall both before and after its saves.
+    int needMs = 60;
+    for (;; needMs *= 2) {
+        std::string how;
+        ASSERT_TRUE(RunAndKill(tool, dir.path().string(), needMs, how)) << "the writer " << how;
+        if (SqliteSettingsStore(dir.path().string()).GetString("gamedata")) break;
+        ASSERT_LT(needMs, 8000) << "the writer never saved";
+    }
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    std::uniform_int_distribution<int> lifetimeMs(5, std::max(60, 2 * needMs));
 
     long long lastN = -1;
     int runsThatSaved = 0;
@@ -74,6 +86,7 @@ TEST(StoreCrash, KilledWriterAlwaysLeavesTheLastCompleteSave) {
     }
     // Most runs live long enough to save (even under ASan); with hardly any, the test proves little.
     EXPECT_GT(runsThatSaved, 20);
-    std::printf("%d of 200 killed runs had saved; last counter %lld\n", runsThatSaved, lastN);
+    std::printf("%d of 200 killed runs (5 to %d ms) had saved; last counter %lld\n", runsThatSaved,
+                std::max(60, 2 * needMs), lastN);
 }
 }  // namespace

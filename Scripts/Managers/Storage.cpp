@@ -122,6 +122,23 @@ void Storage::ClearSaveData() {
     _savesBlocked = true;
 }
 
+std::string Storage::Import(const ::SaveData& imported) {
+    SettingsStore& store = app().store();
+    const std::string base = std::string(kBeforeImportKey) + "." +
+                             std::to_string(static_cast<long long>(std::floor(app().clock().Now().ToSeconds())));
+    // Two imports within a second each keep what they replaced.
+    std::string aside = base;
+    for (int n = 2; store.HasKey(aside); ++n) aside = base + "#" + std::to_string(n);
+    // The live copy, not the stored text: it holds the progress of the last seconds too.
+    Save_Internal(SaveData);
+    store.SetString(aside, SaveData.ToJson());
+    SaveData = imported;
+    Save_Internal(SaveData);
+    Log::Info("A save code was imported; the save it replaced is kept under \"" + aside + "\"");
+    _savesBlocked = true;
+    return aside;
+}
+
 void Storage::LoadEditorData() {
     EditorSaveData = Load_Internal();
     wasLoad = true;

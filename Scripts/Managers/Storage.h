@@ -17,6 +17,8 @@ public:
     static constexpr const char* kClampedKey = "gamedata.beforeclamp";
     // The stamp in a form that does not depend on the culture, kept beside the save.
     static constexpr const char* kStampKey = "gamedata.stamp";
+    // Where the save an import replaced is kept, followed by the second of the import.
+    static constexpr const char* kBeforeImportKey = "gamedata.beforeimport";
     // A welcome-back reward shown and not yet taken, kept beside the save so that its format stays.
     static constexpr const char* kWelcomeBackKey = "gamedata.welcomeback";
 
@@ -36,6 +38,10 @@ public:
     void ClearSaveData();
     void LoadEditorData();
     void SaveEditorData();
+
+    // Keeps the current progress aside under a key of its own, then stores `imported` in its place and
+    // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key.
+    std::string Import(const ::SaveData& imported);
 
     // Upgrade levels above the configuration's caps come down to them; the text as it was is kept
     // aside. The game manager calls it once the configuration is loaded.

@@ -13,6 +13,7 @@
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/LevelUpWindow.h"
+#include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
 
@@ -59,6 +60,8 @@ void MainWindow::Awake() {
     OptionsButton->onClick.AddListener([this] { ClickOptions(); });
     ToggleVibro->onValueChanged.AddListener([this](bool isOn) { VibroChange(isOn); });
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
+    ExportButton->onClick.AddListener([this] { ClickExport(); });
+    ImportButton->onClick.AddListener([this] { ClickImport(); });
     // A buy button that cannot be pressed shakes its head.
     for (Button* buy : {LevelObjects.get(), LevelSpeed.get(), LevelFans.get()}) {
         Ref<Button> button(buy);
@@ -196,6 +199,10 @@ void MainWindow::ClickReset() {
     Storage::Instance()->ClearSaveData();
     app().ReloadActiveScene();
 }
+
+void MainWindow::ClickExport() { TransferWindow->ShowExport(); }
+
+void MainWindow::ClickImport() { TransferWindow->ShowImport(); }
 
 void MainWindow::ChangeType(int) {
     MainManager* mm = MainManager::Instance();

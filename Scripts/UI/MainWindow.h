@@ -16,6 +16,7 @@ class WelcomeBackWindow;
 class BonusButtonView;
 class ActiveBonusesView;
 class FlyBonusController;
+class TransferWindow;
 struct SaveData;
 struct UpgradesData;
 struct UpgradeStaticData;
@@ -41,6 +42,8 @@ public:
     Ref<GameObject> OptionsGo;
     Ref<Toggle> ToggleMusic;  // on = music off
     Ref<Toggle> ToggleVibro;  // on = vibration off
+    Ref<Button> ExportButton, ImportButton;  // in the options panel
+    Ref<::TransferWindow> TransferWindow;
     Ref<ObjectPool> TapPool;  // its node's first child is the tap-mark template
     Ref<::LevelUpWindow> LevelUpWindow;
     Ref<::WorldSelectionWindow> WorldSelectionWindow;
@@ -76,6 +79,8 @@ public:
     void MusicChange(bool isOn);
     void VibroChange(bool isOn);
     void ClickReset();
+    void ClickExport();
+    void ClickImport();
     void ChangeType(int type);
     void AddMoney();
 

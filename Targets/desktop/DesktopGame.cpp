@@ -56,6 +56,24 @@ private:
     bool initialised_ = false;
 };
 
+// The desktop's clipboard through SDL; it answers at once.
+class SdlClipboard final : public Clipboard {
+public:
+    void SetText(const std::string& text, std::function<void(bool copied)> done) override {
+        done(SDL_SetClipboardText(text.c_str()) == 0);
+    }
+    void GetText(std::function<void(std::optional<std::string> text)> done) override {
+        std::optional<std::string> text;
+        if (SDL_HasClipboardText() == SDL_TRUE) {
+            if (char* t = SDL_GetClipboardText()) {
+                text = t;
+                SDL_free(t);
+            }
+        }
+        done(std::move(text));
+    }
+};
+
 // Runs the driver's lines against the game; false when one failed or asked to quit.
 bool RunScript(HeadlessGame& game, const std::string& path, bool& failed) {
     std::ifstream in(path);
@@ -112,8 +130,10 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     }
     // The ads wait for the script's decisions as in the headless game, so a photographed run repeats
     // frame for frame.
+    SdlClipboard clipboard;
     GameSetup setup;
     setup.windowed = true;
+    setup.clipboard = &clipboard;
     HeadlessGame game(options, setup);
     bool failed = false;
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
@@ -165,6 +185,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     setup.windowed = true;
     setup.scriptedAds = false;
     setup.haptics = &haptics;
+    SdlClipboard clipboard;
+    setup.clipboard = &clipboard;
     setup.sound = GameSetup::Sound::Device;
     HeadlessGame game(options, setup);
     bool failed = false;

@@ -12,6 +12,7 @@
 #include "Host/Native/SystemClock.h"
 #include "Engine/Log.h"
 #include "Engine/UI.h"
+#include "Scripts/Data/SaveCode.h"
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/Fan.h"
@@ -198,6 +199,10 @@ const std::vector<Driver::Command>& Driver::Commands() {
         {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, fans, coins, open windows",
          &Driver::DoState},
         {"save", 0, 0, "save", "the text the store holds under \"gamedata\"", &Driver::DoSave},
+        {"export", 0, 0, "export", "the save as a code: {\"code\": CODE}", &Driver::DoExport},
+        {"import", 1, 1, "import CODE",
+         "check a save code and play it at once, the replaced save kept aside; or an error saying why",
+         &Driver::DoImport},
         {"store", 1, 3, "store keys | get KEY | set KEY TEXT | delete KEY",
          "the settings store; set and delete are on disk before the next command", &Driver::DoStore},
         {"dev", 2, 2, "dev OBJECT COMMAND", "a developer command by name (dev Storage Clear, dev MainWindow AddMoney)",
@@ -267,6 +272,23 @@ void Driver::DoSave(const Words&) {
     json j;
     j["gamedata"] = text ? json(*text) : json(nullptr);
     out_ << Dump(j) << "\n";
+}
+
+void Driver::DoExport(const Words&) {
+    json j;
+    j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
+    out_ << Dump(j) << "\n";
+}
+
+void Driver::DoImport(const Words& w) {
+    SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
+    if (!result.save) throw CommandError(result.error);
+    // The driver confirms for the player. The scene reloads at the end of one frame and builds the
+    // world in the next, so the rebuilt game is there when the answer comes.
+    Storage::Instance()->Import(*result.save);
+    game_.app().ReloadActiveScene();
+    Frames(kFrame, 2);
+    out_ << R"({"imported": true})" << "\n";
 }
 
 void Driver::DoStore(const Words& w) {

@@ -46,6 +46,8 @@ private:
     void DoGet(const Words& w);
     void DoState(const Words& w);
     void DoSave(const Words& w);
+    void DoExport(const Words& w);
+    void DoImport(const Words& w);
     void DoStore(const Words& w);
     void DoDev(const Words& w);
     void DoAd(const Words& w);

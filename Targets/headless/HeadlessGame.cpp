@@ -4,6 +4,7 @@
 #include "Engine/Log.h"
 #include "Host/HouseAdService.h"
 #include "Host/LimitedAdvertisingId.h"
+#include "Host/MemoryClipboard.h"
 #include "Host/MemorySettingsStore.h"
 #include "Host/SilentAudioSink.h"
 #include "Host/Native/CurlHttpClient.h"
@@ -47,6 +48,7 @@ HostServices HeadlessGame::Open() {
     s.app.haptics = setup_.haptics ? setup_.haptics : &haptics_;
     s.app.advertisingId = &s.Keep(std::make_unique<LimitedAdvertisingId>());
     s.app.clock = &clock_;
+    s.app.Add<Clipboard>(setup_.clipboard ? setup_.clipboard : &clipboard_);
     if (setup_.gameClock) s.ticks.push_back([this](float realDt) { clock_.Advance(realDt); });
     if (setup_.sound == GameSetup::Sound::None) return s;
     if (!audio_) {

@@ -8,6 +8,7 @@
 
 #include "Engine/App.h"
 #include "Host/GameHost.h"
+#include "Host/MemoryClipboard.h"
 #include "Host/Native/SystemClock.h"
 
 class Audio;
@@ -19,6 +20,7 @@ struct GameSetup {
     bool windowed = false;
     bool scriptedAds = true;      // false: loads, fills and videos run on their own time
     Haptics* haptics = nullptr;   // null: impulses are counted and logged
+    Clipboard* clipboard = nullptr;  // null: one of the game's own (clipboard())
     // The wall clock starts at a fixed moment and moves with the frames (and LetTimePass) only, so a
     // seeded run that is closed and started again repeats exactly however fast it runs.
     bool gameClock = false;
@@ -54,6 +56,8 @@ public:
     GameHost& host() { return host_; }
     // Light impacts of this start when no device's haptics were given.
     int hapticImpacts() const { return haptics_.impacts; }
+    // The clipboard when no device's was given; like a device's, it keeps its text across starts.
+    MemoryClipboard& clipboard() { return clipboard_; }
     // The game's sound: made at the first start and kept for the process, as a device holds on to it.
     Audio* audio() { return audio_.get(); }
 
@@ -68,6 +72,7 @@ private:
     GameSetup setup_;
     SystemClock clock_;  // the wall clock goes on while the game is closed
     LoggingHaptics haptics_;
+    MemoryClipboard clipboard_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<SilentAudioSink> sink_;
     GameHost host_;

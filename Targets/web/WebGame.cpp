@@ -50,6 +50,9 @@ WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
           s.app.haptics = &haptics_;
           s.app.advertisingId = &advertisingId_;
           s.app.clock = &clock_;
+          s.app.Add<Clipboard>(&clipboard_);
+          // The browser's answers reach the game once a frame.
+          s.ticks.push_back([this](float) { clipboard_.Poll(); });
           if (audio_) s.app.Add<Audio>(audio_.get());
           return s;
       }) {}

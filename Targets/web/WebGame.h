@@ -11,6 +11,7 @@
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
+#include "Host/Web/WebClipboard.h"
 #include "Host/Web/WebAudioOutput.h"
 #include "Host/Web/WebClock.h"
 #include "Host/Web/WebHaptics.h"
@@ -73,6 +74,7 @@ private:
     WebHaptics haptics_;
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
+    WebClipboard clipboard_;
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<WebAudioOutput> sound_;
     GameHost host_;

@@ -626,5 +626,26 @@ TEST(DesktopWindow, AClickOnTheObjectsUpgradeBuysIt) {
     EXPECT_LT(w.Money, 1000);
 }
 
+TEST(DesktopWindow, ExportAndImportGoThroughTheDesktopClipboard) {
+    TempDir tmp("clipboard");
+    const std::string data = tmp / "data", log = tmp / "game.txt";
+    PrepareSave(data, 1234567);
+    // Export puts the code on X's clipboard; Import's PASTE reads it back, in the window's own run.
+    std::ofstream(tmp / "script.txt") << "click OptionsButton\nclick ExportButton\nstep\n"
+                                         "get TransferWindow/MessageText\nclick TransferWindow/CloseButton\n"
+                                         "run 0.5\nclick ImportButton\nstep\nclick TransferWindow/PasteButton\n"
+                                         "step\nget TransferWindow/MessageText\nquit\n";
+    Xvfb x(tmp / "xvfb.txt");
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: " << ReadFile(tmp / "xvfb.txt");
+    pid_t game = Spawn({Busker(), "--data-dir", data, "--seed", "7", "--script", tmp / "script.txt"},
+                       ChildEnvironment({"DISPLAY=" + x.display()}), log);
+    ASSERT_GT(game, 0);
+    ASSERT_EQ(WaitExit(game, 60), 0) << ReadFile(log);
+    const std::string out = ReadFile(log);
+    EXPECT_NE(out.find("The code is on the clipboard."), std::string::npos) << out;
+    EXPECT_NE(out.find("Level 1\\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(": 1.23M"), std::string::npos) << out;
+}
+
 }  // namespace
 #endif

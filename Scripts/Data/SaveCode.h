@@ -1,0 +1,33 @@
+#pragma once
+// A save as a code a player can carry between devices: "BSK" and then, in the URL-safe base64
+// alphabet without padding, a format version, the lengths, the save's JSON compressed, and a CRC-32 of
+// everything before it. A code copied through a chat message arrives intact or is refused.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Scripts/Data/SaveData.h"
+
+struct StaticData;
+
+struct SaveCodeResult {
+    std::optional<SaveData> save;  // set only when the code is whole, ours and holds a usable save
+    std::string error;             // otherwise the sentence shown to the player
+};
+
+class SaveCode {
+public:
+    static constexpr int kVersion = 1;
+    static constexpr const char* kPrefix = "BSK";
+    // Far above any real save; a longer text is refused before it is looked at.
+    static constexpr size_t kMaxCodeLength = 32 * 1024;
+    static constexpr size_t kMaxSaveLength = 16 * 1024;
+
+    static std::string Encode(const SaveData& save);
+    // The code of any text under any format version, for tools and tests; Encode writes the save's JSON.
+    static std::string EncodeJson(std::string_view json, int version = kVersion);
+    // Checks everything and changes nothing. White space anywhere in the text is ignored, as chat
+    // messages wrap long words. The save must also keep the limits of `config` (the world count, the
+    // upgrade caps of each world).
+    static SaveCodeResult Decode(std::string_view code, const StaticData& config);
+};

@@ -1,0 +1,107 @@
+#include "Scripts/UI/TransferWindow.h"
+
+#include "Engine/App.h"
+#include "Scripts/Data/SaveCode.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/MyUtils.h"
+
+namespace {
+// The field shows the ends of a code: enough to tell two codes apart at a glance.
+constexpr size_t kShownHead = 24;
+constexpr size_t kShownTail = 8;
+
+const StaticData& Config() { return MainManager::Instance()->StaticData; }
+
+std::string Abbreviated(const std::string& text) {
+    if (text.size() <= kShownHead + kShownTail + 3) return text;
+    return text.substr(0, kShownHead) + "..." + text.substr(text.size() - kShownTail);
+}
+}  // namespace
+
+void TransferWindow::OnAwake() {
+    BaseWindow::OnAwake();
+    CopyButton->onClick.AddListener([this] { ClickCopy(); });
+    PasteButton->onClick.AddListener([this] { ClickPaste(); });
+    ConfirmButton->onClick.AddListener([this] { ClickConfirm(); });
+    CloseButton->onClick.AddListener([this] { HideWindow(); });
+}
+
+void TransferWindow::ShowExport() {
+    ShowWindow();
+    _code = SaveCode::Encode(Storage::Instance()->SaveData);
+    _exporting = true;
+    ShowCode();
+    ConfirmButton->gameObject().SetActive(false);
+    Copy();
+}
+
+void TransferWindow::ShowImport() {
+    ShowWindow();
+    _code.clear();
+    _exporting = false;
+    ShowCode();
+    ConfirmButton->gameObject().SetActive(false);
+    MessageText->text = "Copy the code of your other game, then press PASTE.";
+}
+
+void TransferWindow::ClickCopy() { Copy(); }
+
+void TransferWindow::Copy() {
+    MessageText->text = "Copying...";
+    Ref<TransferWindow> self(this);
+    auto answer = [self](bool copied) {
+        if (!self) return;
+        self->MessageText->text = copied ? "The code is on the clipboard. Paste it into the game on your other device."
+                                         : "The clipboard refused the code. Press COPY to try again.";
+    };
+    if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
+    else answer(false);
+}
+
+void TransferWindow::ClickPaste() {
+    MessageText->text = "Pasting...";
+    Ref<TransferWindow> self(this);
+    auto answer = [self](std::optional<std::string> text) {
+        if (!self) return;
+        if (text) self->SetCode(*text);
+        else self->MessageText->text = "The clipboard could not be read. Copy the code again and allow pasting.";
+    };
+    if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->GetText(answer);
+    else answer(std::nullopt);
+}
+
+void TransferWindow::SetCode(const std::string& code) {
+    SaveCodeResult result = SaveCode::Decode(code, Config());
+    // A refused text is shown, not kept: it may be anything, of any size.
+    _code = result.save ? code : std::string();
+    ShowCode();
+    if (!result.save) CodeText->text = Abbreviated(code);
+    ConfirmButton->gameObject().SetActive(result.save.has_value());
+    MessageText->text = result.save ? Summary(*result.save) + "\nCONFIRM replaces this game; it is kept aside."
+                                    : result.error;
+}
+
+void TransferWindow::ClickConfirm() {
+    // The field is checked again: nothing may change unless what is imported is whole.
+    SaveCodeResult result = SaveCode::Decode(_code, Config());
+    if (!result.save) return;
+    ConfirmButton->gameObject().SetActive(false);
+    Storage::Instance()->Import(*result.save);
+    // As the reset does: the new scene's storage loads what was just written.
+    app().ReloadActiveScene();
+}
+
+void TransferWindow::ShowCode() {
+    CopyButton->gameObject().SetActive(_exporting);
+    PasteButton->gameObject().SetActive(!_exporting);
+    CodeText->text = _code.empty() ? "(no code yet)" : Abbreviated(_code);
+}
+
+std::string TransferWindow::Summary(const SaveData& save) {
+    std::string text = "Level " + std::to_string(static_cast<long long>(save.PlayerLevel) + 1);
+    const auto& worlds = Config().WorldsStatic;
+    for (size_t i = 0; i < save.Worlds.size() && i < worlds.size(); ++i)
+        text += "\n" + worlds[i].WorldName + ": " + MyUtils::MoneyToString(save.Worlds[i].Money);
+    return text;
+}
