@@ -128,7 +128,7 @@ TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {
     EXPECT_EQ(State()["windows"], Json::array({"TransferWindow"}));
     ASSERT_TRUE(clipboard.text_);
     EXPECT_EQ(*clipboard.text_, Code());
-    EXPECT_EQ(message(), "The code is on the clipboard. Paste it into the game on your other device.");
+    EXPECT_EQ(message(), "The code is on the clipboard.\nPaste it into the game on your other device.");
     std::string field = Json::parse(Do("get TransferWindow/CodeText"))["text"];
     EXPECT_EQ(field.substr(0, 24), Code().substr(0, 24));
     EXPECT_FALSE(shown("TransferWindow/ConfirmButton"));
@@ -137,7 +137,7 @@ TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {
     clipboard.refuse = true;
     clipboard.text_.reset();
     Do("click TransferWindow/CopyButton");
-    EXPECT_EQ(message(), "The clipboard refused the code. Press COPY to try again.");
+    EXPECT_EQ(message(), "The clipboard refused the code.\nPress COPY to try again.");
     clipboard.refuse = false;
     Do("click TransferWindow/CopyButton");
     EXPECT_EQ(clipboard.text_, Code());
@@ -147,11 +147,11 @@ TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {
     EXPECT_FALSE(shown("TransferWindow/CopyButton"));
     clipboard.text_ = otherGame.substr(0, 100);
     Do("click TransferWindow/PasteButton");
-    EXPECT_EQ(message(), "This code is incomplete. Copy it again and paste all of it.");
+    EXPECT_EQ(message(), "This code is incomplete.\nCopy it again and paste all of it.");
     EXPECT_FALSE(shown("TransferWindow/ConfirmButton"));
     clipboard.refuse = true;
     Do("click TransferWindow/PasteButton");
-    EXPECT_EQ(message(), "The clipboard could not be read. Copy the code again and allow pasting.");
+    EXPECT_EQ(message(), "The clipboard could not be read.\nCopy the code again and allow pasting.");
     clipboard.refuse = false;
 
     // A valid one shows what it holds; nothing changes before CONFIRM.

@@ -3,6 +3,7 @@
 # from its seed corpus: the same cases on every run, quick enough for CI.
 #   bash tools/fuzz.sh            # every target, FUZZ_RUNS cases each (default 30000)
 #   bash tools/fuzz.sh save 0     # one target until stopped
+#   bash tools/fuzz.sh driver     # the driver's lines against a running game
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source tools/deps.sh
@@ -30,3 +31,17 @@ for name in "${!SOURCES[@]}"; do
   echo "fuzz: $name"
   "$out/${name}_fuzz" "${args[@]}"
 done
+
+# The driver's lines run against a whole headless game, so that target is built from the project's
+# libraries with the fuzz preset (fuzz/); each case has a budget of frames.
+if [ -z "$only" ] || [ "$only" = driver ]; then
+  jobs="${BUSKER_JOBS:-$(nproc)}"
+  cmake --preset fuzz </dev/null
+  cmake --build --preset fuzz -j "$jobs" --target driver_line_fuzz </dev/null
+  scratch="$out/driver_corpus"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  args=(-seed=1 -max_len=256 -timeout=30 "$scratch" fuzz/driver_corpus)
+  [ "$runs" != 0 ] && args=(-runs="$runs" "${args[@]}")
+  echo "fuzz: driver"
+  build/fuzz-game/fuzz/driver_line_fuzz "${args[@]}"
+fi

@@ -13,6 +13,12 @@ constexpr size_t kShownTail = 8;
 
 const StaticData& Config() { return MainManager::Instance()->StaticData; }
 
+// Labels shrink a long line to fit; each sentence on a line of its own stays readable.
+std::string OneSentenceALine(std::string text) {
+    for (size_t at = text.find(". "); at != std::string::npos; at = text.find(". ", at)) text[++at] = '\n';
+    return text;
+}
+
 std::string Abbreviated(const std::string& text) {
     if (text.size() <= kShownHead + kShownTail + 3) return text;
     return text.substr(0, kShownHead) + "..." + text.substr(text.size() - kShownTail);
@@ -42,7 +48,7 @@ void TransferWindow::ShowImport() {
     _exporting = false;
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
-    MessageText->text = "Copy the code of your other game, then press PASTE.";
+    MessageText->text = "Copy the code of your other game,\nthen press PASTE.";
 }
 
 void TransferWindow::ClickCopy() { Copy(); }
@@ -52,8 +58,8 @@ void TransferWindow::Copy() {
     Ref<TransferWindow> self(this);
     auto answer = [self](bool copied) {
         if (!self) return;
-        self->MessageText->text = copied ? "The code is on the clipboard. Paste it into the game on your other device."
-                                         : "The clipboard refused the code. Press COPY to try again.";
+        self->MessageText->text = copied ? "The code is on the clipboard.\nPaste it into the game on your other device."
+                                         : "The clipboard refused the code.\nPress COPY to try again.";
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
     else answer(false);
@@ -65,7 +71,7 @@ void TransferWindow::ClickPaste() {
     auto answer = [self](std::optional<std::string> text) {
         if (!self) return;
         if (text) self->SetCode(*text);
-        else self->MessageText->text = "The clipboard could not be read. Copy the code again and allow pasting.";
+        else self->MessageText->text = "The clipboard could not be read.\nCopy the code again and allow pasting.";
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->GetText(answer);
     else answer(std::nullopt);
@@ -79,7 +85,7 @@ void TransferWindow::SetCode(const std::string& code) {
     if (!result.save) CodeText->text = Abbreviated(code);
     ConfirmButton->gameObject().SetActive(result.save.has_value());
     MessageText->text = result.save ? Summary(*result.save) + "\nCONFIRM replaces this game; it is kept aside."
-                                    : result.error;
+                                    : OneSentenceALine(result.error);
 }
 
 void TransferWindow::ClickConfirm() {
