@@ -22,6 +22,14 @@ struct Load {
     bool autosave = true;     // false pushes the storage's 3 s save out of the measured frames
 };
 
+// On a device the mix is made on the audio thread (its cost is bench/ audio's block benchmark), so a
+// frame here is the main thread's work alone.
+GameSetup MainThreadOnly() {
+    GameSetup setup;
+    setup.sound = GameSetup::Sound::None;
+    return setup;
+}
+
 // The last world, everything at its cap: most fans a batch, the fastest road, ten objects.
 std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load) {
     AppOptions o;
@@ -29,7 +37,7 @@ std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load) {
     o.dataDir = ":memory:";
     o.seed = 11;
     o.headless = true;
-    auto game = std::make_unique<HeadlessGame>(o);
+    auto game = std::make_unique<HeadlessGame>(o, MainThreadOnly());
     game->Start();
     game->app().Step(kFrame);
 
@@ -92,7 +100,7 @@ void BM_FreshFrame(benchmark::State& state) {
     o.dataDir = ":memory:";
     o.seed = 11;
     o.headless = true;
-    HeadlessGame game(o);
+    HeadlessGame game(o, MainThreadOnly());
     game.Start();
     const Load load;
     long long frame = 0;
