@@ -12,6 +12,7 @@
 #include "Scripts/Managers/Storage.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/HeadlessGame.h"
+#include "tests/TestApp.h"
 
 class GameFixture : public ::testing::Test {
 protected:
@@ -22,6 +23,7 @@ protected:
         o.assetsDir = BUSKER_ASSETS_DIR;
         o.dataDir = std::move(dataDir);
         o.seed = 7;
+        o.revenueUrl = kNoRevenueServer;
         if (patch) {
             std::ifstream in(std::string(BUSKER_ASSETS_DIR) + "/StaticData.json");
             nlohmann::ordered_json j = nlohmann::ordered_json::parse(in);

@@ -13,6 +13,10 @@ struct FixedClock : LocalClock {
     void Advance(double seconds) { now = DateTime::FromSeconds(now.ToSeconds() + seconds); }
 };
 
+// Tests never report ad revenue to the shipped address: a port on this machine that nothing serves
+// refuses at once. Tests of the report run their own server.
+inline constexpr const char* kNoRevenueServer = "http://127.0.0.1:9";
+
 struct TestApp {
     explicit TestApp(AppServices services = {}, AppOptions options = Defaults())
         : app(std::move(options), WithDefaults(services)) {}
@@ -21,6 +25,7 @@ struct TestApp {
         AppOptions o;
         o.seed = 1;
         o.headless = true;
+        o.revenueUrl = kNoRevenueServer;
         return o;
     }
 
