@@ -83,8 +83,7 @@ void WebGame::Start() {
     renderer_ = std::make_unique<render::Renderer>();
     if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
 
-    // The effects were rendered by the build and packed beside the sounds they come from.
-    audio_ = std::make_unique<Audio>(SharedSoundBank(host_.options().assetsDir, host_.options().assetsDir));
+    audio_ = std::make_unique<Audio>(SharedSoundBank(host_.options().assetsDir));
     sound_ = std::make_unique<WebAudioOutput>(audio_->mixer());
     host_.Start();
     // A pointer going down over a full-screen ad belongs to the ad, not the game.
