@@ -241,11 +241,11 @@ void Animator::ApplyPose() {
         const AnimTrack& track = s.clip.tracks[j];
         const Vec3 v = bound.constant ? bound.value : Sample(track.keys, time_);
         switch (track.property) {
-            case AnimTrack::Property::Position: node->localPosition = v; break;
+            case AnimTrack::Property::Position: node->SetLocalPosition(v); break;
             case AnimTrack::Property::EulerAngles:
-                node->localRotation = bound.constant ? bound.rotation : Quat::Euler(v);
+                node->SetLocalRotation(bound.constant ? bound.rotation : Quat::Euler(v));
                 break;
-            case AnimTrack::Property::Scale: node->localScale = v; break;
+            case AnimTrack::Property::Scale: node->SetLocalScale(v); break;
         }
     }
 }

@@ -142,7 +142,7 @@ TEST_F(AnimatorTest, ConstantTracksHoldTheirPose) {
         Step(0.25f);
         EXPECT_NEAR(arm->localEulerAngles().x, 70, 1e-3);
         EXPECT_NEAR(arm->localEulerAngles().z, 0, 1e-3);
-        EXPECT_NEAR(o->localPosition.y, 0.5f * (frame + 1), 1e-5);
+        EXPECT_NEAR(o->localPosition().y, 0.5f * (frame + 1), 1e-5);
     }
 }
 
