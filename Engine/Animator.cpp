@@ -98,6 +98,7 @@ const std::string& Animator::CurrentState() const {
 // then stays still).
 void Animator::Bind() {
     bound_ = true;
+    clock_ = &app().time();
     boundStates_.clear();
     tracks_.clear();
     keys_.clear();
@@ -204,30 +205,6 @@ void Animator::FireEvents(int state, float from, float to, bool includeEnd) {
     }
 }
 
-void Animator::OnEnable() {
-    if (!ready_) {
-        if (bound_ || states.empty()) return;
-        Bind();
-    }
-    // A pooled instance starts afresh: no stale trigger from its previous life.
-    for (Param& p : params_)
-        if (p.isTrigger) p.value = false;
-    Enter(0);
-    ApplyPose();
-}
-
-void Animator::Update() {
-    if (!ready_) {
-        if (bound_ || states.empty()) return;
-        Bind();
-    }
-    TakeTransition(ended_);
-    const float dt = app().time().deltaTime * speed;
-    if (dt > 0 && !ended_) Advance(dt);
-    if (ended_) TakeTransition(true);
-    ApplyPose();
-}
-
 // An event may do anything, even restart this animator; the pass in hand goes on with its own clip.
 inline void Animator::Advance(float dt) {
     const int state = current_;
@@ -286,12 +263,15 @@ inline void Animator::Sample(BoundTrack& track, float t) {
     } else if (t >= back->time) {
         track.value = back->value;
     } else {
-        // The first key at or after t, as a search from the front finds it. A track of one key never
-        // gets here, so the cursor is at least 1.
-        unsigned i = t == t ? track.cursor : 1;
-        while (i > 1 && keys[i - 1].time >= t) --i;
-        while (keys[i].time < t) ++i;
-        track.cursor = i;
+        // The first key at or after t, as a search from the front finds it: mostly the one of the last
+        // sample. A track of one key never gets here, so the cursor is at least 1.
+        unsigned i = track.cursor;
+        if (!(keys[i - 1].time < t && t <= keys[i].time)) {
+            if (!(t == t)) i = 1;
+            while (i > 1 && keys[i - 1].time >= t) --i;
+            while (keys[i].time < t) ++i;
+            track.cursor = i;
+        }
         const AnimKey& a = keys[i - 1];
         const AnimKey& b = keys[i];
         const float span = b.time - a.time;
@@ -303,7 +283,7 @@ inline void Animator::Sample(BoundTrack& track, float t) {
 
 // Values are worked out again only when the state or its time moved; they are written every time, so a
 // node something else moved meanwhile is put back.
-void Animator::ApplyPose() {
+inline void Animator::ApplyPose() {
     const BoundState& s = boundStates_[static_cast<size_t>(current_)];
     const float t = time_;
     const bool resample = sampledState_ != current_ || !(sampledTime_ == t);
@@ -321,3 +301,28 @@ void Animator::ApplyPose() {
         }
     }
 }
+
+void Animator::OnEnable() {
+    if (!ready_) {
+        if (bound_ || states.empty()) return;
+        Bind();
+    }
+    // A pooled instance starts afresh: no stale trigger from its previous life.
+    for (Param& p : params_)
+        if (p.isTrigger) p.value = false;
+    Enter(0);
+    ApplyPose();
+}
+
+void Animator::Update() {
+    if (!ready_) {
+        if (bound_ || states.empty()) return;
+        Bind();
+    }
+    TakeTransition(ended_);
+    const float dt = clock_->deltaTime * speed;
+    if (dt > 0 && !ended_) Advance(dt);
+    if (ended_) TakeTransition(true);
+    ApplyPose();
+}
+

@@ -7,6 +7,8 @@
 
 #include "Engine/Scene.h"
 
+struct Time;
+
 struct AnimKey {
     float time = 0;
     Vec3 value;
@@ -126,6 +128,7 @@ private:
     std::vector<BoundTrack> tracks_;
     std::vector<AnimKey> keys_;
     std::vector<BoundTransition> transitions_;
+    const Time* clock_ = nullptr;
     bool bound_ = false;  // Bind ran
     bool ready_ = false;  // and found the controller sound
     int current_ = 0;
