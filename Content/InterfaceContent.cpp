@@ -201,7 +201,7 @@ public:
         Label("Title", ribbon, title, 62, kCenter, {0, 6}, {620, 110});
         GameObject* shield = Fill("HideShield", w);
         Picture(shield, nullptr, Color{0, 0, 0, 0}, true);
-        shield->localScale = {0, 0, 1};
+        shield->SetLocalScale({0, 0, 1});
         AddWindowAnimator(w);
         w->SetActive(false);
         return w;
@@ -231,7 +231,7 @@ public:
 
     ParticleSystem* Effect(const char* name, GameObject* parent, Vec3 position, Color from, Color to, int burst) {
         GameObject* o = scene_.CreateObject(name, parent);
-        o->localPosition = position;
+        o->SetLocalPosition(position);
         auto* p = o->AddComponent<ParticleSystem>();
         p->burst = burst;
         p->rate = 0;

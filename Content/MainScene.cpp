@@ -32,7 +32,7 @@ void AddCamera(Scene& scene) {
     const float yaw = std::atan2(d.x, d.z) * kDegrees;
     const float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kDegrees;
     GameObject* node = scene.CreateObject("Main Camera");
-    node->localPosition = eye;
+    node->SetLocalPosition(eye);
     node->SetLocalEulerAngles({pitch, yaw, 0});
     Camera* camera = node->AddComponent<Camera>();
     camera->fieldOfView = 55;

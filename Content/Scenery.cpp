@@ -67,7 +67,7 @@ private:
 
 GameObject* Piece(GameObject* parent, const std::string& name, Vec3 position, MeshRef mesh) {
     GameObject* o = parent->scene().CreateObject(name, parent);
-    o->localPosition = position;
+    o->SetLocalPosition(position);
     o->AddComponent<MeshRenderer>()->mesh = std::move(mesh);
     return o;
 }

@@ -66,7 +66,7 @@ const Palette kPalettes[3] = {
 GameObject* Node(GameObject* parent, const std::string& name, Vec3 position = {}, MeshRef mesh = nullptr,
                  Vec3 euler = {}) {
     GameObject* o = parent->scene().CreateObject(name, parent);
-    o->localPosition = position;
+    o->SetLocalPosition(position);
     o->SetLocalEulerAngles(euler);
     if (mesh) o->AddComponent<MeshRenderer>()->mesh = std::move(mesh);
     return o;

@@ -295,9 +295,9 @@ inline void Animator::ApplyPose() {
         if (!node) continue;
         if (resample && !track->constant) Sample(*track, t);
         switch (track->property) {
-            case AnimTrack::Property::Position: node->localPosition = track->value; break;
-            case AnimTrack::Property::EulerAngles: node->localRotation = track->rotation; break;
-            case AnimTrack::Property::Scale: node->localScale = track->value; break;
+            case AnimTrack::Property::Position: node->SetLocalPosition(track->value); break;
+            case AnimTrack::Property::EulerAngles: node->SetLocalRotation(track->rotation); break;
+            case AnimTrack::Property::Scale: node->SetLocalScale(track->value); break;
         }
     }
 }
@@ -325,4 +325,3 @@ void Animator::Update() {
     if (ended_) TakeTransition(true);
     ApplyPose();
 }
-

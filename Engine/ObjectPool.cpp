@@ -52,9 +52,9 @@ GameObject* ObjectPool::Spawn(const GameObject& original, GameObject* parent) {
         idle->active = true;
         // A reused instance starts where a fresh copy would: the original's local placement.
         instance.SetParent(parent, false);
-        instance.localPosition = original.localPosition;
-        instance.localRotation = original.localRotation;
-        instance.localScale = original.localScale;
+        instance.SetLocalPosition(original.localPosition());
+        instance.SetLocalRotation(original.localRotation());
+        instance.SetLocalScale(original.localScale());
         if (instance.activeSelf()) {
             // Switched on behind the pool's back: cycle it, so it wakes up as a spawn.
             instance.SetActive(false);

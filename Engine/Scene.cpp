@@ -74,8 +74,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                      ps.z != 0 ? worldScale.z / ps.z : 0};
+        SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                       ps.z != 0 ? worldScale.z / ps.z : 0});
     }
     if (wasActive != activeInHierarchy()) scene_->OnActivityChanged(*this);
 }
@@ -116,26 +116,26 @@ GameObject* GameObject::Find(std::string_view path) const {
     return const_cast<GameObject*>(at);
 }
 
-Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 Quat GameObject::rotation() const {
-    Quat q = localRotation;
-    for (const GameObject* o = parent_; o; o = o->parent_) q = o->localRotation * q;
+    Quat q = localRotation_;
+    for (const GameObject* o = parent_; o; o = o->parent_) q = o->localRotation_ * q;
     return q;
 }
 
 Vec3 GameObject::lossyScale() const {
-    Vec3 s = localScale;
-    for (const GameObject* o = parent_; o; o = o->parent_) s = Vec3::Scale(o->localScale, s);
+    Vec3 s = localScale_;
+    for (const GameObject* o = parent_; o; o = o->parent_) s = Vec3::Scale(o->localScale_, s);
     return s;
 }
 
 void GameObject::SetPosition(Vec3 world) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void GameObject::SetRotation(Quat world) {
-    localRotation = parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world;
+    SetLocalRotation(parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world);
 }
 
 void GameObject::Translate(Vec3 v, Space space) {
@@ -147,15 +147,15 @@ void GameObject::Translate(Vec3 v, Space space) {
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition + localRotation * Vec3::Scale(localScale, local);
+    Vec3 p = localPosition_ + localRotation_ * Vec3::Scale(localScale_, local);
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     Vec3 parentLocal = parent_ ? parent_->InverseTransformPoint(world) : world;
-    Vec3 d = localRotation.Inverse() * (parentLocal - localPosition);
-    return {localScale.x != 0 ? d.x / localScale.x : 0, localScale.y != 0 ? d.y / localScale.y : 0,
-            localScale.z != 0 ? d.z / localScale.z : 0};
+    Vec3 d = localRotation_.Inverse() * (parentLocal - localPosition_);
+    return {localScale_.x != 0 ? d.x / localScale_.x : 0, localScale_.y != 0 ? d.y / localScale_.y : 0,
+            localScale_.z != 0 ? d.z / localScale_.z : 0};
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate) {
@@ -292,9 +292,9 @@ void Scene::OnActivityChanged(GameObject& root) {
 GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, InstantiateContext& ctx,
                              std::vector<Component*>& created) {
     GameObject* copy = CreateObject(original.name_, parent);
-    copy->localPosition = original.localPosition;
-    copy->localRotation = original.localRotation;
-    copy->localScale = original.localScale;
+    copy->SetLocalPosition(original.localPosition_);
+    copy->SetLocalRotation(original.localRotation_);
+    copy->SetLocalScale(original.localScale_);
     copy->activeSelf_ = original.activeSelf_;
     copy->RefreshActiveInHierarchy();
     ctx.Map(&original, copy);

@@ -109,18 +109,22 @@ public:
     void DontDestroyOnLoad() { keepOnLoad_ = true; }
     bool keptOnLoad() const { return keepOnLoad_; }
 
-    // Placement. Local values are public fields; world values are derived from the parents.
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale{1, 1, 1};
+    // Placement. Local values are written through setters, so that the world values derived from the
+    // parents can be kept until something up the chain moves.
+    const Vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 local) { localPosition_ = local; }
+    const Quat& localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat local) { localRotation_ = local; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 local) { localScale_ = local; }
 
     Vec3 position() const;
     void SetPosition(Vec3 world);
     Quat rotation() const;
     void SetRotation(Quat world);
     Vec3 lossyScale() const;
-    Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 degrees) { localRotation = Quat::Euler(degrees); }
+    Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
     void Translate(Vec3 v, Space space = Space::Self);
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -147,6 +151,9 @@ private:
     std::string name_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Cloner> cloners_;
     bool activeSelf_ = true;

@@ -42,7 +42,7 @@ void SplinePath::AppendPoints(const std::vector<Vec3>& localPositions) {
     GameObject& self = gameObject();
     for (Vec3 p : localPositions) {
         GameObject* point = scene().CreateObject("Point" + std::to_string(self.childCount()), &self);
-        point->localPosition = p;
+        point->SetLocalPosition(p);
     }
     built_ = false;
 }
@@ -54,7 +54,7 @@ void SplinePath::SetPoints(std::initializer_list<Vec3> localPositions) {
     for (Vec3 p : localPositions) {
         GameObject* point = self.child(i);
         if (!point) point = scene().CreateObject("Point" + std::to_string(i), &self);
-        point->localPosition = p;
+        point->SetLocalPosition(p);
         ++i;
     }
     built_ = false;
@@ -64,14 +64,14 @@ void SplinePath::SetPoints(std::initializer_list<Vec3> localPositions) {
 void SplinePath::Refresh() {
     const auto& children = gameObject().children();
     bool same = built_ && children.size() == points_.size();
-    for (size_t i = 0; same && i < children.size(); ++i) same = children[i]->localPosition == points_[i];
+    for (size_t i = 0; same && i < children.size(); ++i) same = children[i]->localPosition() == points_[i];
     if (!same) Rebuild();
 }
 
 void SplinePath::Rebuild() {
     const auto& children = gameObject().children();
     points_.resize(children.size());
-    for (size_t i = 0; i < children.size(); ++i) points_[i] = children[i]->localPosition;
+    for (size_t i = 0; i < children.size(); ++i) points_[i] = children[i]->localPosition();
     built_ = true;
 
     const int n = static_cast<int>(points_.size());

@@ -28,9 +28,9 @@ float PressScale(const GameObject& node) {
 
 Frame PlaceNode(const GameObject& node, const Frame& parent) {
     const RectTransform* rt = node.GetComponent<RectTransform>();
-    const float sx = node.localScale.x * PressScale(node);
-    const float sy = node.localScale.y * PressScale(node);
-    const Vec2 offset{node.localPosition.x, node.localPosition.y};
+    const float sx = node.localScale().x * PressScale(node);
+    const float sy = node.localScale().y * PressScale(node);
+    const Vec2 offset{node.localPosition().x, node.localPosition().y};
     Frame f;
     if (!rt) {
         // Without a rectangle a node fills its parent; its own scale and offset still apply.

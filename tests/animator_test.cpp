@@ -146,7 +146,7 @@ TEST_F(AnimatorTest, ConstantTracksHoldTheirPose) {
         Step(0.25f);
         EXPECT_NEAR(arm->localEulerAngles().x, 70, 1e-3);
         EXPECT_NEAR(arm->localEulerAngles().z, 0, 1e-3);
-        EXPECT_NEAR(o->localPosition.y, 0.5f * (frame + 1), 1e-5);
+        EXPECT_NEAR(o->localPosition().y, 0.5f * (frame + 1), 1e-5);
     }
 }
 
@@ -184,8 +184,8 @@ TEST_F(AnimatorTest, PosesAreThePlainInterpolationBitForBit) {
         for (float dt : steps) {
             Step(dt);
             const float t = a->StateTime();
-            EXPECT_TRUE(SameBits(arm->localRotation, Quat::Euler(PlainSample(turn, t)))) << "at " << t;
-            EXPECT_TRUE(SameBits(o->localPosition, PlainSample(move, t))) << "at " << t;
+            EXPECT_TRUE(SameBits(arm->localRotation(), Quat::Euler(PlainSample(turn, t)))) << "at " << t;
+            EXPECT_TRUE(SameBits(o->localPosition(), PlainSample(move, t))) << "at " << t;
         }
         o->SetActive(false);
         o->SetActive(true);

@@ -60,6 +60,10 @@ public:
         if (stdin_ >= 0) close(stdin_);
         stdin_ = -1;
     }
+    void CloseOutput() {
+        if (stdout_ >= 0) close(stdout_);
+        stdout_ = -1;
+    }
     void Signal(int sig) { kill(pid_, sig); }
 
     // The next answer line; empty when none came within `seconds`.
@@ -167,4 +171,18 @@ TEST(DriverProcess, BytesThatAreNotUtf8GetAnErrorLineAndTheQuitSaveStillComes) {
     EXPECT_EQ(StoredMoney(data), money);
 }
 
+// A script that ends the reading side of the pipe early (`busker --headless | head -1`) must not take
+// the unsaved progress with it.
+TEST(DriverProcess, AReaderThatGoesAwayEndsTheRunWithTheQuitSave) {
+    TempDir dir("busker-pipe");
+    const std::string data = (dir.path() / "data").string();
+    HeadlessProcess game(data);
+    ASSERT_TRUE(game.started());
+    const double money = GiveUnsavedMoney(game);
+    ASSERT_GT(money, 500);
+    game.CloseOutput();
+    game.Send("state\n");  // its answer has nowhere to go; the input stays open
+    EXPECT_EQ(game.Exit(30), 1);  // ended by the game, not by a signal
+    EXPECT_EQ(StoredMoney(data), money);
+}
 }  // namespace

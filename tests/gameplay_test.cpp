@@ -200,13 +200,13 @@ TEST_F(GameplayTest, AFanThrowsOnceAndOnlyAfterLandingPastTheLine) {
     Fan* early = w.CurrentRoad->Fans.back()->GetComponent<Fan>();
     EXPECT_TRUE(late->_throwCoin);
     EXPECT_FALSE(early->_throwCoin);
-    EXPECT_NEAR(early->gameObject().localPosition.y, 3, 1e-4);
+    EXPECT_NEAR(early->gameObject().localPosition().y, 3, 1e-4);
 
     int landedAt = -1, thrownAt = -1;
     for (int frame = 0; frame < 120; ++frame) {
-        const bool wasLanded = early->gameObject().localPosition.y == 0;
+        const bool wasLanded = early->gameObject().localPosition().y == 0;
         app().Step(kDt);
-        if (landedAt < 0 && early->gameObject().localPosition.y == 0) landedAt = frame;
+        if (landedAt < 0 && early->gameObject().localPosition().y == 0) landedAt = frame;
         if (thrownAt < 0 && early->_animator->TriggerCount("play") > 0) {
             thrownAt = frame;
             EXPECT_TRUE(wasLanded);
@@ -316,7 +316,7 @@ TEST_F(GameplayTest, ObjectCountAndApexHeightFollowTheLevelAndVariant) {
         save().Worlds[0].Upgrades.LevelCountObjects = k.level;
         mm().OnChangeLevelObjects.Invoke();
         ASSERT_EQ(c.Objects.size(), static_cast<size_t>(k.objects)) << k.level;
-        EXPECT_NEAR(c.Spline->ControlPointNode(3)->localPosition.y, k.apex, 1e-5) << k.level;
+        EXPECT_NEAR(c.Spline->ControlPointNode(3)->localPosition().y, k.apex, 1e-5) << k.level;
         std::set<std::string> names;
         for (size_t i = 0; i < c.Objects.size(); ++i) {
             names.insert(c.Objects[i]->name());

@@ -28,7 +28,7 @@ protected:
     float BurstScale(const char* button) {
         float s = 0;
         GameObject* burst = Node(button)->Find("Burst");
-        for (int i = 0; i < burst->childCount(); ++i) s = std::max(s, burst->child(i)->localScale.x);
+        for (int i = 0; i < burst->childCount(); ++i) s = std::max(s, burst->child(i)->localScale().x);
         return s;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(InterfaceFeedbackTest, APurchasePopsAndThrowsCoinsARefusalShakesAClaimFli
     EXPECT_EQ(game->hapticImpacts(), buzz + 1);
     EXPECT_EQ(AnimatorOf("LevelObjects").CurrentState(), "pop");
     Do("step 0.1");
-    EXPECT_GT(Node("LevelObjects")->localScale.x, 1.02f);
+    EXPECT_GT(Node("LevelObjects")->localScale().x, 1.02f);
     EXPECT_GT(BurstScale("LevelObjects"), 0.9f);
     Do("run 1");
     EXPECT_EQ(AnimatorOf("LevelObjects").CurrentState(), "idle");
@@ -63,9 +63,9 @@ TEST_F(InterfaceFeedbackTest, APurchasePopsAndThrowsCoinsARefusalShakesAClaimFli
     EXPECT_EQ(AnimatorOf("LevelFans").CurrentState(), "shake");
     EXPECT_EQ(save().Worlds[0].Upgrades.LevelFans, 0);
     Do("step 0.1");
-    EXPECT_NE(Node("LevelFans")->localPosition.x, 0);
+    EXPECT_NE(Node("LevelFans")->localPosition().x, 0);
     Do("run 1");
-    EXPECT_EQ(Node("LevelFans")->localPosition.x, 0);
+    EXPECT_EQ(Node("LevelFans")->localPosition().x, 0);
 
     // A claimed reward flies coins into the money counter.
     EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "rest");
@@ -74,7 +74,7 @@ TEST_F(InterfaceFeedbackTest, APurchasePopsAndThrowsCoinsARefusalShakesAClaimFli
     Do("click FlyButton\nrun 0.5\nclick FlyRewardWindow/CloseButton\nstep");
     EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "fly");
     Do("step 0.3");
-    EXPECT_GT(Node("MoneyPanel/CoinFlight/Coin0")->localScale.x, 0.5f);
+    EXPECT_GT(Node("MoneyPanel/CoinFlight/Coin0")->localScale().x, 0.5f);
     Do("run 2");
     EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "rest");
 }

@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         // Templates are inactive in the store's sense: they never wake, whatever their flag.
         ball = app.templates().CreateObject("Ball");
-        ball->localPosition = {0, 2, 0};
+        ball->SetLocalPosition({0, 2, 0});
         ball->AddComponent<Ticks>();
         box = app.templates().CreateObject("Box");
         app.LoadScene([this](Scene& s) {
@@ -24,7 +24,7 @@ protected:
             pool = node->AddComponent<ObjectPool>();
             pool->prewarm.push_back({ball, 3});
             parent = s.CreateObject("Parent");
-            parent->localPosition = {5, 0, 0};
+            parent->SetLocalPosition({5, 0, 0});
         });
         app.Step(1.f / 60);
     }
@@ -58,15 +58,15 @@ TEST_F(PoolTest, SpawnGivesAnActiveInstanceUnderTheParentAtTheOriginalsPlacement
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->activeInHierarchy());
     EXPECT_EQ(a->parent(), parent);
-    EXPECT_EQ(a->localPosition, (Vec3{0, 2, 0}));
+    EXPECT_EQ(a->localPosition(), (Vec3{0, 2, 0}));
 
-    a->localPosition = {9, 9, 9};
+    a->SetLocalPosition({9, 9, 9});
     pool->Despawn(*a);
     EXPECT_FALSE(a->activeSelf());
     EXPECT_EQ(a->parent(), &pool->gameObject());
     EXPECT_EQ(pool->Spawn(*ball, nullptr), a);
     EXPECT_EQ(a->parent(), nullptr);
-    EXPECT_EQ(a->localPosition, (Vec3{0, 2, 0}));
+    EXPECT_EQ(a->localPosition(), (Vec3{0, 2, 0}));
     EXPECT_EQ(a->GetComponent<Ticks>()->enables, 2);  // woke once per spawn
 }
 

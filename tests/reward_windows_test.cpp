@@ -162,7 +162,7 @@ TEST_F(FlyBonusTest, TheButtonFliesAlongANewRandomPathAndLeaves) {
     const float lo[] = {0.7f, 0.7f, 0.3f, 0, 0}, hi[] = {1, 1, 0.7f, 0.3f, 0.3f};
     const float xlo[] = {-0.1f, 0.25f, 0.8f, 0.25f, -0.1f}, xhi[] = {-0.1f, 1, 1, 1, -0.1f};
     for (int i = 0; i < 5; ++i) {
-        Vec3 p = spline->ControlPointNode(i)->localPosition;
+        Vec3 p = spline->ControlPointNode(i)->localPosition();
         EXPECT_EQ(p.z, 0);
         EXPECT_GE(p.x, xlo[i]);
         EXPECT_LE(p.x, xhi[i]);
@@ -180,10 +180,10 @@ TEST_F(FlyBonusTest, TheButtonFliesAlongANewRandomPathAndLeaves) {
     EXPECT_NE(a.x, rt->anchorMin.x);
     EXPECT_EQ(rt->anchorMin.x, rt->anchorMax.x);
     EXPECT_LT(rt->anchorMin.y, 0.35f);
-    const Vec3 first = spline->ControlPointNode(1)->localPosition;
+    const Vec3 first = spline->ControlPointNode(1)->localPosition();
     Seconds(4.1f);
     EXPECT_FALSE(Active("FlyButton"));
-    EXPECT_NE(spline->ControlPointNode(1)->localPosition, first);  // the next flight takes a new path
+    EXPECT_NE(spline->ControlPointNode(1)->localPosition(), first);  // the next flight takes a new path
     EXPECT_GT(fly().coolDownTimeLeft(), 2.5f);
 }
 

@@ -81,7 +81,7 @@ TEST_F(SceneTest, InstantiateRemapsInnerReferencesOnly) {
         outsideObj = s.CreateObject("outside");
         GameObject* root = s.CreateObject("root");
         GameObject* inner = s.CreateObject("inner", root);
-        inner->localPosition = {1, 2, 3};
+        inner->SetLocalPosition({1, 2, 3});
         auto* rec = inner->AddComponent<Recorder>();
         rec->tag = "r";
         auto* h = root->AddComponent<Holder>();
@@ -97,7 +97,7 @@ TEST_F(SceneTest, InstantiateRemapsInnerReferencesOnly) {
     EXPECT_NE(h->inside.get(), root->Find("inner"));
     EXPECT_EQ(h->outside.get(), outsideObj);
     EXPECT_EQ(h->recorders[0].get(), copy->Find("inner")->GetComponent<Recorder>());
-    EXPECT_EQ(h->inside->localPosition, (Vec3{1, 2, 3}));
+    EXPECT_EQ(h->inside->localPosition(), (Vec3{1, 2, 3}));
 }
 
 TEST_F(SceneTest, TemplatesNeverWakeAndCopiesDo) {
@@ -112,10 +112,10 @@ TEST_F(SceneTest, TemplatesNeverWakeAndCopiesDo) {
 TEST_F(SceneTest, WorldPlacementFollowsParents) {
     app.LoadScene([](Scene& s) {
         GameObject* p = s.CreateObject("p");
-        p->localPosition = {10, 0, 0};
+        p->SetLocalPosition({10, 0, 0});
         p->SetLocalEulerAngles({0, 90, 0});
         GameObject* c = s.CreateObject("c", p);
-        c->localPosition = {0, 0, 1};
+        c->SetLocalPosition({0, 0, 1});
     });
     GameObject* c = app.scene().Find("p/c");
     Vec3 w = c->position();

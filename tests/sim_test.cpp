@@ -11,6 +11,8 @@
 #include "Targets/sim/SimOutput.h"
 #include "Targets/sim/SimRun.h"
 #include "Targets/sim/SimText.h"
+#include "tests/HttpTestServer.h"
+#include "tests/TestApp.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -60,6 +62,31 @@ TEST(SimTest, ARunWithTapsVideosAndTimeAwayReplaysThroughTheDriverToTheSameState
         ASSERT_TRUE(driver.Execute(line)) << line << " -> " << answers.str();
     }
     EXPECT_EQ(json::parse(answers.str()), run.finalState);
+}
+
+// A bot watches thousands of videos: none of them may be reported as revenue. The same impression in
+// a game with the network on reaches the collector, so the server would have seen it.
+TEST(SimTest, ASimulatedGamesAdRevenueReachesNoCollector) {
+    HttpTestServer collector;
+    collector.Answer("/rt-revenue-api/", 200, "stored");
+    for (bool network : {true, false}) {
+        TempDir data("busker-sim-offline");
+        AppOptions o = SimRun::Options(Settings("active", 0.01, data.path()));
+        o.revenueUrl = collector.url();
+        GameSetup setup = SimRun::Setup();
+        setup.network = network;
+        HeadlessGame game(o, setup);
+        game.Start();
+        std::ostringstream answers;
+        Driver driver(game, answers);
+        ASSERT_TRUE(driver.Execute("step"));
+        ASSERT_TRUE(driver.Execute("ad revenue 0.5 House exact"));
+        const size_t before = collector.Count();
+        const bool reached =
+            PollUntil([&] { game.Step(1.f / 60); }, [&] { return collector.Count() > before; },
+                      std::chrono::milliseconds(network ? 5000 : 1000));
+        EXPECT_EQ(reached, network);
+    }
 }
 
 TEST(SimTest, AWorldThatOpensAboveTheLastLevelOfExperienceIsTheLongestOpenStallWithItsCause) {
@@ -123,7 +150,7 @@ TEST(SimTest, TheExecutableRunsEveryModelAgainstASecondConfigurationAndWritesIts
 
     // The game itself replays a run's script to the state the run ended in.
     const std::filesystem::path answers = out.path() / "answers.txt";
-    const std::string replay = std::string(BUSKER_BINARY_DIR) + "/busker --headless --game-clock --seed 2 --config " +
+    const std::string replay = std::string(BUSKER_BINARY_DIR) + "/busker --headless --game-clock --seed 2 --revenue-url " + kNoRevenueServer + " --config " +
                                other.string() + " --data-dir " + (out.path() / "replay-data").string() + " --script " +
                                (out.path() / "fewer-fans-active-cheapest-s2.script").string() + " >" +
                                answers.string() + " 2>/dev/null";

@@ -80,10 +80,10 @@ TEST_F(SplineTest, CurvedPathGoesThroughItsPointsAtArcLengthSpeed) {
 TEST_F(SplineTest, CacheFollowsMovedControlPoints) {
     SplinePath* s = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     EXPECT_NEAR(s->PathLength(), 2, 1e-4);
-    s->ControlPointNode(2)->localPosition = {4, 0, 0};
+    s->ControlPointNode(2)->SetLocalPosition({4, 0, 0});
     EXPECT_NEAR(s->PathLength(), 4, 1e-3);
     ExpectNear(s->FastLocalPositionAt(4), {4, 0, 0}, 1e-4f);
-    s->ControlPointNode(1)->localPosition.y = 1;
+    s->ControlPointNode(1)->SetLocalPosition({1, 1, 0});
     EXPECT_GT(s->PathLength(), 4.2f);
     ExpectNear(s->LocalPositionAt(s->PathLength()), {4, 0, 0}, 1e-4f);
     EXPECT_EQ(s->ControlPointNode(3), nullptr);
@@ -107,7 +107,7 @@ TEST_F(SplineTest, PointsCanBeReplacedAndMappedToTheWorld) {
     s->AppendPoints({{0, 0, 0}, {0, 0, 2}});
     EXPECT_EQ(s->ControlPointCount(), 2);
     EXPECT_NEAR(s->PathLength(), 2, 1e-4);
-    s->gameObject().localPosition = {10, 0, 0};
+    s->gameObject().SetLocalPosition({10, 0, 0});
     s->gameObject().SetLocalEulerAngles({0, 90, 0});
     ExpectNear(s->ToWorld(s->LocalPositionAt(2)), {12, 0, 0}, 1e-4f);
 }

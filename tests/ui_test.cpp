@@ -95,7 +95,7 @@ TEST(UiLayout, AnchorsFollowTheScreenAtAnySize) {
             badge = UiNode(s, "Badge", b, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {100, 100}, {1, 0.5f})
                         ->GetComponent<RectTransform>();
             GameObject* h = UiNode(s, "Half", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
-            h->localScale = {0.5f, 0.5f, 1};
+            h->SetLocalScale({0.5f, 0.5f, 1});
             half = h->GetComponent<RectTransform>();
         });
         f.app.Step(1.f / 60);  // the frame's layout pass

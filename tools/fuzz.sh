@@ -33,15 +33,15 @@ for name in "${!SOURCES[@]}"; do
 done
 
 # The driver's lines run against a whole headless game, so that target is built from the project's
-# libraries with the fuzz preset (fuzz/); each case has a budget of frames.
+# libraries with the fuzz preset (tests/fuzz/CMakeLists.txt); each case has a budget of frames.
 if [ -z "$only" ] || [ "$only" = driver ]; then
   jobs="${BUSKER_JOBS:-$(nproc)}"
   cmake --preset fuzz </dev/null
   cmake --build --preset fuzz -j "$jobs" --target driver_line_fuzz </dev/null
   scratch="$out/driver_corpus"
   rm -rf "$scratch" && mkdir -p "$scratch"
-  args=(-seed=1 -max_len=256 -timeout=30 "$scratch" fuzz/driver_corpus)
+  args=(-seed=1 -max_len=256 -timeout=30 "$scratch" tests/fuzz/driver_corpus)
   [ "$runs" != 0 ] && args=(-runs="$runs" "${args[@]}")
   echo "fuzz: driver"
-  build/fuzz-game/fuzz/driver_line_fuzz "${args[@]}"
+  build/fuzz-game/tests/fuzz/driver_line_fuzz "${args[@]}"
 fi

@@ -44,7 +44,7 @@ void Character::UpdateObjects() {
     GameObject& self = gameObject();
 
     if (manager->TypeOfGame == GameVer::Version2) {
-        apex->localPosition.y = 2.15f;
+        apex->SetLocalPosition({apex->localPosition().x, 2.15f, apex->localPosition().z});
         for (int i = 0; i < kVersion2Objects; ++i) {
             Objects.push_back(scene().Instantiate(*templates.at(static_cast<size_t>(level)).object, &self));
             tfs.push_back(static_cast<float>(i) * 0.14285715f);
@@ -53,7 +53,8 @@ void Character::UpdateObjects() {
     }
     const int n = std::clamp(level + 3, kMinObjects, kMaxObjects);
     // Higher as there are more objects to keep in the air: 1.55 up to five, 0.3 more for each further one.
-    apex->localPosition.y = 1.55f + 0.3f * static_cast<float>(std::max(n - 5, 0));
+    const float apexY = 1.55f + 0.3f * static_cast<float>(std::max(n - 5, 0));
+    apex->SetLocalPosition({apex->localPosition().x, apexY, apex->localPosition().z});
     for (int i = 0; i < n; ++i) {
         Objects.push_back(scene().Instantiate(*templates.at(static_cast<size_t>(i)).object, &self));
         tfs.push_back((1.f / static_cast<float>(n)) * static_cast<float>(i));

@@ -13,14 +13,14 @@ void Fan::Start() {
 }
 
 void Fan::Init() {
-    gameObject().localPosition += Vec3{0, 3, 0};
+    gameObject().SetLocalPosition(gameObject().localPosition() + Vec3{0, 3, 0});
     // Placed past the plane already: this fan never throws.
     _throwCoin = gameObject().position().z < 0;
 }
 
 void Fan::Update() {
     GameObject& self = gameObject();
-    const float height = self.localPosition.y;
+    const float height = self.localPosition().y;
     // The cheap tests first: most fans have thrown already, and then their world place is not needed.
     if (!_throwCoin && !(height > 0.1f) && self.position().z < 0) {
         _throwCoin = true;
@@ -35,7 +35,7 @@ void Fan::Update() {
     const float s = data.FanDownSpeedFactor.GetValueByShare(share, false) +
                     0.5f * data.RoadSpeedFactor.GetValueByShare(share, false);
     self.Translate(Vec3{0, -1, 0} * app().time().deltaTime * s * 10, Space::Self);
-    if (self.localPosition.y < 0.1f) self.localPosition.y = 0;
+    if (const Vec3 p = self.localPosition(); p.y < 0.1f) self.SetLocalPosition({p.x, 0, p.z});
 }
 
 void Fan::ThrowCoin() {

@@ -12,5 +12,5 @@ void RandomRotator::OnEnable() {
 // Renormalised every frame, so rounding does not build up over a long tumble.
 void RandomRotator::Update() {
     GameObject& self = gameObject();
-    self.localRotation = (self.localRotation * random).Normalized();
+    self.SetLocalRotation((self.localRotation() * random).Normalized());
 }

@@ -392,6 +392,11 @@ int Driver::Run(const std::function<bool(std::string&)>& next) {
     while (!quit_ && !Stopping() && next(line)) {
         if (!Execute(line)) failed = true;
         out_.flush();
+        // Nobody reads the answers any more: end as at the end of the input, with the quit save.
+        if (!out_) {
+            failed = true;
+            break;
+        }
     }
     if (!quit_ && game_.running()) game_.Close();
     return failed ? 1 : 0;

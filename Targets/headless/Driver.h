@@ -13,7 +13,8 @@ public:
 
     // Runs one line; false when the command failed (an error line was printed).
     bool Execute(const std::string& line);
-    // Runs every line of `in` until its end or `quit`; the exit status: 1 if any command failed.
+    // Runs every line of `in` until its end or `quit`; the exit status: 1 if any command failed or an
+    // answer could not be written.
     int Run(std::istream& in);
     // The same over lines that `next` gives until it returns false.
     int Run(const std::function<bool(std::string&)>& next);

@@ -6,6 +6,7 @@
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/MemoryClipboard.h"
 #include "Host/MemorySettingsStore.h"
+#include "Host/OfflineHttpClient.h"
 #include "Host/SilentAudioSink.h"
 #include "Host/Native/CurlHttpClient.h"
 #include "Host/Native/SqliteSettingsStore.h"
@@ -41,7 +42,8 @@ HostServices HeadlessGame::Open() {
     HostServices s;
     if (o.dataDir == ":memory:") s.app.store = &s.Keep(std::make_unique<MemorySettingsStore>());
     else s.app.store = &s.Keep(std::make_unique<SqliteSettingsStore>(o.dataDir));
-    s.app.http = &s.Keep(std::make_unique<CurlHttpClient>());
+    if (setup_.network) s.app.http = &s.Keep(std::make_unique<CurlHttpClient>());
+    else s.app.http = &s.Keep(std::make_unique<OfflineHttpClient>());
     s.ads = &s.Keep(std::make_unique<HouseAdService>(HouseAdService::LoadSettings(o.assetsDir), setup_.scriptedAds,
                                                      o.seed));
     haptics_.impacts = 0;  // counted per start

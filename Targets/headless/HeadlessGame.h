@@ -27,6 +27,8 @@ struct GameSetup {
     // Silent: mixed on the frames' time and not heard (the driver, tests). Device: the target plays the
     // mix itself. None: no sound at all, for runs far faster than real time (the balance simulator).
     enum class Sound { Silent, Device, None } sound = Sound::Silent;
+    // false: no request leaves the machine (a simulated player's ads are not revenue).
+    bool network = true;
 };
 
 class HeadlessGame {

@@ -13,6 +13,7 @@ volatile sig_atomic_t raised = 0;
 int wakePipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previous[3];
+struct sigaction previousPipe;
 
 void OnQuitSignal(int) {
     const int saved = errno;
@@ -36,10 +37,15 @@ QuitSignals::QuitSignals() {
     // Once handled, the same signal again is not held back: a stuck save can still be interrupted.
     sa.sa_flags = SA_RESETHAND;
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &previous[i]);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previousPipe);
 }
 
 QuitSignals::~QuitSignals() {
     for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &previous[i], nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
     for (int& fd : wakePipe) {
         close(fd);
         fd = -1;

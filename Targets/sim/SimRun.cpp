@@ -39,6 +39,7 @@ GameSetup SimRun::Setup() {
     GameSetup g;
     g.gameClock = true;
     g.sound = GameSetup::Sound::None;  // hours a second: nobody listens
+    g.network = false;                 // a bot's video views are no revenue
     return g;
 }
 

@@ -62,7 +62,7 @@ Mesh SkyStrip(const Sky& sky, const render::Camera& cam, float aspect) {
     return m;
 }
 
-render::Mat4 LocalMatrix(const GameObject& o) { return render::Mat4::TRS(o.localPosition, o.localRotation, o.localScale); }
+render::Mat4 LocalMatrix(const GameObject& o) { return render::Mat4::TRS(o.localPosition(), o.localRotation(), o.localScale()); }
 
 // The world and its particles, walked from the roots so that switched-off branches (pooled fans and
 // coins among them) cost nothing.

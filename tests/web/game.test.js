@@ -7,21 +7,11 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const path = require("node:path");
 const zlib = require("node:zlib");
-const { servePage, serveRevenue, launch, phone, Game } = require("./harness.js");
+const { serveRevenue, phone, Game, sharedBrowser, PAGE_DIR } = require("./harness.js");
 
-const PAGE_DIR = process.env.BUSKER_PAGE_DIR || path.join(__dirname, "..", "..", "build", "web", "page");
 const DOWNLOAD_LIMIT = 2 * 1024 * 1024;
 
-let site, browser;
-before(async () => {
-  assert.ok(fs.existsSync(path.join(PAGE_DIR, "busker.wasm")), `no web build in ${PAGE_DIR}`);
-  site = await servePage(PAGE_DIR);
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.close();
-});
+const shared = sharedBrowser();
 
 // What a phone downloads, each file gzipped as a server would send it.
 function downloadSizes() {
@@ -36,13 +26,13 @@ function downloadSizes() {
 describe("a fresh game on a phone", () => {
   let context, game;
   before(async () => {
-    context = await phone(browser);
+    context = await phone(shared.browser);
     game = new Game(await context.newPage());
   });
   after(async () => context && context.close());
 
   it("loads with its progress bar, fills the screen at the pixel ratio and draws", async () => {
-    const timings = await game.open(site.url + "/");
+    const timings = await game.open(shared.site.url + "/");
     const sizes = downloadSizes();
     const total = Object.values(sizes).reduce((n, s) => n + s.gzip, 0);
     for (const [f, s] of Object.entries(sizes)) console.log(`download ${f}: ${s.raw} bytes, ${s.gzip} gzipped`);
@@ -172,10 +162,10 @@ describe("a fresh game on a phone", () => {
 
 describe("a desktop browser in Austria", () => {
   it("takes mouse clicks and the browser's language", async () => {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: "de-AT" });
+    const context = await shared.browser.newContext({ viewport: { width: 1280, height: 800 }, locale: "de-AT" });
     try {
       const game = new Game(await context.newPage());
-      await game.open(site.url + "/");
+      await game.open(shared.site.url + "/");
       const s = await game.state();
       assert.equal(s.culture, "de-DE", "the nearest culture of our table");
       // A portrait column in the middle of a landscape window.
@@ -192,12 +182,12 @@ describe("a desktop browser in Austria", () => {
 
 describe("a phone on its side", () => {
   it("keeps the portrait column as tall as the screen and says to turn the phone beside it", async () => {
-    const context = await browser.newContext({
+    const context = await shared.browser.newContext({
       viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: "en-US",
     });
     try {
       const game = new Game(await context.newPage());
-      await game.open(site.url + "/");
+      await game.open(shared.site.url + "/");
       const page = await game.page.evaluate(() => {
         const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
         const hint = document.getElementById("turn-hint");
@@ -231,7 +221,7 @@ describe("a rewarded video", () => {
   let context, game, revenue;
   before(async () => {
     revenue = await serveRevenue();
-    context = await phone(browser);
+    context = await phone(shared.browser);
     game = new Game(await context.newPage());
   });
   after(async () => {
@@ -243,7 +233,7 @@ describe("a rewarded video", () => {
     const fast = { initSeconds: 0.1, loadSeconds: 0.2, fillRate: 1, loadFailureRate: 0, displayFailureRate: 0,
                    videoSeconds: 3, closeSeconds: 1 };
     const query = new URLSearchParams({ "revenue-url": revenue.url, "house-ads": JSON.stringify(fast) });
-    await game.open(`${site.url}/?${query}`);
+    await game.open(`${shared.site.url}/?${query}`);
     await game.until(() => game.state(), (s) => s.rewardedReady, 10000, "rewarded ready");
     assert.equal(await game.call("busker_show_rewarded", "number"), 1);
 
@@ -271,7 +261,7 @@ describe("a rewarded video", () => {
     const page = await context.newPage();
     const other = new Game(page);
     const query = new URLSearchParams({ "revenue-url": "https://collector.example", "house-ads": '{"revenue": 9}' });
-    await other.open(`${site.url}/?${query}`);
+    await other.open(`${shared.site.url}/?${query}`);
     const log = other.console.join("\n");
     assert.match(log, /--revenue-url takes only http:\/\/127\.0\.0\.1:PORT/);
     assert.match(log, /"revenue" cannot be changed from the page/);
@@ -281,7 +271,7 @@ describe("a rewarded video", () => {
 
 describe("a browser without WebGL 2", () => {
   it("says so instead of downloading the game", async () => {
-    const context = await phone(browser);
+    const context = await phone(shared.browser);
     try {
       await context.addInitScript(() => {
         const real = HTMLCanvasElement.prototype.getContext;
@@ -292,7 +282,7 @@ describe("a browser without WebGL 2", () => {
       const page = await context.newPage();
       const asked = [];
       page.on("request", (r) => asked.push(new URL(r.url()).pathname));
-      await page.goto(site.url + "/");
+      await page.goto(shared.site.url + "/");
       const message = page.locator("#message");
       await message.waitFor({ state: "visible", timeout: 5000 });
       assert.match(await message.innerText(), /needs WebGL 2/);

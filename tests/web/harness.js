@@ -2,10 +2,15 @@
 // reaches it, and Debian's chromium as a phone (touch, 390 x 844 CSS pixels at a pixel ratio of 2).
 "use strict";
 
+const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
+const { before, after } = require("node:test");
 const { chromium } = require("playwright-core");
+
+// The web build that tools/test.sh and tests/web/run.sh make.
+const PAGE_DIR = process.env.BUSKER_PAGE_DIR || path.join(__dirname, "..", "..", "build", "web", "page");
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -107,7 +112,23 @@ async function phone(browser) {
   });
 }
 
-module.exports = { servePage, serveRevenue, launch, phone };
+// The page's server and one browser for the tests of a file: up before the first test, down after the
+// last. Tests read `.site` and `.browser` once they run.
+function sharedBrowser() {
+  const shared = {};
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(PAGE_DIR, "busker.wasm")), `no web build in ${PAGE_DIR}`);
+    shared.site = await servePage(PAGE_DIR);
+    shared.browser = await launch();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.site) await shared.site.close();
+  });
+  return shared;
+}
+
+module.exports = { PAGE_DIR, servePage, serveRevenue, launch, phone, sharedBrowser };
 
 // The game in one page: waits for its first frame and reads it through the functions it exports.
 class Game {

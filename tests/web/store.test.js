@@ -3,34 +3,22 @@
 // where there is no room, left alone) and the player is told.
 "use strict";
 
-const { describe, it, before, after } = require("node:test");
+const { describe, it } = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
-const path = require("node:path");
-const { servePage, launch, phone, Game } = require("./harness.js");
+const { phone, Game, sharedBrowser } = require("./harness.js");
 
-const PAGE_DIR = process.env.BUSKER_PAGE_DIR || path.join(__dirname, "..", "..", "build", "web", "page");
 const FRESH_MONEY = [500, 500, 500];
 
-let site, browser;
-before(async () => {
-  assert.ok(fs.existsSync(path.join(PAGE_DIR, "busker.wasm")), `no web build in ${PAGE_DIR}`);
-  site = await servePage(PAGE_DIR);
-  browser = await launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.close();
-});
+const shared = sharedBrowser();
 
 // A phone whose storage holds `items` before the game's page first loads; `init` runs in every page
 // before its own scripts.
 async function phoneWith(items, init) {
-  const context = await phone(browser);
+  const context = await phone(shared.browser);
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   // Any document of the site's origin reaches its storage.
-  await page.goto(site.url + "/loader.js");
+  await page.goto(shared.site.url + "/loader.js");
   await page.evaluate((items) => {
     for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
   }, items);
@@ -95,7 +83,7 @@ describe("a save the game cannot read", () => {
     it(`${what} is kept aside exactly and a new game starts`, async () => {
       const { context, game } = await phoneWith({ "busker:gamedata": text });
       try {
-        await game.open(site.url + "/");
+        await game.open(shared.site.url + "/");
         const s = await game.state();
         assert.deepEqual(s.money, FRESH_MONEY);
         assert.equal(s.storage, "ok");
@@ -133,7 +121,7 @@ describe("a save the game cannot read", () => {
         return n;
       });
       assert.ok(filled > 0);
-      await game.open(site.url + "/");
+      await game.open(shared.site.url + "/");
       let s = await game.state();
       assert.deepEqual(s.money, FRESH_MONEY, "the game plays on from a new game");
       assert.equal(s.storage, "writes failing");
@@ -172,9 +160,9 @@ describe("two tabs of the game", () => {
       };
     });
     try {
-      await first.open(site.url + "/");
+      await first.open(shared.site.url + "/");
       const second = new Game(await context.newPage());
-      await second.open(site.url + "/");
+      await second.open(shared.site.url + "/");
       assert.equal((await second.state()).storage, "in use by another game");
       await second.until(() => banner(second), (up) => up, 3000, "the second tab's banner");
       assert.equal((await first.state()).storage, "ok");
@@ -207,7 +195,7 @@ describe("storage that fails", () => {
       });
     });
     try {
-      await game.open(site.url + "/");
+      await game.open(shared.site.url + "/");
       const s = await game.until(() => game.state(), (v) => v.frames > 10, 10000, "frames");
       assert.equal(s.storage, "not read");
       assert.deepEqual(s.money, FRESH_MONEY);
@@ -227,7 +215,7 @@ describe("storage that fails", () => {
       };
     });
     try {
-      await game.open(site.url + "/");
+      await game.open(shared.site.url + "/");
       assert.equal((await game.state()).storage, "ok");
       await game.page.evaluate(() => { window.buskerRefuse = true; });
       await game.until(() => game.state(), (v) => v.storage === "writes failing", 5000, "failing");

@@ -8,9 +8,8 @@ const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { servePage, launch, phone, Game } = require("./harness.js");
+const { PAGE_DIR, servePage, launch, phone, Game } = require("./harness.js");
 
-const PAGE_DIR = process.env.BUSKER_PAGE_DIR || path.join(__dirname, "..", "..", "build", "web", "page");
 // The desktop game of the release build (bash tools/test.sh makes it).
 const DESKTOP = process.env.BUSKER_DESKTOP_BIN || path.join(__dirname, "..", "..", "build", "release", "busker");
 
