@@ -69,14 +69,19 @@ void Animator::SetTrigger(std::string_view name) {
     Param& p = FindParam(name, true);
     p.value = true;
     ++p.count;
+    pending_ = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     Param& p = FindParam(name, true);
     p.value = false;
+    pending_ = true;
 }
 
-void Animator::SetBool(std::string_view name, bool value) { FindParam(name, false).value = value; }
+void Animator::SetBool(std::string_view name, bool value) {
+    FindParam(name, false).value = value;
+    pending_ = true;
+}
 
 bool Animator::GetBool(std::string_view name) const {
     const Param* p = FindParam(name);
@@ -144,6 +149,7 @@ void Animator::Bind() {
             transitions_.push_back(bound);
         }
     }
+    for (BoundTrack& t : tracks_) t.keys = keys_.data() + t.firstKey;
     ready_ = true;
 }
 
@@ -179,9 +185,14 @@ void Animator::Enter(int state) {
     time_ = 0;
     ended_ = false;
     sampledState_ = -1;
+    pending_ = true;
 }
 
+// Only the end of a clip, a new state or a parameter can open a transition; while none of them changed,
+// the answer is still no.
 inline void Animator::TakeTransition(bool clipEnded) {
+    if (!clipEnded && !pending_) return;
+    pending_ = false;
     const BoundState& s = boundStates_[static_cast<size_t>(current_)];
     const BoundTransition* b = transitions_.data() + s.firstTransition;
     for (const BoundTransition* end = b + s.transitionCount; b != end; ++b) {
@@ -256,7 +267,7 @@ void Animator::Turn(BoundTrack& track, Vec3 held) {
 
 // The value of a moving track at the clip's time, searching its keys from where the last sample was.
 inline void Animator::Sample(BoundTrack& track, float t) {
-    const AnimKey* keys = keys_.data() + track.firstKey;
+    const AnimKey* keys = track.keys;
     const AnimKey* back = keys + (track.keyCount - 1);
     if (t <= keys->time) {
         track.value = keys->value;
@@ -321,7 +332,15 @@ void Animator::Update() {
     }
     TakeTransition(ended_);
     const float dt = clock_->deltaTime * speed;
-    if (dt > 0 && !ended_) Advance(dt);
+    if (dt > 0 && !ended_) {
+        // Mostly a step inside the clip with no event to fire.
+        const BoundState& s = boundStates_[static_cast<size_t>(current_)];
+        const float to = time_ + dt;
+        if (!s.hasEvents && to < s.length)
+            time_ = to;
+        else
+            Advance(dt);
+    }
     if (ended_) TakeTransition(true);
     ApplyPose();
 }

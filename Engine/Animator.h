@@ -89,6 +89,7 @@ private:
         bool constant = false;
         unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
         unsigned firstKey = 0, keyCount = 0, cursor = 1;
+        const AnimKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
         Quat fixedTurn[3];  // rotation: y, x and z turned once, for the axes that hold still
         Vec3 value;
         Quat rotation;
@@ -134,6 +135,7 @@ private:
     int current_ = 0;
     float time_ = 0;
     bool ended_ = false;  // a clip that does not loop has played to its end
+    bool pending_ = true;  // a parameter changed or a state was entered since transitions were checked
     // The state and clip time the tracks' values were last worked out for.
     int sampledState_ = -1;
     float sampledTime_ = 0;
