@@ -10,10 +10,20 @@
 namespace {
 constexpr size_t kRingSize = 200;
 
+// Each line has room for a usual message from the start: lines are first written far apart (the x2
+// offer's check every 40 s), so growing them one by one would allocate in frames for hours.
+constexpr size_t kLineRoom = 120;
+
+std::vector<LogLine> Ring() {
+    std::vector<LogLine> ring(kRingSize);
+    for (LogLine& line : ring) line.text.reserve(kLineRoom);
+    return ring;
+}
+
 // The ring's lines keep their buffers when they are overwritten, so a warm log allocates nothing.
 struct LogState {
     std::mutex mutex;
-    std::vector<LogLine> ring = std::vector<LogLine>(kRingSize);
+    std::vector<LogLine> ring = Ring();
     size_t first = 0;  // the oldest line
     size_t count = 0;
     LogLevel printLevel = LogLevel::Info;
