@@ -4,7 +4,7 @@
 #include <mutex>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/console.h>
+#include <emscripten.h>
 #endif
 
 namespace {
@@ -34,6 +34,16 @@ LogState& State() {
     return state;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page joins the line, so writing one builds no text on the heap. `level` is a LogLevel.
+EM_JS(void, busker_console_line, (int level, const char* prefix, const char* text, int size), {
+    var line = UTF8ToString(prefix) + ": " + UTF8ToString(text, size);
+    if (level == 2) console.error(line);
+    else if (level == 1) console.warn(line);
+    else console.log(line);
+});
+#endif
+
 const char* Prefix(LogLevel level) {
     switch (level) {
         case LogLevel::Info: return "info";
@@ -55,10 +65,7 @@ void Write(LogLevel level, std::string_view text) {
     slot.text.assign(text);
     if (level < s.printLevel) return;
 #ifdef __EMSCRIPTEN__
-    std::string line = std::string(Prefix(level)) + ": " + std::string(text);
-    if (level == LogLevel::Error) emscripten_console_error(line.c_str());
-    else if (level == LogLevel::Warning) emscripten_console_warn(line.c_str());
-    else emscripten_console_log(line.c_str());
+    busker_console_line(static_cast<int>(level), Prefix(level), text.data(), static_cast<int>(text.size()));
 #else
     std::fprintf(stderr, "%s: %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
 #endif
