@@ -42,13 +42,16 @@ constexpr double kMaxSeconds = 1e12;
 // The fields a pattern may hold; anything but a letter between them is literal text.
 enum class Field { Year4, Month, Month2, Day, Day2, Hour24, Hour24x2, Hour12, Hour12x2, Minute2, Second2, AmPm };
 
+// A literal's text points into the pattern, so walking one allocates nothing.
 struct Token {
     bool literal;
     Field field;
-    std::string text;
+    std::string_view text;
 };
 
-std::vector<Token> Tokenize(const std::string& pattern) {
+// Calls `visit` with each token of the pattern in turn.
+template <typename Visit>
+void ForEachToken(const std::string& pattern, Visit&& visit) {
     struct Letters {
         const char* letters;
         Field field;
@@ -59,15 +62,20 @@ std::vector<Token> Tokenize(const std::string& pattern) {
         {"d", Field::Day},       {"HH", Field::Hour24x2}, {"H", Field::Hour24},     {"hh", Field::Hour12x2},
         {"h", Field::Hour12},    {"mm", Field::Minute2},  {"ss", Field::Second2},   {"tt", Field::AmPm},
     };
-    std::vector<Token> tokens;
-    size_t i = 0;
+    const std::string_view all(pattern);
+    size_t literalStart = 0, i = 0;
+    auto endLiteral = [&] {
+        if (literalStart < i) visit(Token{true, Field::Year4, all.substr(literalStart, i - literalStart)});
+    };
     while (i < pattern.size()) {
         bool matched = false;
         for (const Letters& entry : kFields) {
             const std::string_view letters(entry.letters);
             if (pattern.compare(i, letters.size(), letters) == 0) {
-                tokens.push_back({false, entry.field, {}});
+                endLiteral();
+                visit(Token{false, entry.field, {}});
                 i += letters.size();
+                literalStart = i;
                 matched = true;
                 break;
             }
@@ -78,10 +86,9 @@ std::vector<Token> Tokenize(const std::string& pattern) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
             throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " +
                                         std::to_string(i));
-        if (tokens.empty() || !tokens.back().literal) tokens.push_back({true, Field::Year4, {}});
-        tokens.back().text += pattern[i++];
+        ++i;
     }
-    return tokens;
+    endLiteral();
 }
 
 void AppendNumber(std::string& out, int value, int width) {
@@ -163,16 +170,24 @@ const Culture& Culture::Get(std::string_view name) {
 const Culture& Culture::EnUS() { return All().front(); }
 
 std::string Culture::FormatG(const DateTime& t) const {
+    std::string out;
+    FormatG(t, out);
+    return out;
+}
+
+void Culture::FormatG(const DateTime& t, std::string& out) const {
     if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
         t.day > DaysInMonth(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
         t.second < 0 || t.second > 59)
         throw std::invalid_argument("Culture::FormatG: not a valid date and time");
+    // A pattern that would throw does so before `out` is touched.
+    ForEachToken(datePattern, [](const Token&) {});
     const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-    std::string out;
-    for (const Token& token : Tokenize(datePattern)) {
+    out.clear();
+    ForEachToken(datePattern, [&](const Token& token) {
         if (token.literal) {
             out += token.text;
-            continue;
+            return;
         }
         switch (token.field) {
             case Field::Year4: AppendNumber(out, t.year, 4); break;
@@ -188,8 +203,7 @@ std::string Culture::FormatG(const DateTime& t) const {
             case Field::Second2: AppendNumber(out, t.second, 2); break;
             case Field::AmPm: out += t.hour < 12 ? amDesignator : pmDesignator; break;
         }
-    }
-    return out;
+    });
 }
 
 std::optional<DateTime> Culture::ParseG(std::string_view text) const {
@@ -197,13 +211,14 @@ std::optional<DateTime> Culture::ParseG(std::string_view text) const {
     int hour12 = -1;
     std::optional<bool> pm;
     size_t pos = 0;
-    for (const Token& token : Tokenize(datePattern)) {
+    bool ok = true;
+    ForEachToken(datePattern, [&](const Token& token) {
+        if (!ok) return;
         if (token.literal) {
-            if (text.substr(pos, token.text.size()) != token.text) return std::nullopt;
-            pos += token.text.size();
-            continue;
+            ok = text.substr(pos, token.text.size()) == token.text;
+            if (ok) pos += token.text.size();
+            return;
         }
-        bool ok = true;
         switch (token.field) {
             case Field::Year4: ok = ReadNumber(text, pos, 4, t.year); break;
             case Field::Month: ok = ReadNumber(text, pos, 0, t.month); break;
@@ -231,9 +246,8 @@ std::optional<DateTime> Culture::ParseG(std::string_view text) const {
                 break;
             }
         }
-        if (!ok) return std::nullopt;
-    }
-    if (pos != text.size()) return std::nullopt;
+    });
+    if (!ok || pos != text.size()) return std::nullopt;
     if (hour12 != -1) {
         // A 12-hour clock needs its designator to name an hour.
         if (!pm || hour12 < 1 || hour12 > 12) return std::nullopt;

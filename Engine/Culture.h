@@ -35,6 +35,8 @@ public:
 
     // "G": the culture's general date-and-time text, to the second.
     std::string FormatG(const DateTime& t) const;
+    // The same text into `out`, whose capacity it keeps; `out` is untouched when this throws.
+    void FormatG(const DateTime& t, std::string& out) const;
     // Reads what FormatG writes; nullopt for anything else.
     std::optional<DateTime> ParseG(std::string_view text) const;
 };

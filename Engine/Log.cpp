@@ -4,16 +4,26 @@
 #include <mutex>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/console.h>
+#include <emscripten.h>
 #endif
 
 namespace {
 constexpr size_t kRingSize = 200;
 
+// Each line has room for a usual message from the start: lines are first written far apart (the x2
+// offer's check every 40 s), so growing them one by one would allocate in frames for hours.
+constexpr size_t kLineRoom = 120;
+
+std::vector<LogLine> Ring() {
+    std::vector<LogLine> ring(kRingSize);
+    for (LogLine& line : ring) line.text.reserve(kLineRoom);
+    return ring;
+}
+
 // The ring's lines keep their buffers when they are overwritten, so a warm log allocates nothing.
 struct LogState {
     std::mutex mutex;
-    std::vector<LogLine> ring = std::vector<LogLine>(kRingSize);
+    std::vector<LogLine> ring = Ring();
     size_t first = 0;  // the oldest line
     size_t count = 0;
     LogLevel printLevel = LogLevel::Info;
@@ -23,6 +33,16 @@ LogState& State() {
     static LogState state;
     return state;
 }
+
+#ifdef __EMSCRIPTEN__
+// The page joins the line, so writing one builds no text on the heap. `level` is a LogLevel.
+EM_JS(void, busker_console_line, (int level, const char* prefix, const char* text, int size), {
+    var line = UTF8ToString(prefix) + ": " + UTF8ToString(text, size);
+    if (level == 2) console.error(line);
+    else if (level == 1) console.warn(line);
+    else console.log(line);
+});
+#endif
 
 const char* Prefix(LogLevel level) {
     switch (level) {
@@ -45,10 +65,7 @@ void Write(LogLevel level, std::string_view text) {
     slot.text.assign(text);
     if (level < s.printLevel) return;
 #ifdef __EMSCRIPTEN__
-    std::string line = std::string(Prefix(level)) + ": " + std::string(text);
-    if (level == LogLevel::Error) emscripten_console_error(line.c_str());
-    else if (level == LogLevel::Warning) emscripten_console_warn(line.c_str());
-    else emscripten_console_log(line.c_str());
+    busker_console_line(static_cast<int>(level), Prefix(level), text.data(), static_cast<int>(text.size()));
 #else
     std::fprintf(stderr, "%s: %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
 #endif

@@ -1,5 +1,7 @@
 #include "Host/MemorySettingsStore.h"
 
+#include <iterator>
+
 bool MemorySettingsStore::HasKey(const std::string& key) { return values_.count(key) != 0; }
 
 std::optional<std::string> MemorySettingsStore::GetString(const std::string& key) {
@@ -22,7 +24,9 @@ std::vector<std::string> MemorySettingsStore::Keys() {
 }
 
 void MemorySettingsStore::Save() {
-    stored_ = values_;
+    // Entry by entry, so that a text written again reuses its copy's buffer.
+    for (auto it = stored_.begin(); it != stored_.end();) it = values_.count(it->first) ? std::next(it) : stored_.erase(it);
+    for (const auto& [key, value] : values_) stored_[key] = value;
     ++saveCount_;
 }
 

@@ -4,3 +4,5 @@
 #include <atomic>
 
 long long AllocationCount();
+// The calling thread's own allocations: the game's frame runs on one thread, the store writes on another.
+long long ThisThreadAllocationCount();

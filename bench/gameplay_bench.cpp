@@ -2,8 +2,10 @@
 // allocations it makes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "Engine/App.h"
 #include "Scripts/Gameplay/Character.h"
@@ -12,6 +14,7 @@
 #include "Scripts/Managers/Storage.h"
 #include "Targets/headless/HeadlessGame.h"
 #include "bench/AllocationCounter.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -31,10 +34,10 @@ GameSetup MainThreadOnly() {
 }
 
 // The last world, everything at its cap: most fans a batch, the fastest road, ten objects.
-std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load) {
+std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load, const std::string& dataDir = ":memory:") {
     AppOptions o;
     o.assetsDir = BUSKER_ASSETS_DIR;
-    o.dataDir = ":memory:";
+    o.dataDir = dataDir;
     o.seed = 11;
     o.headless = true;
     auto game = std::make_unique<HeadlessGame>(o, MainThreadOnly());
@@ -141,8 +144,35 @@ void BM_HeaviestHour(benchmark::State& state) {
     }
 }
 
+// Ten minutes of the heaviest play, every bonus and a tap a second, with the 3 s autosave into the
+// shipped SQLite store: the heap allocations of the main thread after a first minute in which the pools
+// and buffers grow. The store's writer thread allocates too; that is off the frame and not counted.
+void BM_TenMinutesMainThreadAllocations(benchmark::State& state) {
+    const Load load{true, true};
+    constexpr long long kMinute = 60 * 60;
+    for (auto _ : state) {
+        TempDir dir("busker-bench");
+        auto game = StartHeaviest(load, dir.path().string());
+        long long frame = 0;
+        for (; frame < kMinute; ++frame) Frame(*game, load, frame);
+        const long long before = ThisThreadAllocationCount(), beforeAll = AllocationCount();
+        long long framesWithAllocations = 0, last = before;
+        for (; frame < 11 * kMinute; ++frame) {
+            Frame(*game, load, frame);
+            const long long now = ThisThreadAllocationCount();
+            framesWithAllocations += now != last;
+            last = now;
+        }
+        state.counters["main_thread_allocs"] = static_cast<double>(ThisThreadAllocationCount() - before);
+        state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocations);
+        state.counters["all_threads_allocs"] = static_cast<double>(AllocationCount() - beforeAll);
+        state.counters["stored"] = game->store().WaitUntilStored(std::chrono::seconds(10));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TenMinutesMainThreadAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FreshFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeaviestHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, caps_and_fans_bonus, Load{false, false})->Unit(benchmark::kMicrosecond);

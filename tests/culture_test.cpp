@@ -211,6 +211,22 @@ TEST(Culture, HandMadeCultureUsesItsOwnPatternAndDesignators) {
     EXPECT_THROW(custom.FormatG(At(2024, 7, 4)), std::invalid_argument);
 }
 
+TEST(Culture, FormatGIntoAKeptTextWritesTheSameAndKeepsItOnAFault) {
+    std::string kept = "a longer text than any date, left from before";
+    for (const Culture& culture : Culture::All()) {
+        for (const DateTime& t : {At(2024, 1, 5, 13, 5, 9), At(1, 1, 1)}) {
+            culture.FormatG(t, kept);
+            EXPECT_EQ(kept, culture.FormatG(t)) << culture.name;
+        }
+    }
+    const std::string before = kept;
+    EXPECT_THROW(Culture::EnUS().FormatG(At(2023, 2, 29), kept), std::invalid_argument);
+    Culture custom;
+    custom.datePattern = "yyyy-MM-dd HH:mm:ss zzz";
+    EXPECT_THROW(custom.FormatG(At(2024, 7, 4), kept), std::invalid_argument);
+    EXPECT_EQ(kept, before);
+}
+
 // --- The system clock -------------------------------------------------------------------------
 
 TEST(SystemClock, OffsetMovesTheClockForwardOnly) {

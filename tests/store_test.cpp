@@ -4,8 +4,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <sqlite3.h>
 
 #include "Host/MemorySettingsStore.h"
 #include "Host/Native/SqliteSettingsStore.h"
@@ -115,6 +119,68 @@ TEST(SqliteStore, NewestValueWinsOverPendingWrites) {
     EXPECT_EQ(again.GetString("gamedata"), "{\"n\":2000}");
     // 2000 % 7 != 0 and 1995 was the last set (1995 % 11 != 0, 1980 was the last delete before it).
     EXPECT_EQ(again.GetString("other"), "1995");
+}
+
+// What settings.db holds, read as another program would.
+std::map<std::string, std::string> OnDisk(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                auto text = [&](int column) {
+                    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+                };
+                rows[text(0)] = text(1);
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST(SqliteStore, EachWriteStoresExactlyItsTexts) {
+    // Saves hand their texts over in buffers kept from earlier saves: a text shorter than the one
+    // before, an empty one, a key deleted and set again, a change overwritten before the writer took
+    // it, must each land as they are.
+    TempDir dir("busker-store");
+    SqliteSettingsStore s(dir.path().string());
+    struct Step {
+        const char* key;
+        std::optional<std::string> value;  // nullopt deletes
+        bool wait;                          // for the writer before the next step
+    };
+    const Step steps[] = {
+        {"gamedata", std::string(3000, 'a'), true},
+        {"gamedata", "short", true},
+        {"gamedata", "", true},
+        {"gamedata.stamp", "1766531234", false},
+        {"gamedata", std::string(5000, 'b'), true},
+        {"gamedata", std::nullopt, true},
+        {"gamedata", "back", false},
+        {"other", std::string(40, 'o'), true},
+        {"gamedata.stamp", std::nullopt, false},
+        {"gamedata", std::string(4000, 'c'), false},
+        {"gamedata", "overwritten while waiting", true},
+        {"gamedata.stamp", "1766539999", true},
+    };
+    std::map<std::string, std::string> expected;
+    for (const Step& step : steps) {
+        if (step.value) {
+            s.SetString(step.key, *step.value);
+            expected[step.key] = *step.value;
+        } else {
+            s.DeleteKey(step.key);
+            expected.erase(step.key);
+        }
+        s.Save();
+        if (!step.wait) continue;
+        ASSERT_TRUE(s.WaitUntilStored(5s));
+        EXPECT_EQ(OnDisk(s.FilePath()), expected) << "after " << step.key;
+    }
 }
 
 TEST(SqliteStore, DestructorDrainsWhatWasHandedOver) {

@@ -11,7 +11,7 @@ busker_deps
 
 # Each target: its sources beside tests/fuzz/NAME_fuzz.cpp.
 declare -A SOURCES=(
-  [save]="Scripts/Data/SaveData.cpp"
+  [save]="Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
 )
 
 out=build/fuzz

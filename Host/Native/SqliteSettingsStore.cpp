@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <climits>
@@ -74,6 +75,8 @@ void SqliteSettingsStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { 
 SqliteSettingsStore::SqliteSettingsStore(std::string directory) : directory_(std::move(directory)) {
     if (directory_.empty()) throw std::invalid_argument("SqliteSettingsStore: empty data directory");
     path_ = (fs::path(directory_) / kFileName).string();
+    spare_.reserve(kSpareNodes);
+    returned_.reserve(kSpareNodes);
     Load();
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -100,13 +103,17 @@ std::optional<std::string> SqliteSettingsStore::GetString(const std::string& key
     return it->second;
 }
 
+void SqliteSettingsStore::MarkDirty(const std::string& key) {
+    if (std::find(dirty_.begin(), dirty_.end(), key) == dirty_.end()) dirty_.push_back(key);
+}
+
 void SqliteSettingsStore::SetString(const std::string& key, const std::string& value) {
     values_[key] = value;
-    dirty_.insert(key);
+    MarkDirty(key);
 }
 
 void SqliteSettingsStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key) != 0) dirty_.insert(key);
+    if (values_.erase(key) != 0) MarkDirty(key);
 }
 
 std::vector<std::string> SqliteSettingsStore::Keys() {
@@ -116,29 +123,72 @@ std::vector<std::string> SqliteSettingsStore::Keys() {
     return keys;
 }
 
+namespace {
+// Room to grow, so that the next save, a few characters longer, fits the same buffer.
+void CopyWithRoom(const std::string& from, std::string& to) {
+    if (to.capacity() < from.size()) to.reserve(from.size() + from.size() / 4 + 16);
+    to = from;
+}
+
+void SetChange(std::optional<std::string>& change, const std::string* value) {
+    if (!value) change.reset();
+    else CopyWithRoom(*value, change ? *change : change.emplace());
+}
+}  // namespace
+
 void SqliteSettingsStore::Save() {
     if (!writable_) {
         // The game plays on from memory; nothing reaches the file it must not touch.
         dirty_.clear();
         return;
     }
-    // Copy the changes out before taking the lock, so the writer is never held up by the copies.
-    Changes changes;
-    for (const std::string& key : dirty_) {
-        auto it = values_.find(key);
-        changes.emplace(key, it == values_.end() ? std::nullopt : std::optional<std::string>(it->second));
-    }
-    dirty_.clear();
+    bool handedOver = false;
     {
         std::lock_guard lock(mutex_);
-        // merge() moves over only the keys `changes` lacks: where both have a key, the newer value wins.
-        changes.merge(pending_);
-        pending_.swap(changes);
-        if (pending_.empty()) return;
-        handedOver_ = true;
+        for (Changes::node_type& node : returned_) KeepSpare(std::move(node));
+        returned_.clear();
+        // A change the writer has not taken yet is overwritten where it is: the newer value wins, and
+        // no more nodes are out than the writer's batch and one save's. The copies are a few hundred
+        // bytes, far shorter than the writer's wait on the disk.
+        for (const std::string& key : dirty_) {
+            auto stored = values_.find(key);
+            const std::string* value = stored == values_.end() ? nullptr : &stored->second;
+            auto waiting = pending_.find(key);
+            if (waiting != pending_.end()) SetChange(waiting->second, value);
+            else pending_.insert(Reused(key, value));
+        }
+        handedOver = !pending_.empty();
+        if (handedOver) handedOver_ = true;
     }
-    wake_.notify_one();
-    // `changes` now holds the superseded values and is freed here, outside the lock.
+    dirty_.clear();
+    if (handedOver) wake_.notify_one();
+}
+
+void SqliteSettingsStore::KeepSpare(Changes::node_type node) {
+    // The oldest goes first: it most likely belongs to a key that is no longer written.
+    if (spare_.size() == kSpareNodes) spare_.erase(spare_.begin());
+    spare_.push_back(std::move(node));
+}
+
+SqliteSettingsStore::Changes::node_type SqliteSettingsStore::Reused(const std::string& key, const std::string* value) {
+    // The node that held this key last time has buffers of the right size.
+    auto it = std::find_if(spare_.begin(), spare_.end(), [&](const Changes::node_type& n) { return n.key() == key; });
+    if (it != spare_.end()) {
+        Changes::node_type node = std::move(*it);
+        spare_.erase(it);
+        SetChange(node.mapped(), value);
+        return node;
+    }
+    // Two for a new key: while the writer holds one, the next save fills the other.
+    Changes made;
+    made.emplace(key, std::nullopt);
+    Changes::node_type twin = made.extract(made.begin());
+    SetChange(twin.mapped(), value);
+    KeepSpare(std::move(twin));
+    made.emplace(key, std::nullopt);
+    Changes::node_type node = made.extract(made.begin());
+    SetChange(node.mapped(), value);
+    return node;
 }
 
 bool SqliteSettingsStore::StoredLocked() const { return !writing_ && !handedOver_ && pending_.empty(); }
@@ -191,6 +241,8 @@ void SqliteSettingsStore::WriterLoop() {
         // What failed goes back, under any newer value handed over meanwhile.
         if (!writable_) failed.clear();
         pending_.merge(failed);
+        // The batch's nodes go back to the main thread for its next save.
+        while (!batch.empty() && returned_.size() < kSpareNodes) returned_.push_back(batch.extract(batch.begin()));
         writing_ = false;
         lastFailed_ = !ok;
         idle_.notify_all();

@@ -13,9 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -78,6 +78,12 @@ private:
     bool WriteAll(const Changes& batch, std::string& error);  // in one transaction
     bool WriteOne(const std::string& key, const std::optional<std::string>& value, std::string& error);
     void WriterLoop();
+    void MarkDirty(const std::string& key);
+    // A node for the hand-over holding `value` (nullptr: the key is deleted), a spare one when there is.
+    Changes::node_type Reused(const std::string& key, const std::string* value);
+    void KeepSpare(Changes::node_type node);
+    // Twice the keys an autosave changes, and then some; a larger batch's extra nodes are freed.
+    static constexpr size_t kSpareNodes = 8;
     bool StoredLocked() const;
 
     std::string directory_;
@@ -85,7 +91,10 @@ private:
 
     // Main thread only.
     std::map<std::string, std::string> values_;
-    std::set<std::string> dirty_;
+    std::vector<std::string> dirty_;  // a handful of keys, each once
+    // Nodes of batches the writer is done with: a save fills them again, buffers and all, so that
+    // handing over what changed allocates nothing once a few saves went through.
+    std::vector<Changes::node_type> spare_;
 
     // The constructor's until the writer starts, then the writer's alone.
     Db db_;
@@ -104,6 +113,7 @@ private:
     std::condition_variable wake_;  // the writer waits here for work
     std::condition_variable idle_;  // WaitUntilStored waits here for the writer
     Changes pending_;
+    std::vector<Changes::node_type> returned_;  // the writer's finished nodes, for spare_
     bool handedOver_ = false;  // pending_ holds changes the writer has not tried yet
     bool writing_ = false;
     bool lastFailed_ = false;

@@ -44,7 +44,8 @@ EM_JS(char*, busker_ls_get, (const char* key, int* size), {
 
 // Bytes to UTF-16, the inverse of busker_ls_get: the three bytes of a surrogate become that code unit
 // again. Bytes that are not UTF-8 at all become U+FFFD. 1: stored, 0: refused.
-EM_JS(int, busker_ls_set, (const char* key, const char* value, int size), {
+// The key comes as the prefix and the game's name apart, so that writing one joins no text on the heap.
+EM_JS(int, busker_ls_set, (const char* prefix, const char* key, const char* value, int size), {
     var units = [];
     var text = "";
     for (var i = value; i < value + size;) {
@@ -73,16 +74,16 @@ EM_JS(int, busker_ls_set, (const char* key, const char* value, int size), {
     }
     text += String.fromCharCode.apply(null, units);
     try {
-        window.localStorage.setItem(UTF8ToString(key), text);
+        window.localStorage.setItem(UTF8ToString(prefix) + UTF8ToString(key), text);
         return 1;
     } catch (e) {
         return 0;
     }
 });
 
-EM_JS(int, busker_ls_remove, (const char* key), {
+EM_JS(int, busker_ls_remove, (const char* prefix, const char* key), {
     try {
-        window.localStorage.removeItem(UTF8ToString(key));
+        window.localStorage.removeItem(UTF8ToString(prefix) + UTF8ToString(key));
         return 1;
     } catch (e) {
         return 0;
@@ -168,12 +169,12 @@ void LocalStorageSettingsStore::WriteWorked(bool worked, const std::string& key)
 
 void LocalStorageSettingsStore::SetString(const std::string& key, const std::string& value) {
     if (Health() == StoreHealth::InUse || blocked_) return;
-    WriteWorked(busker_ls_set(Prefixed(key).c_str(), value.data(), static_cast<int>(value.size())) != 0, key);
+    WriteWorked(busker_ls_set(kPrefix, key.c_str(), value.data(), static_cast<int>(value.size())) != 0, key);
 }
 
 void LocalStorageSettingsStore::DeleteKey(const std::string& key) {
     if (Health() == StoreHealth::InUse || blocked_) return;
-    WriteWorked(busker_ls_remove(Prefixed(key).c_str()) != 0, key);
+    WriteWorked(busker_ls_remove(kPrefix, key.c_str()) != 0, key);
 }
 
 std::vector<std::string> LocalStorageSettingsStore::Keys() {

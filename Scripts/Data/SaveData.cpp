@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Data/SaveWriter.h"
 #include "Scripts/Data/StaticData.h"
 
 namespace {
@@ -168,28 +169,7 @@ SaveData SaveData::CreateEmpty() {
     return save;
 }
 
-std::string SaveData::ToJson() const {
-    Json worlds = Json::array();
-    for (const WorldData& w : Worlds) {
-        worlds.push_back({{"Money", w.Money},
-                          {"Upgrades",
-                           {{"LevelCountObjects", w.Upgrades.LevelCountObjects},
-                            {"LevelSpeed", w.Upgrades.LevelSpeed},
-                            {"LevelFans", w.Upgrades.LevelFans}}}});
-    }
-    Json j = Json::object();
-    j["Player"] = {{"HideTutor1", Player.HideTutor1}, {"HideTutor2", Player.HideTutor2}, {"HideTutor3", Player.HideTutor3}};
-    j["CurrentWorld"] = CurrentWorld;
-    j["Worlds"] = std::move(worlds);
-    // The float widened to a double is written exactly, so it reads back as the same float.
-    j["Settings"] = {{"Vibro", Settings.Vibro}, {"Music", static_cast<double>(Settings.Music)}};
-    j["LastTimePlay"] = LastTimePlay;
-    j["Experience"] = Experience;
-    j["PlayerLevel"] = PlayerLevel;
-    j["Version"] = Version;
-    // A text that is not UTF-8 must not stop the save from being written.
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string SaveData::ToJson() const { return SaveWriter().Write(*this); }
 
 std::optional<SaveData> SaveData::FromJson(std::string_view text, std::string* error) {
     try {

@@ -1,5 +1,6 @@
 #include "Scripts/Managers/Storage.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "Engine/App.h"
@@ -37,11 +38,14 @@ void Storage::Save_Internal(::SaveData& saveData) {
         Log::Info("There is room again: the unreadable save is kept aside and the game saves");
     }
     DateTime now = app().clock().Now();
-    saveData.LastTimePlay = app().culture().FormatG(now);
+    app().culture().FormatG(now, saveData.LastTimePlay);
     SettingsStore& store = app().store();
-    store.SetString(kKey, saveData.ToJson());
+    store.SetString(_key, _writer.Write(saveData));
     // Whole seconds, as the culture's text has them.
-    store.SetString(kStampKey, std::to_string(static_cast<long long>(std::floor(now.ToSeconds()))));
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::floor(now.ToSeconds())));
+    _stamp.assign(digits, written.ptr);
+    store.SetString(_stampKey, _stamp);
     store.Save();
 }
 

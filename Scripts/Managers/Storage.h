@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Scripts/Data/SaveData.h"
+#include "Scripts/Data/SaveWriter.h"
 #include "Scripts/Managers/Singlton.h"
 
 class Storage : public Singleton<Storage> {
@@ -58,6 +59,10 @@ private:
     // Keeps the unreadable save aside; false while the store cannot take it.
     bool KeepUnreadAside();
 
+    // The autosave's texts keep their buffers from one save to the next, so it allocates nothing.
+    SaveWriter _writer;
+    const std::string _key = kKey, _stampKey = kStampKey;
+    std::string _stamp;
     bool _savesBlocked = false;
     bool _keptBeforeClamp = false;
     // An unreadable save the store could not take aside yet (storage full): until it is kept, nothing
