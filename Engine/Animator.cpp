@@ -1,5 +1,6 @@
 #include "Engine/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -10,17 +11,14 @@ namespace {
 // A looping clip fires its events once per pass; past this many passes in one frame the rest is skipped.
 constexpr int kMaxPassesPerFrame = 8;
 
-Vec3 Sample(const std::vector<AnimKey>& keys, float t) {
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
-    size_t i = 1;
-    while (keys[i].time < t) ++i;
-    const AnimKey& a = keys[i - 1];
-    const AnimKey& b = keys[i];
-    const float span = b.time - a.time;
-    const float f = span > 0 ? (t - a.time) / span : 1.f;
-    return a.value + (b.value - a.value) * f;
-}
+// The unit axes Quat::Euler turns about, in the order it multiplies them: y, x, z.
+constexpr Vec3 kTurnAxes[3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+
+float Angle(Vec3 degrees, int axis) { return axis == 0 ? degrees.y : axis == 1 ? degrees.x : degrees.z; }
+
+// An angle that comes out of interpolating between equal keys bit for bit unchanged: v + (v - v) * f is
+// v for every finite v except -0, which turns into +0.
+bool KeepsThroughInterpolation(float v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); }
 }  // namespace
 
 // The copy gets the controller and its parameter values; its nodes are looked up below its own object.
@@ -33,19 +31,20 @@ Animator::Animator(const Animator& other)
 // Makes room for everything Bind fills in, so a pooled copy that first wakes during play allocates
 // nothing then.
 void Animator::Prepare() {
-    size_t tracks = 0, transitions = 0;
+    size_t tracks = 0, keys = 0, transitions = 0;
     for (const AnimState& s : states) {
         tracks += s.clip.tracks.size();
+        for (const AnimTrack& t : s.clip.tracks) keys += t.keys.size();
         transitions += s.transitions.size();
         for (const AnimTransition& t : s.transitions) {
             if (!t.trigger.empty()) FindParam(t.trigger, true);
             if (!t.boolName.empty()) FindParam(t.boolName, false);
         }
     }
+    boundStates_.reserve(states.size());
     tracks_.reserve(tracks);
-    trackBase_.reserve(states.size());
+    keys_.reserve(keys);
     transitions_.reserve(transitions);
-    transitionBase_.reserve(states.size());
 }
 
 Animator::Param& Animator::FindParam(std::string_view name, bool isTrigger) {
@@ -70,14 +69,19 @@ void Animator::SetTrigger(std::string_view name) {
     Param& p = FindParam(name, true);
     p.value = true;
     ++p.count;
+    pending_ = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
     Param& p = FindParam(name, true);
     p.value = false;
+    pending_ = true;
 }
 
-void Animator::SetBool(std::string_view name, bool value) { FindParam(name, false).value = value; }
+void Animator::SetBool(std::string_view name, bool value) {
+    FindParam(name, false).value = value;
+    pending_ = true;
+}
 
 bool Animator::GetBool(std::string_view name) const {
     const Param* p = FindParam(name);
@@ -95,17 +99,26 @@ const std::string& Animator::CurrentState() const {
                                                                        : none;
 }
 
-// Resolves every track's node and checks the controller once, so a broken one is reported by name.
+// Resolves every track's node and checks the controller once, so a broken one is reported by name (and
+// then stays still).
 void Animator::Bind() {
     bound_ = true;
+    clock_ = &app().time();
+    boundStates_.clear();
     tracks_.clear();
-    trackBase_.clear();
+    keys_.clear();
     transitions_.clear();
-    transitionBase_.clear();
     GameObject& self = gameObject();
     for (const AnimState& s : states) {
-        trackBase_.push_back(tracks_.size());
-        transitionBase_.push_back(transitions_.size());
+        BoundState state;
+        state.firstTrack = static_cast<unsigned>(tracks_.size());
+        state.trackCount = static_cast<unsigned>(s.clip.tracks.size());
+        state.firstTransition = static_cast<unsigned>(transitions_.size());
+        state.transitionCount = static_cast<unsigned>(s.transitions.size());
+        state.length = s.clip.length;
+        state.loop = s.clip.loop;
+        state.hasEvents = !s.clip.events.empty();
+        boundStates_.push_back(state);
         for (const AnimTrack& track : s.clip.tracks) {
             GameObject* node = track.path.empty() ? &self : self.Find(track.path);
             if (!node)
@@ -113,17 +126,11 @@ void Animator::Bind() {
                                        track.path + ", which is not below it");
             if (track.keys.empty())
                 throw std::logic_error("Animator on " + self.name() + ": a track of state " + s.name + " has no keys");
-            for (size_t k = 1; k < track.keys.size(); ++k)
-                if (track.keys[k].time < track.keys[k - 1].time)
+            for (size_t k = 0; k < track.keys.size(); ++k)
+                if (std::isnan(track.keys[k].time) || (k > 0 && track.keys[k].time < track.keys[k - 1].time))
                     throw std::logic_error("Animator on " + self.name() + ": keys of state " + s.name +
                                            " are out of order");
-            BoundTrack bound;
-            bound.node = node;
-            bound.constant = true;
-            for (const AnimKey& k : track.keys) bound.constant = bound.constant && k.value == track.keys[0].value;
-            bound.value = track.keys[0].value;
-            bound.rotation = Quat::Euler(bound.value);
-            tracks_.push_back(bound);
+            BindTrack(track, *node);
         }
         for (const AnimTransition& t : s.transitions) {
             BoundTransition bound;
@@ -137,44 +144,70 @@ void Animator::Bind() {
             bound.to = found;
             if (!t.trigger.empty()) bound.trigger = ParamIndex(t.trigger, true);
             if (!t.boolName.empty()) bound.boolParam = ParamIndex(t.boolName, false);
+            bound.boolValue = t.boolValue;
+            bound.atEnd = t.atEnd;
             transitions_.push_back(bound);
         }
     }
+    for (BoundTrack& t : tracks_) t.keys = keys_.data() + t.firstKey;
+    ready_ = true;
+}
+
+// A track that never changes is worked out here once. A turning one keeps the quaternions of the axes
+// whose angle holds still; the product is taken in Quat::Euler's order, so the result is the same.
+void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
+    BoundTrack bound;
+    bound.node = &node;
+    bound.property = track.property;
+    bound.firstKey = static_cast<unsigned>(keys_.size());
+    bound.keyCount = static_cast<unsigned>(track.keys.size());
+    keys_.insert(keys_.end(), track.keys.begin(), track.keys.end());
+    const Vec3 first = track.keys[0].value;
+    bound.constant = true;
+    for (const AnimKey& k : track.keys) bound.constant = bound.constant && k.value == first;
+    bound.value = first;
+    bound.rotation = Quat::Euler(first);
+    if (track.property == AnimTrack::Property::EulerAngles && !bound.constant) {
+        for (int axis = 0; axis < 3; ++axis) {
+            bool holds = KeepsThroughInterpolation(Angle(first, axis));
+            for (const AnimKey& k : track.keys) holds = holds && Angle(k.value, axis) == Angle(first, axis);
+            if (holds)
+                bound.fixedTurn[axis] = Quat::AxisAngle(kTurnAxes[axis], Angle(first, axis));
+            else
+                bound.turning |= static_cast<unsigned char>(1u << axis);
+        }
+    }
+    tracks_.push_back(bound);
 }
 
 void Animator::Enter(int state) {
     current_ = state;
     time_ = 0;
     ended_ = false;
+    sampledState_ = -1;
+    pending_ = true;
 }
 
-bool Animator::Allows(const AnimTransition& t, const BoundTransition& b, bool clipEnded) {
-    if (!t.atEnd && b.trigger < 0 && b.boolParam < 0) return false;
-    if (t.atEnd && !clipEnded) return false;
-    Param* trigger = nullptr;
-    if (b.trigger >= 0) {
-        trigger = &params_[static_cast<size_t>(b.trigger)];
-        if (!trigger->value) return false;
-    }
-    if (b.boolParam >= 0 && params_[static_cast<size_t>(b.boolParam)].value != t.boolValue) return false;
-    if (trigger) trigger->value = false;  // a trigger is used up by the transition that takes it
-    return true;
-}
-
-void Animator::TakeTransition(bool clipEnded) {
-    const size_t state = static_cast<size_t>(current_);
-    const AnimState& s = states[state];
-    const size_t base = transitionBase_[state];
-    for (size_t i = 0; i < s.transitions.size(); ++i) {
-        const BoundTransition& b = transitions_[base + i];
-        if (!Allows(s.transitions[i], b, clipEnded)) continue;
-        Enter(b.to);
+// Only the end of a clip, a new state or a parameter can open a transition; while none of them changed,
+// the answer is still no.
+inline void Animator::TakeTransition(bool clipEnded) {
+    if (!clipEnded && !pending_) return;
+    pending_ = false;
+    const BoundState& s = boundStates_[static_cast<size_t>(current_)];
+    const BoundTransition* b = transitions_.data() + s.firstTransition;
+    for (const BoundTransition* end = b + s.transitionCount; b != end; ++b) {
+        if (b->atEnd ? !clipEnded : b->trigger < 0 && b->boolParam < 0) continue;
+        Param* trigger = b->trigger >= 0 ? &params_[static_cast<size_t>(b->trigger)] : nullptr;
+        if (trigger && !trigger->value) continue;
+        if (b->boolParam >= 0 && params_[static_cast<size_t>(b->boolParam)].value != b->boolValue) continue;
+        if (trigger) trigger->value = false;  // a trigger is used up by the transition that takes it
+        Enter(b->to);
         return;
     }
 }
 
-void Animator::FireEvents(const AnimClip& clip, float from, float to, bool includeEnd) {
-    for (const AnimEvent& e : clip.events) {
+void Animator::FireEvents(int state, float from, float to, bool includeEnd) {
+    for (const AnimEvent& e : states[static_cast<size_t>(state)].clip.events) {
         if (e.time < from || e.time > to || (e.time == to && !includeEnd)) continue;
         bool called = false;
         for (const auto& c : gameObject().components())
@@ -183,9 +216,108 @@ void Animator::FireEvents(const AnimClip& clip, float from, float to, bool inclu
     }
 }
 
+// An event may do anything, even restart this animator; the pass in hand goes on with its own clip.
+inline void Animator::Advance(float dt) {
+    const int state = current_;
+    const BoundState& s = boundStates_[static_cast<size_t>(state)];
+    float from = time_, to = time_ + dt;
+    if (s.length <= 0) {
+        if (s.hasEvents) FireEvents(state, 0, 0, true);
+        time_ = 0;
+        ended_ = !s.loop;
+    } else if (s.loop) {
+        if (to >= s.length) {
+            if (!s.hasEvents) {
+                // The same passes as below, without their events.
+                for (int passes = 0; to >= s.length && passes < kMaxPassesPerFrame; ++passes) to -= s.length;
+            } else {
+                for (int passes = 0; to >= s.length && passes < kMaxPassesPerFrame; ++passes) {
+                    FireEvents(state, from, s.length, false);
+                    to -= s.length;
+                    from = 0;
+                }
+            }
+            if (to >= s.length) to = std::fmod(to, s.length);
+        }
+        if (s.hasEvents) FireEvents(state, from, to, false);
+        time_ = to;
+    } else if (to >= s.length) {
+        if (s.hasEvents) FireEvents(state, from, s.length, true);
+        time_ = s.length;
+        ended_ = true;
+    } else {
+        if (s.hasEvents) FireEvents(state, from, to, false);
+        time_ = to;
+    }
+}
+
+// Quat::Euler(v), with the turns of the axes that hold still taken from the track. Such an axis is used
+// only when the sample gave exactly its angle (no -0 is held, so equal means the same bits).
+void Animator::Turn(BoundTrack& track, Vec3 held) {
+    const Vec3 v = track.value;
+    Quat turn[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        const float angle = Angle(v, axis);
+        turn[axis] = !(track.turning & (1u << axis)) && angle == Angle(held, axis)
+                         ? track.fixedTurn[axis]
+                         : Quat::AxisAngle(kTurnAxes[axis], angle);
+    }
+    track.rotation = turn[0] * turn[1] * turn[2];
+}
+
+// The value of a moving track at the clip's time, searching its keys from where the last sample was.
+inline void Animator::Sample(BoundTrack& track, float t) {
+    const AnimKey* keys = track.keys;
+    const AnimKey* back = keys + (track.keyCount - 1);
+    if (t <= keys->time) {
+        track.value = keys->value;
+    } else if (t >= back->time) {
+        track.value = back->value;
+    } else {
+        // The first key at or after t, as a search from the front finds it: mostly the one of the last
+        // sample. A track of one key never gets here, so the cursor is at least 1.
+        unsigned i = track.cursor;
+        if (!(keys[i - 1].time < t && t <= keys[i].time)) {
+            if (!(t == t)) i = 1;
+            while (i > 1 && keys[i - 1].time >= t) --i;
+            while (keys[i].time < t) ++i;
+            track.cursor = i;
+        }
+        const AnimKey& a = keys[i - 1];
+        const AnimKey& b = keys[i];
+        const float span = b.time - a.time;
+        const float f = span > 0 ? (t - a.time) / span : 1.f;
+        track.value = a.value + (b.value - a.value) * f;
+    }
+    if (track.property == AnimTrack::Property::EulerAngles) Turn(track, keys->value);
+}
+
+// Values are worked out again only when the state or its time moved; they are written every time, so a
+// node something else moved meanwhile is put back.
+inline void Animator::ApplyPose() {
+    const BoundState& s = boundStates_[static_cast<size_t>(current_)];
+    const float t = time_;
+    const bool resample = sampledState_ != current_ || !(sampledTime_ == t);
+    sampledState_ = current_;
+    sampledTime_ = t;
+    BoundTrack* track = tracks_.data() + s.firstTrack;
+    for (BoundTrack* end = track + s.trackCount; track != end; ++track) {
+        GameObject* node = track->node.get();
+        if (!node) continue;
+        if (resample && !track->constant) Sample(*track, t);
+        switch (track->property) {
+            case AnimTrack::Property::Position: node->SetLocalPosition(track->value); break;
+            case AnimTrack::Property::EulerAngles: node->SetLocalRotation(track->rotation); break;
+            case AnimTrack::Property::Scale: node->SetLocalScale(track->value); break;
+        }
+    }
+}
+
 void Animator::OnEnable() {
-    if (states.empty()) return;
-    if (!bound_) Bind();
+    if (!ready_) {
+        if (bound_ || states.empty()) return;
+        Bind();
+    }
     // A pooled instance starts afresh: no stale trigger from its previous life.
     for (Param& p : params_)
         if (p.isTrigger) p.value = false;
@@ -194,58 +326,21 @@ void Animator::OnEnable() {
 }
 
 void Animator::Update() {
-    if (states.empty()) return;
-    if (!bound_) Bind();
-
+    if (!ready_) {
+        if (bound_ || states.empty()) return;
+        Bind();
+    }
     TakeTransition(ended_);
-
-    const AnimClip& clip = states[static_cast<size_t>(current_)].clip;
-    const float dt = app().time().deltaTime * speed;
+    const float dt = clock_->deltaTime * speed;
     if (dt > 0 && !ended_) {
-        float from = time_, to = time_ + dt;
-        if (clip.length <= 0) {
-            FireEvents(clip, 0, 0, true);
-            time_ = 0;
-            ended_ = !clip.loop;
-        } else if (clip.loop) {
-            int passes = 0;
-            while (to >= clip.length && passes < kMaxPassesPerFrame) {
-                FireEvents(clip, from, clip.length, false);
-                to -= clip.length;
-                from = 0;
-                ++passes;
-            }
-            if (to >= clip.length) to = std::fmod(to, clip.length);
-            FireEvents(clip, from, to, false);
+        // Mostly a step inside the clip with no event to fire.
+        const BoundState& s = boundStates_[static_cast<size_t>(current_)];
+        const float to = time_ + dt;
+        if (!s.hasEvents && to < s.length)
             time_ = to;
-        } else if (to >= clip.length) {
-            FireEvents(clip, from, clip.length, true);
-            time_ = clip.length;
-            ended_ = true;
-        } else {
-            FireEvents(clip, from, to, false);
-            time_ = to;
-        }
+        else
+            Advance(dt);
     }
     if (ended_) TakeTransition(true);
     ApplyPose();
-}
-
-void Animator::ApplyPose() {
-    const AnimState& s = states[static_cast<size_t>(current_)];
-    const size_t base = trackBase_[static_cast<size_t>(current_)];
-    for (size_t j = 0; j < s.clip.tracks.size(); ++j) {
-        const BoundTrack& bound = tracks_[base + j];
-        GameObject* node = bound.node.get();
-        if (!node) continue;
-        const AnimTrack& track = s.clip.tracks[j];
-        const Vec3 v = bound.constant ? bound.value : Sample(track.keys, time_);
-        switch (track.property) {
-            case AnimTrack::Property::Position: node->SetLocalPosition(v); break;
-            case AnimTrack::Property::EulerAngles:
-                node->SetLocalRotation(bound.constant ? bound.rotation : Quat::Euler(v));
-                break;
-            case AnimTrack::Property::Scale: node->SetLocalScale(v); break;
-        }
-    }
 }

@@ -7,6 +7,8 @@
 
 #include "Engine/Scene.h"
 
+struct Time;
+
 struct AnimKey {
     float time = 0;
     Vec3 value;
@@ -49,7 +51,7 @@ struct AnimState {
 
 class Animator : public Component {
 public:
-    std::vector<AnimState> states;  // the first is the entry state
+    std::vector<AnimState> states;  // the first is the entry state; fixed once the animator has run
     float speed = 1;
 
     Animator() = default;
@@ -79,10 +81,16 @@ private:
         int count = 0;
     };
 
-    // A track as bound: its node, and its value worked out once when it never changes.
+    // A track as bound: its node, its keys (a range of keys_), the key its last sample fell before,
+    // and the value it last gave, which is also the whole of a track that never changes.
     struct BoundTrack {
         Ref<GameObject> node;
+        AnimTrack::Property property = AnimTrack::Property::Position;
         bool constant = false;
+        unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
+        unsigned firstKey = 0, keyCount = 0, cursor = 1;
+        const AnimKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
+        Quat fixedTurn[3];  // rotation: y, x and z turned once, for the axes that hold still
         Vec3 value;
         Quat rotation;
     };
@@ -91,6 +99,14 @@ private:
         int to = 0;
         int trigger = -1;
         int boolParam = -1;
+        bool boolValue = true;
+        bool atEnd = false;
+    };
+    struct BoundState {
+        unsigned firstTrack = 0, trackCount = 0, firstTransition = 0, transitionCount = 0;
+        float length = 1;
+        bool loop = false;
+        bool hasEvents = false;
     };
 
     Param& FindParam(std::string_view name, bool isTrigger);
@@ -98,21 +114,29 @@ private:
     const Param* FindParam(std::string_view name) const;
     void Prepare();
     void Bind();
+    void BindTrack(const AnimTrack& track, GameObject& node);
     void Enter(int state);
-    bool Allows(const AnimTransition& t, const BoundTransition& b, bool clipEnded);
     void TakeTransition(bool clipEnded);
-    void FireEvents(const AnimClip& clip, float from, float to, bool includeEnd);
+    void Advance(float dt);
+    void FireEvents(int state, float from, float to, bool includeEnd);
+    void Sample(BoundTrack& track, float t);
+    void Turn(BoundTrack& track, Vec3 held);
     void ApplyPose();
 
     std::vector<Param> params_;
-    // Tracks and transitions of every state, flattened: the first track of state s is at
-    // trackBase_[s], its first transition at transitionBase_[s].
+    // The states' tracks, keys and transitions, flattened.
+    std::vector<BoundState> boundStates_;
     std::vector<BoundTrack> tracks_;
-    std::vector<size_t> trackBase_;
+    std::vector<AnimKey> keys_;
     std::vector<BoundTransition> transitions_;
-    std::vector<size_t> transitionBase_;
-    bool bound_ = false;
+    const Time* clock_ = nullptr;
+    bool bound_ = false;  // Bind ran
+    bool ready_ = false;  // and found the controller sound
     int current_ = 0;
     float time_ = 0;
     bool ended_ = false;  // a clip that does not loop has played to its end
+    bool pending_ = true;  // a parameter changed or a state was entered since transitions were checked
+    // The state and clip time the tracks' values were last worked out for.
+    int sampledState_ = -1;
+    float sampledTime_ = 0;
 };

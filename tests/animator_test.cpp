@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
 #include "Engine/Animator.h"
 #include "Engine/Log.h"
 #include "Engine/ParticleSystem.h"
@@ -144,6 +148,60 @@ TEST_F(AnimatorTest, ConstantTracksHoldTheirPose) {
         EXPECT_NEAR(arm->localEulerAngles().z, 0, 1e-3);
         EXPECT_NEAR(o->localPosition().y, 0.5f * (frame + 1), 1e-5);
     }
+}
+
+// The plain reading of a track: the first key at or after t, interpolated from the one before.
+Vec3 PlainSample(const std::vector<AnimKey>& keys, float t) {
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    size_t i = 1;
+    while (keys[i].time < t) ++i;
+    const float span = keys[i].time - keys[i - 1].time;
+    const float f = span > 0 ? (t - keys[i - 1].time) / span : 1.f;
+    return keys[i - 1].value + (keys[i].value - keys[i - 1].value) * f;
+}
+
+bool SameBits(Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Sampling resumes from the last key and turns only the axes that move, yet every pose is bit for bit
+// the plain interpolation turned by Quat::Euler: through loops that wrap, keys sharing a time, held
+// angles of 30, 0 and -0, and a restart.
+TEST_F(AnimatorTest, PosesAreThePlainInterpolationBitForBit) {
+    GameObject* o = app.scene().CreateObject("Juggler");
+    GameObject* arm = app.scene().CreateObject("Arm", o);
+    Animator* a = o->AddComponent<Animator>();
+    const std::vector<AnimKey> turn{{0, {10, 30, -0.f}}, {0.3f, {-130, 30, -0.f}}, {0.3f, {-40, 30, -0.f}},
+                                    {0.7f, {60, 30, -0.f}}, {1.1f, {10, 30, -0.f}}};
+    const std::vector<AnimKey> move{{0.1f, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0.2f}}, {1.f, {0, 1.5f, 0}}};
+    AnimState loop{"loop", {"loop", 1.2f, true, {}, {}}, {}};
+    loop.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "Arm", turn});
+    loop.clip.tracks.push_back({AnimTrack::Property::Position, "", move});
+    a->states = {loop};
+    a->OnEnable();
+    const float steps[] = {0.05f, 0.3f, 0.01f, 0.5f, 0.2f, 0.9f, 0.02f, 0.33f, 1.7f, 0.07f};
+    for (int round = 0; round < 3; ++round) {
+        for (float dt : steps) {
+            Step(dt);
+            const float t = a->StateTime();
+            EXPECT_TRUE(SameBits(arm->localRotation(), Quat::Euler(PlainSample(turn, t)))) << "at " << t;
+            EXPECT_TRUE(SameBits(o->localPosition(), PlainSample(move, t))) << "at " << t;
+        }
+        o->SetActive(false);
+        o->SetActive(true);
+    }
+}
+
+TEST_F(AnimatorTest, KeysOutOfOrderAreRefusedWhenBound) {
+    for (float bad : {0.1f, std::nanf("")}) {
+        GameObject* o = app.scene().CreateObject("Unordered");
+        AnimState s{"s", {"s", 1, true, {}, {}}, {}};
+        s.clip.tracks.push_back({AnimTrack::Property::Position, "", {{0.5f, {}}, {bad, {}}, {1, {}}}});
+        Animator* a = o->AddComponent<Animator>();
+        a->states = {s};
+        EXPECT_THROW(a->OnEnable(), std::logic_error) << bad;
+    }
+    Step(0.1f, 2);  // and they stay still rather than play half bound
 }
 
 TEST_F(AnimatorTest, ABrokenControllerIsReportedByName) {
