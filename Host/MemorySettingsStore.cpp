@@ -25,7 +25,8 @@ std::vector<std::string> MemorySettingsStore::Keys() {
 
 void MemorySettingsStore::Save() {
     // Entry by entry, so that a text written again reuses its copy's buffer.
-    for (auto it = stored_.begin(); it != stored_.end();) it = values_.count(it->first) ? std::next(it) : stored_.erase(it);
+    for (auto it = stored_.begin(); it != stored_.end();)
+        it = values_.count(it->first) ? std::next(it) : stored_.erase(it);
     for (const auto& [key, value] : values_) stored_[key] = value;
     ++saveCount_;
 }

@@ -63,7 +63,8 @@ std::vector<std::pair<const char*, SaveData>> Saves() {
     saves.emplace_back("unicode", unicode);
 
     SaveData escaped = played;
-    escaped.LastTimePlay = std::string("\"quoted\" back\\slash /\b\f\n\r\t\x01\x1F\x7F", 29) + std::string(1, '\0');
+    escaped.LastTimePlay = std::string("\"quoted\" back\\slash /\b\f\n\r\t\x01\x1F\x7F", 29);
+    escaped.LastTimePlay += '\0';
     escaped.Version = "1.0\n";
     saves.emplace_back("escapes", escaped);
 
@@ -80,59 +81,71 @@ std::vector<std::pair<const char*, SaveData>> Saves() {
 const std::vector<std::pair<std::string, std::string>> kStoredTexts = {
     {"new game",
      "{\"Player\":{\"HideTutor1\":false,\"HideTutor2\":false,\"HideTutor3\":false},\"CurrentWorld\":0,"
-     "\"Worlds\":[{\"Money\":500.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},"
-     "{\"Money\":500.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},{\"Money\":500.0,"
-     "\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}],\"Settings\":{\"Vibro\":true,"
-     "\"Music\":1.0},\"LastTimePlay\":\"\",\"Experience\":0.0,\"PlayerLevel\":0,\"Version\":\"1.0\"}"},
+     "\"Worlds\":[{\"Money\":500.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0"
+     "}},{\"Money\":500.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},"
+     "{\"Money\":500.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}],"
+     "\"Settings\":{\"Vibro\":true,\"Music\":1.0},\"LastTimePlay\":\"\",\"Experience\":0.0,"
+     "\"PlayerLevel\":0,\"Version\":\"1.0\"}"},
     {"zeros",
      "{\"Player\":{\"HideTutor1\":false,\"HideTutor2\":false,\"HideTutor3\":false},\"CurrentWorld\":0,"
-     "\"Worlds\":[{\"Money\":0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},"
-     "{\"Money\":0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},{\"Money\":0.0,"
-     "\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,"
-     "\"Music\":0.0},\"LastTimePlay\":\"\",\"Experience\":0.0,\"PlayerLevel\":0,\"Version\":\"\"}"},
+     "\"Worlds\":[{\"Money\":0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}"
+     ",{\"Money\":0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},"
+     "{\"Money\":0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}],"
+     "\"Settings\":{\"Vibro\":false,\"Music\":0.0},\"LastTimePlay\":\"\",\"Experience\":0.0,"
+     "\"PlayerLevel\":0,\"Version\":\"\"}"},
     {"played, second world",
-     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,\"Worlds\":[{\"Money\":1234.5,"
-     "\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,"
-     "\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
-     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"12/24/2026 1:05:09 AM\","
-     "\"Experience\":98765.4321,\"PlayerLevel\":42,\"Version\":\"1.0\"}"},
+     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,"
+     "\"Worlds\":[{\"Money\":1234.5,\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,"
+     "\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,\"LevelSpeed\":0,"
+     "\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"12"
+     "/24/2026 1:05:09 AM\",\"Experience\":98765.4321,\"PlayerLevel\":42,\"Version\":\"1.0\"}"},
     {"huge values, third world",
-     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":2,\"Worlds\":[{\"Money\":9.223372036854776e+18,"
-     "\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12}},{\"Money\":1.7976931348623157e+308,"
-     "\"Upgrades\":{\"LevelCountObjects\":1,\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":1e+16,\"Upgrades\":{\"LevelCountObjects\":2147483647,"
-     "\"LevelSpeed\":-2147483648,\"LevelFans\":-1}}],\"Settings\":{\"Vibro\":false,\"Music\":1.0000000116860974e-07},"
-     "\"LastTimePlay\":\"12/24/2026 1:05:09 AM\",\"Experience\":999999999999999.9,\"PlayerLevel\":1000,"
-     "\"Version\":\"1.0\"}"},
+     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":2,"
+     "\"Worlds\":[{\"Money\":9.223372036854776e+18,\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7"
+     ",\"LevelFans\":12}},{\"Money\":1.7976931348623157e+308,\"Upgrades\":{\"LevelCountObjects\":1,"
+     "\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":1e+16,\"Upgrades\":{\"LevelCountObjects\":2147483647,"
+     "\"LevelSpeed\":-2147483648,\"LevelFans\":-1}}],\"Settings\":{\"Vibro\":false,\"Music\":1.0000000116"
+     "860974e-07},\"LastTimePlay\":\"12/24/2026 1:05:09 AM\",\"Experience\":999999999999999.9,"
+     "\"PlayerLevel\":1000,\"Version\":\"1.0\"}"},
     {"tiny values",
      "{\"Player\":{\"HideTutor1\":false,\"HideTutor2\":false,\"HideTutor3\":false},\"CurrentWorld\":0,"
-     "\"Worlds\":[{\"Money\":5e-324,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},"
-     "{\"Money\":0.0001,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}},{\"Money\":1e-05,"
-     "\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,"
-     "\"Music\":0.0},\"LastTimePlay\":\"\",\"Experience\":1.2345678901234568e+17,\"PlayerLevel\":0,\"Version\":\"\"}"},
+     "\"Worlds\":[{\"Money\":5e-324,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}},{\"Money\":0.0001,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}},{\"Money\":1e-05,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.0},\"LastTimePlay\":\"\","
+     "\"Experience\":1.2345678901234568e+17,\"PlayerLevel\":0,\"Version\":\"\"}"},
     {"not finite: null",
-     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,\"Worlds\":[{\"Money\":null,"
-     "\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12}},{\"Money\":null,\"Upgrades\":{\"LevelCountObjects\":1,"
-     "\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":null,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
-     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":null},\"LastTimePlay\":\"12/24/2026 1:05:09 AM\","
+     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,"
+     "\"Worlds\":[{\"Money\":null,\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12"
+     "}},{\"Money\":null,\"Upgrades\":{\"LevelCountObjects\":1,\"LevelSpeed\":0,\"LevelFans\":2}},"
+     "{\"Money\":null,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,\"LevelFans\":0}}],"
+     "\"Settings\":{\"Vibro\":false,\"Music\":null},\"LastTimePlay\":\"12/24/2026 1:05:09 AM\","
      "\"Experience\":null,\"PlayerLevel\":42,\"Version\":\"1.0\"}"},
     {"unicode",
-     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,\"Worlds\":[{\"Money\":1234.5,"
-     "\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,"
-     "\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
-     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"2026/12/24 1:05:09 \345\215\210\345\211\215\","
-     "\"Experience\":98765.4321,\"PlayerLevel\":42,\"Version\":\"caf\303\251 \360\237\216\270 \342\200\257\302\240\"}"},
+     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,"
+     "\"Worlds\":[{\"Money\":1234.5,\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,"
+     "\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,\"LevelSpeed\":0,"
+     "\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"20"
+     "26/12/24 1:05:09 \345\215\210\345\211\215\",\"Experience\":98765.4321,\"PlayerLevel\":42,"
+     "\"Version\":\"caf\303\251 \360\237\216\270 \342\200\257\302\240\"}"},
     {"escapes",
-     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,\"Worlds\":[{\"Money\":1234.5,"
-     "\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,"
-     "\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
-     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"\\\"quoted\\\" back\\\\slash /\\b\\f\\n\\r\\t\\u0001\\u001f\177\\u0000\","
-     "\"Experience\":98765.4321,\"PlayerLevel\":42,\"Version\":\"1.0\\n\"}"},
+     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,"
+     "\"Worlds\":[{\"Money\":1234.5,\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,"
+     "\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,\"LevelSpeed\":0,"
+     "\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"\\"
+     "\"quoted\\\" back\\\\slash /\\b\\f\\n\\r\\t\\u0001\\u001f\177\\u0000\",\"Experience\":98765.4321,"
+     "\"PlayerLevel\":42,\"Version\":\"1.0\\n\"}"},
     {"not UTF-8",
-     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,\"Worlds\":[{\"Money\":1234.5,"
-     "\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,"
-     "\"LevelSpeed\":0,\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
-     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"a\357\277\275b\357\277\275c\357\277\275\357\277\275d\357\277\275e\357\277\275\","
-     "\"Experience\":98765.4321,\"PlayerLevel\":42,\"Version\":\"\357\277\275\"}"},
+     "{\"Player\":{\"HideTutor1\":true,\"HideTutor2\":false,\"HideTutor3\":true},\"CurrentWorld\":1,"
+     "\"Worlds\":[{\"Money\":1234.5,\"Upgrades\":{\"LevelCountObjects\":3,\"LevelSpeed\":7,"
+     "\"LevelFans\":12}},{\"Money\":0.1,\"Upgrades\":{\"LevelCountObjects\":1,\"LevelSpeed\":0,"
+     "\"LevelFans\":2}},{\"Money\":-0.0,\"Upgrades\":{\"LevelCountObjects\":0,\"LevelSpeed\":0,"
+     "\"LevelFans\":0}}],\"Settings\":{\"Vibro\":false,\"Music\":0.699999988079071},\"LastTimePlay\":\"a\357"
+     "\277\275b\357\277\275c\357\277\275\357\277\275d\357\277\275e\357\277\275\",\"Experience\":98765.432"
+     "1,\"PlayerLevel\":42,\"Version\":\"\357\277\275\"}"},
 };
 
 TEST(SaveWriter, WritesEachSaveAsItIsStored) {

@@ -170,9 +170,11 @@ void SqliteSettingsStore::KeepSpare(Changes::node_type node) {
     spare_.push_back(std::move(node));
 }
 
-SqliteSettingsStore::Changes::node_type SqliteSettingsStore::Reused(const std::string& key, const std::string* value) {
+SqliteSettingsStore::Changes::node_type SqliteSettingsStore::Reused(const std::string& key,
+                                                                    const std::string* value) {
     // The node that held this key last time has buffers of the right size.
-    auto it = std::find_if(spare_.begin(), spare_.end(), [&](const Changes::node_type& n) { return n.key() == key; });
+    auto it = std::find_if(spare_.begin(), spare_.end(),
+                           [&](const Changes::node_type& n) { return n.key() == key; });
     if (it != spare_.end()) {
         Changes::node_type node = std::move(*it);
         spare_.erase(it);
@@ -242,7 +244,8 @@ void SqliteSettingsStore::WriterLoop() {
         if (!writable_) failed.clear();
         pending_.merge(failed);
         // The batch's nodes go back to the main thread for its next save.
-        while (!batch.empty() && returned_.size() < kSpareNodes) returned_.push_back(batch.extract(batch.begin()));
+        while (!batch.empty() && returned_.size() < kSpareNodes)
+            returned_.push_back(batch.extract(batch.begin()));
         writing_ = false;
         lastFailed_ = !ok;
         idle_.notify_all();

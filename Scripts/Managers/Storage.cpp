@@ -43,8 +43,8 @@ void Storage::Save_Internal(::SaveData& saveData) {
     store.SetString(_key, _writer.Write(saveData));
     // Whole seconds, as the culture's text has them.
     char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::floor(now.ToSeconds())));
-    _stamp.assign(digits, written.ptr);
+    const long long seconds = static_cast<long long>(std::floor(now.ToSeconds()));
+    _stamp.assign(digits, std::to_chars(digits, digits + sizeof digits, seconds).ptr);
     store.SetString(_stampKey, _stamp);
     store.Save();
 }
