@@ -255,14 +255,10 @@ inline void Animator::Advance(float dt) {
 // only when the sample gave exactly its angle (no -0 is held, so equal means the same bits).
 void Animator::Turn(BoundTrack& track, Vec3 held) {
     const Vec3 v = track.value;
-    Quat turn[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        const float angle = Angle(v, axis);
-        turn[axis] = !(track.turning & (1u << axis)) && angle == Angle(held, axis)
-                         ? track.fixedTurn[axis]
-                         : Quat::AxisAngle(kTurnAxes[axis], angle);
-    }
-    track.rotation = turn[0] * turn[1] * turn[2];
+    const Quat y = !(track.turning & 1u) && v.y == held.y ? track.fixedTurn[0] : Quat::AxisAngle({0, 1, 0}, v.y);
+    const Quat x = !(track.turning & 2u) && v.x == held.x ? track.fixedTurn[1] : Quat::AxisAngle({1, 0, 0}, v.x);
+    const Quat z = !(track.turning & 4u) && v.z == held.z ? track.fixedTurn[2] : Quat::AxisAngle({0, 0, 1}, v.z);
+    track.rotation = y * x * z;
 }
 
 // The value of a moving track at the clip's time, searching its keys from where the last sample was.
