@@ -1,5 +1,10 @@
 // busker: the game. `--headless` runs the scripted driver; otherwise the desktop window opens.
+// The same source is also busker-window, the window's own program: `busker` hands a window over to it,
+// so that the headless game loads none of SDL2, GL, X11, Wayland and the sound servers.
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <CLI/CLI.hpp>
 #include <cmath>
@@ -14,7 +19,7 @@
 #include "Targets/headless/FdLineReader.h"
 #include "Targets/headless/HeadlessGame.h"
 #include "Targets/headless/QuitSignals.h"
-#ifdef BUSKER_HAS_DESKTOP
+#ifdef BUSKER_WINDOW
 #include "Targets/desktop/DesktopGame.h"
 #endif
 
@@ -30,6 +35,26 @@ std::string CultureNames() {
     for (const Culture& c : Culture::All()) names += (names.empty() ? "" : ", ") + c.name;
     return names;
 }
+
+#if defined(BUSKER_HAS_WINDOW) && !defined(BUSKER_WINDOW)
+// Replaces this process by busker-window with the same arguments: the same process id, standard
+// streams and signals, as if this program had opened the window itself. It is looked for beside this
+// executable only, never on a path the environment could steer.
+int HandOverToWindow(char** argv) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        std::cerr << "busker: cannot find where busker is: " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    std::string window(self, static_cast<size_t>(n));
+    window = window.substr(0, window.rfind('/') + 1) + "busker-window";
+    argv[0] = window.data();
+    execv(window.c_str(), argv);
+    std::cerr << "busker: cannot open the window: " << window << ": " << std::strerror(errno) << "\n";
+    return 1;
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +149,7 @@ int main(int argc, char** argv) {
     if (screenGiven) ParseScreen(screen, options.screenWidth, options.screenHeight);
 
     if (!headless) {
-#ifdef BUSKER_HAS_DESKTOP
+#if defined(BUSKER_WINDOW)
         // A window opens at a phone's shape that fits a desktop screen.
         if (!screenGiven) {
             options.screenWidth = 540;
@@ -137,6 +162,8 @@ int main(int argc, char** argv) {
         desktop.screenshot = screenshot;
         desktop.after = after;
         return RunDesktop(options, desktop);
+#elif defined(BUSKER_HAS_WINDOW)
+        return HandOverToWindow(argv);
 #else
         std::cerr << "busker: this build has no desktop window; run with --headless\n";
         return 2;

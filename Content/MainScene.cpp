@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Content/InterfaceContent.h"
+#include "Content/Meshes.h"
 #include "Content/Scenery.h"
 #include "Content/SoundDirector.h"
 #include "Content/Sprites.h"
@@ -15,8 +16,12 @@
 
 void RegisterContent(App& app) {
     RegisterSprites(app);
-    RegisterWorldTemplates(app);
-    AddScenery(app);
+    {
+        // Nothing headless draws: its meshes have names but no geometry, as its pictures have no pixels.
+        Meshes::NoGeometry bare(app.options().headless);
+        RegisterWorldTemplates(app);
+        AddScenery(app);
+    }
     // Fail at start-up, never in the middle of a frame.
     StaticData::LoadForApp(app);
 }

@@ -5,6 +5,7 @@
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
+thread_local bool t_geometry = true;
 
 class Builder {
 public:
@@ -12,6 +13,7 @@ public:
 
     // One face; its normal points away from `inside`, whatever order the corners come in.
     void Tri(Vec3 a, Vec3 b, Vec3 c, Color ca, Color cb, Color cc, Vec3 inside) {
+        if (!t_geometry) return;
         Vec3 n = Vec3::Cross(b - a, c - a).Normalized();
         if (Vec3::Dot(n, (a + b + c) / 3.f - inside) < 0) {
             std::swap(b, c);
@@ -38,6 +40,11 @@ Vec3 Ring(float radius, float angle, float y) { return {radius * std::cos(angle)
 }  // namespace
 
 namespace Meshes {
+
+NoGeometry::NoGeometry(bool on) : was_(t_geometry) {
+    if (on) t_geometry = false;
+}
+NoGeometry::~NoGeometry() { t_geometry = was_; }
 
 MeshRef Box(std::string name, Vec3 size, Color color) {
     Builder b(std::move(name));

@@ -7,6 +7,19 @@
 #include "Engine/Mesh.h"
 
 namespace Meshes {
+// While one that is on lives, meshes made on this thread have their names but no geometry: for an
+// app that never draws.
+class NoGeometry {
+public:
+    explicit NoGeometry(bool on);
+    ~NoGeometry();
+    NoGeometry(const NoGeometry&) = delete;
+    NoGeometry& operator=(const NoGeometry&) = delete;
+
+private:
+    bool was_;
+};
+
 MeshRef Box(std::string name, Vec3 size, Color color);
 // Along y, from 0 to `height`: stands on its node. `top` colours the upper end's ring.
 MeshRef Cylinder(std::string name, float radius, float height, int sides, Color color, Color top);

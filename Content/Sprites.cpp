@@ -596,7 +596,31 @@ std::vector<SpriteRef> MakeSprites(bool paint) {
     t_paint = true;
     return all;
 }
+
+// Names and sizes now, the pixels when first drawn.
+const std::vector<SpriteRef>& LazySprites() {
+    static const std::vector<SpriteRef> lazy = [] {
+        std::vector<SpriteRef> all;
+        const std::vector<SpriteRef> bare = MakeSprites(false);
+        for (size_t i = 0; i < bare.size(); ++i) {
+            auto s = std::make_shared<Sprite>(*bare[i]);
+            s->paint = [i] { return Entries()[i].make()->rgba; };
+            all.push_back(std::move(s));
+        }
+        return all;
+    }();
+    return lazy;
+}
 }  // namespace
+
+bool PaintNextPicture() {
+    for (const SpriteRef& s : LazySprites())
+        if (s->paint) {
+            s->Pixels();
+            return true;
+        }
+    return false;
+}
 
 void RegisterSprites(App& app) {
     // The pictures are the same for every app: made once per process, shared after that. A headless
@@ -604,6 +628,8 @@ void RegisterSprites(App& app) {
     if (app.options().headless) {
         static const std::vector<SpriteRef> unpainted = MakeSprites(false);
         for (const SpriteRef& s : unpainted) app.RegisterSprite(s);
+    } else if (app.options().lazyPictures) {
+        for (const SpriteRef& s : LazySprites()) app.RegisterSprite(s);
     } else {
         static const std::vector<SpriteRef> painted = MakeSprites(true);
         for (const SpriteRef& s : painted) app.RegisterSprite(s);

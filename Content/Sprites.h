@@ -8,5 +8,9 @@
 
 void RegisterSprites(App& app);
 
+// Paints one of the pictures that an app with lazy pictures has not drawn yet, so that later windows
+// open without painting theirs; false once every one is painted.
+bool PaintNextPicture();
+
 // The names RegisterSprites registers, for checks and the debug panel.
 const std::vector<std::string>& SpriteNames();

@@ -30,6 +30,7 @@ struct AppOptions {
     std::string revenueUrl;  // overrides the ad controller's endpoint when set
     std::string assetsDir;   // where named assets such as "StaticData" are read from
     bool headless = false;
+    bool lazyPictures = false;  // pictures painted when first drawn: a sooner first frame
 };
 
 struct AppServices {

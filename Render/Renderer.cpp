@@ -250,7 +250,7 @@ struct Renderer::Impl {
     const AtlasRegion& SpriteRegion(const SpriteRef& s) {
         auto it = sprites.find(s.get());
         if (it != sprites.end()) return it->second.region;
-        if (s->width <= 0 || s->height <= 0 || s->rgba.size() != size_t(s->width) * s->height * 4)
+        if (s->width <= 0 || s->height <= 0 || s->Pixels().size() != size_t(s->width) * s->height * 4)
             throw std::invalid_argument("sprite '" + s->name + "': pixel data does not match " +
                                         std::to_string(s->width) + "x" + std::to_string(s->height) + " RGBA");
         if (s->border[0] < 0 || s->border[1] < 0 || s->border[2] < 0 || s->border[3] < 0 ||

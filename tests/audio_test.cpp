@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "Engine/Audio/Audio.h"
@@ -214,6 +216,40 @@ TEST(SoundBankTest, BadDataIsRefusedNamingTheField) {
     EXPECT_EQ(t.notes[3].velocity, 0.5f);
     EXPECT_EQ(t.notes[4].step, 8u);
     EXPECT_EQ(t.notes[4].midi, 62);
+}
+
+TEST(SoundBankTest, TheBuildsBakedEffectsAreTheRenderedOnesAndOnlyForTheirOwnText) {
+    std::ifstream file(std::string(BUSKER_ASSETS_DIR) + "/Sounds.json", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const SoundBank rendered = ParseSoundBank(text.str());
+    const SoundBank built = LoadSoundBank(BUSKER_ASSETS_DIR, BUSKER_BAKED_DIR);
+    ASSERT_EQ(built.effects.size(), rendered.effects.size());
+    for (size_t i = 0; i < rendered.effects.size(); ++i) {
+        EXPECT_EQ(built.effects[i].name, rendered.effects[i].name);
+        EXPECT_TRUE(built.effects[i].samples == rendered.effects[i].samples) << rendered.effects[i].name;
+        EXPECT_EQ(built.effects[i].gain, rendered.effects[i].gain);
+        EXPECT_EQ(built.effects[i].maxVoices, rendered.effects[i].maxVoices);
+    }
+
+    const std::string bake = BakeEffects(rendered, text.str());
+    auto read = [](const std::string& bytes, const std::string& of) {
+        std::istringstream in(bytes);
+        return ReadBakedEffects(in, of);
+    };
+    EXPECT_EQ(read(bake, text.str()).size(), rendered.effects.size());
+    // Sounds.json edited since the bake, or a bake cut short or run on: rendered again.
+    EXPECT_TRUE(read(bake, text.str() + " ").empty());
+    EXPECT_TRUE(read(bake.substr(0, bake.size() - 1), text.str()).empty());
+    EXPECT_TRUE(read(bake + "x", text.str()).empty());
+    EXPECT_TRUE(read("", text.str()).empty());
+    // A baked effect the text does not have is not played; an effect the bake lacks is rendered.
+    BakedEffects partial = read(bake, text.str());
+    partial.erase(rendered.effects[0].name);
+    partial["Unheard"] = {0.5f};
+    const SoundBank mixed = ParseSoundBank(text.str(), partial);
+    EXPECT_EQ(mixed.FindEffect("Unheard"), -1);
+    EXPECT_TRUE(mixed.effects[0].samples == rendered.effects[0].samples);
 }
 
 class SoundGameTest : public GameFixture {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -54,6 +56,7 @@ public:
         }
     }
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     void Send(const std::string& lines) { ASSERT_EQ(write(stdin_, lines.data(), lines.size()), ssize_t(lines.size())); }
     void CloseInput() {
@@ -169,6 +172,20 @@ TEST(DriverProcess, BytesThatAreNotUtf8GetAnErrorLineAndTheQuitSaveStillComes) {
     game.CloseInput();
     EXPECT_EQ(game.Exit(30), 1);  // a command failed
     EXPECT_EQ(StoredMoney(data), money);
+}
+
+TEST(DriverProcess, TheHeadlessGameLoadsNoneOfTheWindowsLibraries) {
+    TempDir dir("busker-libraries");
+    HeadlessProcess game((dir.path() / "data").string());
+    ASSERT_TRUE(game.started());
+    game.Send("step\nstate\n");
+    ASSERT_NE(game.Answer(), "");
+    std::ifstream maps("/proc/" + std::to_string(game.pid()) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    ASSERT_NE(text.str().find("libc.so"), std::string::npos);
+    for (const char* library : {"libSDL2", "libGLESv2", "libX11", "libwayland", "libpulse", "libasound"})
+        EXPECT_EQ(text.str().find(library), std::string::npos) << library;
 }
 
 // A script that ends the reading side of the pipe early (`busker --headless | head -1`) must not take

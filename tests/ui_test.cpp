@@ -380,3 +380,31 @@ TEST(UiPictures, PaintedOnlyForAppsThatDraw) {
         EXPECT_TRUE(std::any_of(painted->rgba.begin(), painted->rgba.end(), [](uint8_t b) { return b != 0; }));
     }
 }
+
+// Lazy pictures have their names and sizes at once, and when first drawn (or painted ahead, one at a
+// time) the very pixels an eager app gets.
+TEST(UiPictures, LazyPicturesArePaintedWhenFirstDrawnOrAheadOneAtATime) {
+    AppOptions eager = TestApp::Defaults(), lazy = TestApp::Defaults();
+    eager.headless = lazy.headless = false;
+    lazy.lazyPictures = true;
+    TestApp painted(AppServices{}, eager), later(AppServices{}, lazy);
+    RegisterSprites(painted.app);
+    RegisterSprites(later.app);
+    const std::vector<std::string>& names = SpriteNames();
+    SpriteRef first = later.app.FindSprite(names[0]);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->rgba.empty());
+    EXPECT_EQ(first->Pixels(), painted.app.FindSprite(names[0])->rgba);
+    size_t ahead = 0;
+    while (PaintNextPicture()) ++ahead;
+    EXPECT_EQ(ahead, names.size() - 1);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        SpriteRef s = later.app.FindSprite(name), p = painted.app.FindSprite(name);
+        EXPECT_EQ(s->width, p->width);
+        EXPECT_EQ(s->height, p->height);
+        EXPECT_EQ(std::vector<float>(s->border, s->border + 4), std::vector<float>(p->border, p->border + 4));
+        EXPECT_FALSE(s->paint);
+        EXPECT_EQ(s->rgba, p->rgba);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -67,14 +68,42 @@ Instrument ParseInstrument(const json& j, const std::string& where) {
     return in;
 }
 
+constexpr char kBakeMagic[8] = {'B', 'S', 'K', 'F', 'X', '1', '\n', 0};
+
+// FNV-1a: ties a bake to the text it was made from.
+uint64_t TextHash(const std::string& text) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+template <class T>
+void Put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string ReadAll(std::istream& in) {
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
+    return text;
+}
+
 int FindInstrument(const SoundBank& bank, const std::string& name, const std::string& where) {
     for (size_t i = 0; i < bank.instrumentNames.size(); ++i)
         if (bank.instrumentNames[i] == name) return static_cast<int>(i);
     Fail(where, "no instrument \"" + name + "\"");
 }
 
-// Renders an effect's notes into one mono clip, ending where the last voice has faded out.
-EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const json& j) {
+// Renders an effect's notes into one mono clip, ending where the last voice has faded out; or takes
+// the clip baked from the same notes.
+EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const json& j, std::vector<float>* baked) {
     const std::string where = "effects." + name;
     EffectClip clip;
     clip.name = name;
@@ -116,8 +145,14 @@ EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const js
     }
     std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
 
+    if (baked) {
+        // Rendered by this same code at build time, where it passed the checks below.
+        clip.samples = std::move(*baked);
+        clip.gain = 1;
+        return clip;
+    }
     constexpr int kBlock = 256;
-    constexpr int kLongest = 6 * kSampleRate;
+    constexpr int kLongest = static_cast<int>(kBakedSamplesMax);
     std::vector<SynthVoice> voices(notes.size());
     std::vector<float> stereo(2 * kBlock);
     size_t next = 0;
@@ -295,7 +330,31 @@ int SoundBank::FindMusic(std::string_view name) const {
     return -1;
 }
 
-SoundBank ParseSoundBank(const std::string& jsonText) {
+BakedEffects ReadBakedEffects(std::istream& in, const std::string& jsonText) {
+    // Read straight into the clips: no copy of the whole file is held on the way.
+    BakedEffects clips;
+    auto take = [&in](void* to, size_t n) { return static_cast<bool>(in.read(static_cast<char*>(to), n)); };
+    char magic[sizeof kBakeMagic];
+    uint64_t hash = 0;
+    uint32_t count = 0;
+    if (!take(magic, sizeof magic) || std::memcmp(magic, kBakeMagic, sizeof magic) != 0 || !take(&hash, sizeof hash) ||
+        hash != TextHash(jsonText) || !take(&count, sizeof count))
+        return {};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t size = 0;
+        std::string name;
+        if (!take(&size, sizeof size) || size > 256) return {};
+        name.resize(size);
+        if (!take(name.data(), size) || !take(&size, sizeof size) || size > kBakedSamplesMax) return {};
+        std::vector<float>& clip = clips[name];
+        clip.resize(size);
+        if (!take(clip.data(), size * sizeof(float))) return {};
+    }
+    if (in.peek() != std::char_traits<char>::eof()) return {};
+    return clips;
+}
+
+SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked) {
     SoundBank bank;
     json root;
     try {
@@ -304,7 +363,10 @@ SoundBank ParseSoundBank(const std::string& jsonText) {
             bank.instrumentNames.push_back(name);
             bank.instruments.push_back(ParseInstrument(j, "instruments." + name));
         }
-        for (const auto& [name, j] : root.at("effects").items()) bank.effects.push_back(RenderEffect(bank, name, j));
+        for (const auto& [name, j] : root.at("effects").items()) {
+            auto clip = baked.find(name);
+            bank.effects.push_back(RenderEffect(bank, name, j, clip == baked.end() ? nullptr : &clip->second));
+        }
         for (const auto& [name, j] : root.at("music").items()) bank.music.push_back(ParseTrack(bank, name, j));
     } catch (const json::exception& e) {
         throw std::runtime_error(std::string("Sounds: ") + e.what());
@@ -312,18 +374,36 @@ SoundBank ParseSoundBank(const std::string& jsonText) {
     return bank;
 }
 
-SoundBank LoadSoundBank(const std::string& assetsDir) {
+SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDir) {
     const std::string path = assetsDir + "/Sounds.json";
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Sounds: cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSoundBank(text.str());
+    const std::string text = ReadAll(in);
+    BakedEffects baked;
+    if (!bakedDir.empty()) {
+        // No bake, or a stale one, only costs the time of rendering.
+        std::ifstream bake(bakedDir + "/" + kBakedEffectsFile, std::ios::binary);
+        if (bake) baked = ReadBakedEffects(bake, text);
+    }
+    return ParseSoundBank(text, std::move(baked));
 }
 
-std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir) {
+std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir, const std::string& bakedDir) {
     static std::map<std::string, std::shared_ptr<const SoundBank>> loaded;
-    std::shared_ptr<const SoundBank>& bank = loaded[assetsDir];
-    if (!bank) bank = std::make_shared<const SoundBank>(LoadSoundBank(assetsDir));
+    std::shared_ptr<const SoundBank>& bank = loaded[assetsDir + '\n' + bakedDir];
+    if (!bank) bank = std::make_shared<const SoundBank>(LoadSoundBank(assetsDir, bakedDir));
     return bank;
+}
+
+std::string BakeEffects(const SoundBank& bank, const std::string& jsonText) {
+    std::string out(kBakeMagic, sizeof kBakeMagic);
+    Put(out, TextHash(jsonText));
+    Put(out, static_cast<uint32_t>(bank.effects.size()));
+    for (const EffectClip& clip : bank.effects) {
+        Put(out, static_cast<uint32_t>(clip.name.size()));
+        out += clip.name;
+        Put(out, static_cast<uint32_t>(clip.samples.size()));
+        out.append(reinterpret_cast<const char*>(clip.samples.data()), clip.samples.size() * sizeof(float));
+    }
+    return out;
 }

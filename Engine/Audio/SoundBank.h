@@ -3,6 +3,8 @@
 // tracks (patterns of notes per part, arranged in sections, played live by the mixer). Loaded from the
 // asset "Sounds"; a bad value stops start-up with a message naming the field.
 #include <cstdint>
+#include <istream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,10 +56,23 @@ struct SoundBank {
     int FindMusic(std::string_view name) const;
 };
 
-// Throws std::runtime_error naming the bad field.
-SoundBank ParseSoundBank(const std::string& jsonText);
-// Reads "Sounds.json" from the assets folder.
-SoundBank LoadSoundBank(const std::string& assetsDir);
+// Effects rendered ahead of time, by name: see BakeEffects.
+using BakedEffects = std::map<std::string, std::vector<float>>;
+
+// Throws std::runtime_error naming the bad field. The effects found in `baked` are taken as they are
+// instead of being rendered again.
+SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked = {});
+// Reads "Sounds.json" from the assets folder, and the effects baked from it from `bakedDir` when
+// one is named and holds them.
+SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDir = {});
 
 // The bank of an assets folder, loaded once per process and shared by every game started from it.
-std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir);
+std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir, const std::string& bakedDir = {});
+
+// Rendering the effects is most of a start's work, so the build does it once: BakeEffects gives the
+// bytes of the file kBakedEffectsFile, tied to the exact text the bank was parsed from. Reading gives
+// nothing for a bake of any other text, or bytes that are no bake.
+inline constexpr const char* kBakedEffectsFile = "Sounds.effects";
+inline constexpr uint32_t kBakedSamplesMax = 6 * kSampleRate;  // an effect's longest
+std::string BakeEffects(const SoundBank& bank, const std::string& jsonText);
+BakedEffects ReadBakedEffects(std::istream& in, const std::string& jsonText);

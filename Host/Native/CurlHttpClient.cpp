@@ -1,10 +1,51 @@
 #include "Host/Native/CurlHttpClient.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
 #include <mutex>
 
 #include <curl/curl.h>
 
 namespace {
+// libcurl and the TLS, Kerberos and LDAP libraries below it are a third of a headless start's time
+// and memory, and most runs send no request: the library is loaded when the first request is sent,
+// by its soname from the system's library path, where the dynamic linker would have found it.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_reset) easy_reset = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+};
+
+template <class F>
+bool Bind(void* library, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+// Null when there is no libcurl: every request then fails, as it would without a network.
+const Curl* LoadCurl() {
+    static const Curl* loaded = []() -> const Curl* {
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        static Curl c;
+        if (!library || !Bind(library, "curl_global_init", c.global_init) ||
+            !Bind(library, "curl_easy_init", c.easy_init) || !Bind(library, "curl_easy_reset", c.easy_reset) ||
+            !Bind(library, "curl_easy_setopt", c.easy_setopt) || !Bind(library, "curl_easy_perform", c.easy_perform) ||
+            !Bind(library, "curl_easy_getinfo", c.easy_getinfo) || !Bind(library, "curl_easy_cleanup", c.easy_cleanup) ||
+            c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            std::fprintf(stderr, "http: cannot load libcurl.so.4 (%s): no request is sent\n",
+                         library ? "a function is missing" : dlerror());
+            return nullptr;
+        }
+        return &c;
+    }();
+    return loaded;
+}
+
 struct Transfer {
     std::string body;
     size_t maxBytes;
@@ -28,16 +69,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return *t->stop ? 1 : 0;
 }
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(CurlHttpOptions options) : options_(options) {
-    GlobalInit();
-    worker_ = std::thread([this] { Work(); });
-}
+CurlHttpClient::CurlHttpClient(CurlHttpOptions options) : options_(options) {}
 
 CurlHttpClient::~CurlHttpClient() {
     {
@@ -46,7 +80,7 @@ CurlHttpClient::~CurlHttpClient() {
         queue_.clear();
     }
     wake_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
 }
 
 void CurlHttpClient::Get(const std::string& url, std::function<void(const std::string& body)> onSuccess) {
@@ -54,6 +88,8 @@ void CurlHttpClient::Get(const std::string& url, std::function<void(const std::s
         std::lock_guard lock(mutex_);
         queue_.push_back({url, std::move(onSuccess)});
     }
+    // A game that sends nothing starts no thread and loads no libcurl.
+    if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
     wake_.notify_one();
 }
 
@@ -74,8 +110,9 @@ size_t CurlHttpClient::pending() const {
 }
 
 void CurlHttpClient::Work() {
+    const Curl* api = LoadCurl();
     // One handle for every request, so connections to the same host are reused.
-    CURL* curl = curl_easy_init();
+    CURL* curl = api ? api->easy_init() : nullptr;
     for (;;) {
         Request request;
         {
@@ -89,34 +126,34 @@ void CurlHttpClient::Work() {
         bool ok = false;
         Transfer transfer{std::string(), options_.maxBodyBytes, &stop_, &mutex_};
         if (curl) {
-            curl_easy_reset(curl);
-            curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+            api->easy_reset(curl);
+            api->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+            api->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+            api->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-            curl_easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+            api->easy_setopt(curl, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-            curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-            curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
-            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-            curl_easy_setopt(curl, CURLOPT_USERAGENT, "busker/1");
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+            api->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+            api->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+            api->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+            api->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+            api->easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.totalTimeout.count()));
+            api->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+            api->easy_setopt(curl, CURLOPT_USERAGENT, "busker/1");
+            api->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+            api->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+            api->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+            api->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+            api->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
             long status = 0;
-            if (curl_easy_perform(curl) == CURLE_OK &&
-                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+            if (api->easy_perform(curl) == CURLE_OK &&
+                api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
                 ok = status > 0 && status < 400;
         }
         std::lock_guard lock(mutex_);
         --busy_;
         if (ok && !stop_) done_.push_back({std::move(request.onSuccess), std::move(transfer.body)});
     }
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) api->easy_cleanup(curl);
 }

@@ -54,7 +54,7 @@ HostServices HeadlessGame::Open() {
     if (setup_.gameClock) s.ticks.push_back([this](float realDt) { clock_.Advance(realDt); });
     if (setup_.sound == GameSetup::Sound::None) return s;
     if (!audio_) {
-        audio_ = std::make_unique<Audio>(SharedSoundBank(o.assetsDir));
+        audio_ = std::make_unique<Audio>(SharedSoundBank(o.assetsDir, BUSKER_BAKED_DIR));
         if (setup_.sound == GameSetup::Sound::Silent) sink_ = std::make_unique<SilentAudioSink>();
     }
     s.app.Add<Audio>(audio_.get());

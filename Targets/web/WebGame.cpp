@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "Content/Sprites.h"
 #include "Engine/Log.h"
 #include "Engine/Audio/Audio.h"
 #include "Host/HouseAdService.h"
@@ -142,6 +143,8 @@ void WebGame::Frame() {
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             busker_notify_first_frame();
+        } else if (!allPainted_) {
+            allPainted_ = !PaintNextPicture();
         }
     } catch (const std::exception& e) {
         // A frame that throws would throw again in the next one: stop, and say so on the page.

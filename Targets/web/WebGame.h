@@ -85,6 +85,7 @@ private:
     double cssWidth_ = 1, cssHeight_ = 1;  // canvas size on the page
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;
+    bool allPainted_ = false;  // every picture painted, those not drawn yet included
     bool pageVisible_ = true;
     std::string answer_;
 };

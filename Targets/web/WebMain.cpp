@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     AppOptions options = launch.app;
     options.assetsDir = kAssetsDir;
     options.culture = BrowserCulture().name;
+    // The first frame paints only the pictures it shows; the rest follow one a frame.
+    options.lazyPictures = true;
 
     HouseAdSettings ads;
     try {
