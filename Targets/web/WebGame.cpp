@@ -73,11 +73,12 @@ void WebGame::Start() {
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_TRUE;
+    // Sized first: a context made at the canvas's default size makes its buffers twice.
+    ResizeCanvas();
     gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
     if (gl_ <= 0) throw std::runtime_error("This browser cannot draw with WebGL 2.");
     emscripten_webgl_make_context_current(gl_);
 
-    ResizeCanvas();
     host_.options().screenWidth = width_;
     host_.options().screenHeight = height_;
 
