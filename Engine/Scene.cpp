@@ -39,6 +39,15 @@ void Component::CancelInvoke() { owner_->scene().CancelInvoke(*this); }
 
 // ---- GameObject ----
 
+namespace {
+bool IsIdentity(Quat q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
+bool HasFlatAxis(Vec3 s) { return s.x == 0 || s.y == 0 || s.z == 0; }
+// Componentwise, a flattened axis giving 0.
+Vec3 Unscale(Vec3 d, Vec3 s) {
+    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+}  // namespace
+
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
@@ -69,13 +78,12 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    localChanged_ = true;
     RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
-        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
-        SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                       ps.z != 0 ? worldScale.z / ps.z : 0});
+        SetLocalScale(Unscale(worldScale, parent_ ? parent_->lossyScale() : Vec3{1, 1, 1}));
     }
     if (wasActive != activeInHierarchy()) scene_->OnActivityChanged(*this);
 }
@@ -116,18 +124,46 @@ GameObject* GameObject::Find(std::string_view path) const {
     return const_cast<GameObject*>(at);
 }
 
-Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+void GameObject::RecomputeWorld() const {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        composed_ = true;
+    } else if (const GameObject& p = *parent_; p.translationOnly_) {
+        worldPosition_ = p.worldPosition_ + localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        composed_ = true;
+        parentVersion_ = p.worldVersion_;
+    } else {
+        worldPosition_ = p.FromFreshLocal(localPosition_);
+        worldRotation_ = p.worldRotation_ * localRotation_;
+        worldScale_ = Vec3::Scale(p.worldScale_, localScale_);
+        // A rotation under an uneven scale shears, and a flattened axis cannot be undone in one step.
+        const Vec3 ps = p.worldScale_;
+        const bool even = ps.x == ps.y && ps.y == ps.z;
+        composed_ = p.composed_ && !HasFlatAxis(ps) && (even || IsIdentity(localRotation_));
+        parentVersion_ = p.worldVersion_;
+    }
+    translationOnly_ = composed_ && IsIdentity(worldRotation_) && worldScale_ == Vec3{1, 1, 1};
+    localChanged_ = false;
+    ++worldVersion_;
+}
+
+Vec3 GameObject::position() const {
+    RefreshWorld();
+    return worldPosition_;
+}
 
 Quat GameObject::rotation() const {
-    Quat q = localRotation_;
-    for (const GameObject* o = parent_; o; o = o->parent_) q = o->localRotation_ * q;
-    return q;
+    RefreshWorld();
+    return worldRotation_;
 }
 
 Vec3 GameObject::lossyScale() const {
-    Vec3 s = localScale_;
-    for (const GameObject* o = parent_; o; o = o->parent_) s = Vec3::Scale(o->localScale_, s);
-    return s;
+    RefreshWorld();
+    return worldScale_;
 }
 
 void GameObject::SetPosition(Vec3 world) {
@@ -147,15 +183,22 @@ void GameObject::Translate(Vec3 v, Space space) {
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition_ + localRotation_ * Vec3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    RefreshWorld();
+    return FromFreshLocal(local);
+}
+
+Vec3 GameObject::FromFreshLocal(Vec3 local) const {
+    if (translationOnly_) return worldPosition_ + local;
+    if (composed_) return worldPosition_ + worldRotation_ * Vec3::Scale(worldScale_, local);
+    return parent_->TransformPoint(localPosition_ + localRotation_ * Vec3::Scale(localScale_, local));
 }
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
-    Vec3 parentLocal = parent_ ? parent_->InverseTransformPoint(world) : world;
-    Vec3 d = localRotation_.Inverse() * (parentLocal - localPosition_);
-    return {localScale_.x != 0 ? d.x / localScale_.x : 0, localScale_.y != 0 ? d.y / localScale_.y : 0,
-            localScale_.z != 0 ? d.z / localScale_.z : 0};
+    RefreshWorld();
+    if (translationOnly_) return world - worldPosition_;
+    if (composed_) return Unscale(worldRotation_.Inverse() * (world - worldPosition_), worldScale_);
+    const Vec3 parentLocal = parent_->InverseTransformPoint(world);
+    return Unscale(localRotation_.Inverse() * (parentLocal - localPosition_), localScale_);
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate) {

@@ -112,11 +112,20 @@ public:
     // Placement. Local values are written through setters, so that the world values derived from the
     // parents can be kept until something up the chain moves.
     const Vec3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 local) { localPosition_ = local; }
+    void SetLocalPosition(Vec3 local) {
+        localPosition_ = local;
+        localChanged_ = true;
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat local) { localRotation_ = local; }
+    void SetLocalRotation(Quat local) {
+        localRotation_ = local;
+        localChanged_ = true;
+    }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 local) { localScale_ = local; }
+    void SetLocalScale(Vec3 local) {
+        localScale_ = local;
+        localChanged_ = true;
+    }
 
     Vec3 position() const;
     void SetPosition(Vec3 world);
@@ -146,6 +155,17 @@ private:
     GameObject(Scene& scene, std::string name);
     Component* Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate);
     void RefreshActiveInHierarchy();
+    // Brings the world placement up to date, and the parents' first.
+    void RefreshWorld() const {
+        if (parent_) {
+            parent_->RefreshWorld();
+            if (parentVersion_ != parent_->worldVersion_) localChanged_ = true;
+        }
+        if (localChanged_) RecomputeWorld();
+    }
+    void RecomputeWorld() const;
+    // TransformPoint once this node is up to date.
+    Vec3 FromFreshLocal(Vec3 local) const;
 
     Scene* scene_;
     std::string name_;
@@ -154,6 +174,18 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
+    // The world placement, worked out from the parent's when first asked for after a move: a move
+    // only marks the node itself, and its children see it by the parent's version. Where the chain
+    // composes into one position, rotation and scale (no shear, no flattened axis above), points are
+    // carried over in one step; elsewhere they still go through every parent.
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable unsigned long long worldVersion_ = 0;   // counts the recomputations
+    mutable unsigned long long parentVersion_ = 0;  // the parent's version this one was worked out from
+    mutable bool localChanged_ = true;              // the local placement or the parent changed since
+    mutable bool composed_ = false;
+    mutable bool translationOnly_ = false;  // composed, with no world rotation and a scale of one
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Cloner> cloners_;
     bool activeSelf_ = true;

@@ -148,6 +148,10 @@ float SplinePath::PathLength() {
 
 int SplinePath::ControlPointIndexAt(float distance) {
     Refresh();
+    return KnownControlPointIndexAt(distance);
+}
+
+int SplinePath::KnownControlPointIndexAt(float distance) const {
     if (segments_.empty()) return 0;
     float along = 0;
     return SegmentAt(distance, along);
@@ -160,6 +164,10 @@ Vec3 SplinePath::LocalPositionAt(float distance) {
 
 Vec3 SplinePath::FastLocalPositionAt(float distance) {
     Refresh();
+    return KnownFastLocalPositionAt(distance);
+}
+
+Vec3 SplinePath::KnownFastLocalPositionAt(float distance) const {
     const int samples = static_cast<int>(table_.size()) - 1;
     if (samples <= 0 || length_ <= 0) return table_.empty() ? Vec3{} : table_[0];
     const float f = std::clamp(distance, 0.f, length_) / length_ * samples;

@@ -30,6 +30,10 @@ public:
     Vec3 LocalPositionAt(float distance);
     Vec3 FastLocalPositionAt(float distance);
     Vec3 ToWorld(Vec3 localPoint) const;
+    // The two cheap queries without the look for moved control points, for a loop that asked
+    // PathLength() first and moves none of them.
+    int KnownControlPointIndexAt(float distance) const;
+    Vec3 KnownFastLocalPositionAt(float distance) const;
 
     // Samples in the fast table per segment.
     static constexpr int kTableStepsPerSegment = 32;

@@ -234,6 +234,65 @@ bool IsAncestorOrSelf(const GameObject* a, const GameObject* o) {
     return false;
 }
 
+// World placement worked out afresh through every parent, as a reference for the cached one.
+Vec3 ChainPoint(const GameObject* o, Vec3 local) {
+    for (; o; o = o->parent()) local = o->localPosition() + o->localRotation() * Vec3::Scale(o->localScale(), local);
+    return local;
+}
+Vec3 ChainInverse(const GameObject* o, Vec3 world) {
+    if (!o) return world;
+    const Vec3 d = o->localRotation().Inverse() * (ChainInverse(o->parent(), world) - o->localPosition());
+    const Vec3 s = o->localScale();
+    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+
+void ExpectClose(Vec3 got, Vec3 want, const char* what, int step) {
+    const float tolerance = 2e-4f * (1 + want.Length());
+    EXPECT_NEAR(got.x, want.x, tolerance) << what << " at step " << step;
+    EXPECT_NEAR(got.y, want.y, tolerance) << what << " at step " << step;
+    EXPECT_NEAR(got.z, want.z, tolerance) << what << " at step " << step;
+}
+
+// Reads between the moves keep every cached placement in use, so a move that a child or grandchild
+// misses shows up; uneven and flattened scales under rotations take the step-by-step way.
+TEST_F(SceneTest, CachedWorldPlacementFollowsEveryMoveUpTheChain) {
+    Scene& s = app.scene();
+    std::mt19937 rng(11);
+    auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<GameObject*> all;
+    auto pick = [&]() { return all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)]; };
+    for (int i = 0; i < 24; ++i) all.push_back(s.CreateObject("o", all.empty() || i % 6 == 0 ? nullptr : pick()));
+    const Vec3 scales[] = {{1, 1, 1}, {1, 1, 1}, {2, 2, 2}, {0.5f, 2, 1}, {0, 1, 1}};
+    for (int step = 0; step < 3000; ++step) {
+        GameObject* o = pick();
+        switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
+            case 0: o->SetLocalPosition({real(-3, 3), real(-3, 3), real(-3, 3)}); break;
+            case 1: o->SetLocalEulerAngles({real(0, 360), real(0, 360), real(0, 360)}); break;
+            case 2: o->SetLocalScale(scales[rng() % 5]); break;
+            case 3: {
+                GameObject* to = rng() % 4 == 0 ? nullptr : pick();
+                if (!to || !IsAncestorOrSelf(o, to)) o->SetParent(to, rng() % 2 == 0);
+                break;
+            }
+            case 4: o->SetPosition({real(-3, 3), real(-3, 3), real(-3, 3)}); break;
+            case 5: o->Translate({real(-1, 1), 0, real(-1, 1)}, rng() % 2 ? Space::Self : Space::World); break;
+            default: o->SetLocalPosition({0, 0, 0}), o->SetLocalEulerAngles({}), o->SetLocalScale({1, 1, 1});
+        }
+        if (step % 3 != 0) continue;
+        for (GameObject* n : all) {
+            // Far-off values mean an ill-posed chain (a flattened axis undone), where both ways give noise.
+            const Vec3 want = ChainPoint(n->parent(), n->localPosition());
+            if (want.Length() > 1e4f) continue;
+            ExpectClose(n->position(), want, "position", step);
+            const Vec3 probe{0.5f, -1, 2};
+            ExpectClose(n->TransformPoint(probe), ChainPoint(n, probe), "TransformPoint", step);
+            const Vec3 inverse = ChainInverse(n, probe);
+            if (inverse.Length() < 1e4f) ExpectClose(n->InverseTransformPoint(probe), inverse, "InverseTransformPoint", step);
+        }
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(SceneTest, ActiveInHierarchyFollowsRandomSwitchesMovesCopiesAndDestroys) {
     Scene& s = app.scene();
     std::mt19937 rng(5);

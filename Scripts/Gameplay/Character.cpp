@@ -80,7 +80,8 @@ void Character::Update() {
     const float dt = app().time().deltaTime;
     SplinePath& spline = *Spline;
 
-    // The same for every object this frame: the loop moves the objects, never the path's points.
+    // The same for every object this frame: the loop moves the objects, never the path's points, so
+    // the path is checked for moved points once, here.
     const float length = spline.PathLength();
     const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false);
     const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false);
@@ -88,15 +89,15 @@ void Character::Update() {
     const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
     const float speed = vmax + (vmin - vmax) * k;
     for (size_t i = 0; i < Objects.size(); ++i) {
-        const int a = spline.ControlPointIndexAt(tfs[i] * length);
+        const int a = spline.KnownControlPointIndexAt(tfs[i] * length);
         tfs[i] += dt * speed * 0.1f;
         if (tfs[i] > 1) tfs[i] -= 1;
-        const int b = spline.ControlPointIndexAt(tfs[i] * length);
+        const int b = spline.KnownControlPointIndexAt(tfs[i] * length);
         if (a != b) {
             if (a == 4) LeftHand->SetTrigger("play");
             else if (a == 0) RightHand->SetTrigger("play");
         }
-        Objects[i]->SetPosition(spline.ToWorld(spline.FastLocalPositionAt(tfs[i] * length)));
+        Objects[i]->SetPosition(spline.ToWorld(spline.KnownFastLocalPositionAt(tfs[i] * length)));
     }
 
     const bool hurry = manager->CurrentTapSpeed > 0;

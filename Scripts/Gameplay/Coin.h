@@ -3,6 +3,8 @@
 #include "Engine/ObjectPool.h"
 #include "Engine/Scene.h"
 
+class MainManager;
+
 class Coin : public Component {
 public:
     Ref<GameObject> Target;
@@ -11,4 +13,8 @@ public:
 
     void Init();
     void Update() override;
+
+private:
+    MainManager* Manager();
+    Ref<MainManager> _manager;
 };

@@ -29,13 +29,22 @@ void Fan::Update() {
     }
     if (-0.1f < height && height < 0.1f) return;
 
-    MainManager* manager = MainManager::Instance();
+    MainManager* manager = Manager();
     const float share = manager->ShareSpeed();
+    const float tap = manager->CurrentTapSpeed;
     const ::StaticData& data = manager->StaticData;
-    const float s = data.FanDownSpeedFactor.GetValueByShare(share, false) +
-                    0.5f * data.RoadSpeedFactor.GetValueByShare(share, false);
+    const float s = data.FanDownSpeedFactor.GetValueByShare(share, false, tap) +
+                    0.5f * data.RoadSpeedFactor.GetValueByShare(share, false, tap);
     self.Translate(Vec3{0, -1, 0} * app().time().deltaTime * s * 10, Space::Self);
     if (const Vec3 p = self.localPosition(); p.y < 0.1f) self.SetLocalPosition({p.x, 0, p.z});
+}
+
+// Held, so a falling fan takes the lookup's lock once rather than every frame; a manager destroyed
+// since sends it back to the lookup.
+MainManager* Fan::Manager() {
+    if (MainManager* m = _manager.get()) return m;
+    _manager = MainManager::Instance();
+    return _manager.get();
 }
 
 void Fan::ThrowCoin() {

@@ -5,6 +5,7 @@
 #include "Engine/Animator.h"
 #include "Engine/Scene.h"
 
+class MainManager;
 class World;
 
 class Fan : public Component {
@@ -13,6 +14,7 @@ public:
     bool _throwCoin = false;
     Ref<GameObject> Hand;
     Ref<Animator> _animator;
+    Ref<MainManager> _manager;
 
     void Start() override;
     void Init();
@@ -20,4 +22,7 @@ public:
     void ThrowCoin();
     void ThrowCallback();
     bool CallByName(std::string_view method) override;
+
+private:
+    MainManager* Manager();
 };
