@@ -163,8 +163,9 @@ void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
     bound.keyCount = static_cast<unsigned>(track.keys.size());
     keys_.insert(keys_.end(), track.keys.begin(), track.keys.end());
     const Vec3 first = track.keys[0].value;
-    bound.constant = true;
-    for (const AnimKey& k : track.keys) bound.constant = bound.constant && k.value == first;
+    bool alike = true;
+    for (const AnimKey& k : track.keys) alike = alike && k.value == first;
+    bound.constant = alike || track.keys.size() == 1;
     bound.value = first;
     bound.rotation = Quat::Euler(first);
     if (track.property == AnimTrack::Property::EulerAngles && !bound.constant) {
@@ -255,41 +256,44 @@ inline void Animator::Advance(float dt) {
 // only when the sample gave exactly its angle (no -0 is held, so equal means the same bits).
 void Animator::Turn(BoundTrack& track, Vec3 held) {
     const Vec3 v = track.value;
-    Quat turn[3];
-    for (int axis = 0; axis < 3; ++axis) {
-        const float angle = Angle(v, axis);
-        turn[axis] = !(track.turning & (1u << axis)) && angle == Angle(held, axis)
-                         ? track.fixedTurn[axis]
-                         : Quat::AxisAngle(kTurnAxes[axis], angle);
-    }
-    track.rotation = turn[0] * turn[1] * turn[2];
+    const Quat y = !(track.turning & 1u) && v.y == held.y ? track.fixedTurn[0] : Quat::AxisAngle({0, 1, 0}, v.y);
+    const Quat x = !(track.turning & 2u) && v.x == held.x ? track.fixedTurn[1] : Quat::AxisAngle({1, 0, 0}, v.x);
+    const Quat z = !(track.turning & 4u) && v.z == held.z ? track.fixedTurn[2] : Quat::AxisAngle({0, 0, 1}, v.z);
+    track.rotation = y * x * z;
 }
 
-// The value of a moving track at the clip's time, searching its keys from where the last sample was.
-inline void Animator::Sample(BoundTrack& track, float t) {
+// Where a sample at t falls, searched as from the front: nullptr, with the value set, at or past an end;
+// else the first key at or after t. Only a track of two keys or more moves, so the cursor is at least 1.
+const AnimKey* Animator::Seek(BoundTrack& track, float t) {
     const AnimKey* keys = track.keys;
     const AnimKey* back = keys + (track.keyCount - 1);
     if (t <= keys->time) {
         track.value = keys->value;
-    } else if (t >= back->time) {
-        track.value = back->value;
-    } else {
-        // The first key at or after t, as a search from the front finds it: mostly the one of the last
-        // sample. A track of one key never gets here, so the cursor is at least 1.
-        unsigned i = track.cursor;
-        if (!(keys[i - 1].time < t && t <= keys[i].time)) {
-            if (!(t == t)) i = 1;
-            while (i > 1 && keys[i - 1].time >= t) --i;
-            while (keys[i].time < t) ++i;
-            track.cursor = i;
-        }
-        const AnimKey& a = keys[i - 1];
-        const AnimKey& b = keys[i];
-        const float span = b.time - a.time;
-        const float f = span > 0 ? (t - a.time) / span : 1.f;
-        track.value = a.value + (b.value - a.value) * f;
+        return nullptr;
     }
-    if (track.property == AnimTrack::Property::EulerAngles) Turn(track, keys->value);
+    if (t >= back->time) {
+        track.value = back->value;
+        return nullptr;
+    }
+    unsigned i = t == t ? track.cursor : 1;
+    while (i > 1 && keys[i - 1].time >= t) --i;
+    while (keys[i].time < t) ++i;
+    track.cursor = i;
+    return keys + i;
+}
+
+// The value of a moving track at the clip's time. Mostly t is still strictly inside the span the last
+// sample used, which makes that span's end the key a search would find.
+inline void Animator::Sample(BoundTrack& track, float t) {
+    const AnimKey* b = track.keys + track.cursor;
+    if (!(b[-1].time < t && t < b->time)) b = Seek(track, t);
+    if (b) {
+        const AnimKey& a = b[-1];
+        const float span = b->time - a.time;
+        const float f = span > 0 ? (t - a.time) / span : 1.f;
+        track.value = a.value + (b->value - a.value) * f;
+    }
+    if (track.property == AnimTrack::Property::EulerAngles) Turn(track, track.keys->value);
 }
 
 // Values are worked out again only when the state or its time moved; they are written every time, so a

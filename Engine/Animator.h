@@ -119,6 +119,7 @@ private:
     void TakeTransition(bool clipEnded);
     void Advance(float dt);
     void FireEvents(int state, float from, float to, bool includeEnd);
+    const AnimKey* Seek(BoundTrack& track, float t);
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
     void ApplyPose();

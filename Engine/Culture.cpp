@@ -1,5 +1,6 @@
 #include "Engine/Culture.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -53,7 +54,7 @@ struct Token {
 template <typename Visit>
 void ForEachToken(const std::string& pattern, Visit&& visit) {
     struct Letters {
-        const char* letters;
+        std::string_view letters;
         Field field;
     };
     // Longest first, so "MM" is not read as two "M".
@@ -64,37 +65,38 @@ void ForEachToken(const std::string& pattern, Visit&& visit) {
     };
     const std::string_view all(pattern);
     size_t literalStart = 0, i = 0;
-    auto endLiteral = [&] {
-        if (literalStart < i) visit(Token{true, Field::Year4, all.substr(literalStart, i - literalStart)});
-    };
-    while (i < pattern.size()) {
-        bool matched = false;
+    while (i < all.size()) {
+        const char c = all[i];
+        // Every field is letters; anything else is literal text.
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+            ++i;
+            continue;
+        }
+        const Letters* found = nullptr;
         for (const Letters& entry : kFields) {
-            const std::string_view letters(entry.letters);
-            if (pattern.compare(i, letters.size(), letters) == 0) {
-                endLiteral();
-                visit(Token{false, entry.field, {}});
-                i += letters.size();
-                literalStart = i;
-                matched = true;
+            if (all.substr(i, entry.letters.size()) == entry.letters) {
+                found = &entry;
                 break;
             }
         }
-        if (matched) continue;
         // Any other letter would be a field we do not write; better to say so than to print it.
-        const char c = pattern[i];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        if (found == nullptr)
             throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " +
                                         std::to_string(i));
-        ++i;
+        if (literalStart < i) visit(Token{true, Field::Year4, all.substr(literalStart, i - literalStart)});
+        visit(Token{false, found->field, {}});
+        i += found->letters.size();
+        literalStart = i;
     }
-    endLiteral();
+    if (literalStart < i) visit(Token{true, Field::Year4, all.substr(literalStart, i - literalStart)});
 }
 
 void AppendNumber(std::string& out, int value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
-    out += digits;
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const int count = static_cast<int>(end - digits);
+    if (count < width) out.append(static_cast<size_t>(width - count), '0');
+    out.append(digits, static_cast<size_t>(count));
 }
 
 // Reads exactly `width` digits, or for width 0 one or two digits without a leading zero:
