@@ -49,9 +49,14 @@ int Atlas::OpenPage(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Start fully transparent so that stray sampling shows nothing.
+    // Start fully transparent so that stray sampling shows nothing. WebGL clears a new texture itself,
+    // and sending the 16 MB of zeros to the browser's GPU process was a third of the page's start.
+#ifdef __EMSCRIPTEN__
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
     std::vector<uint8_t> clear(size_t(w) * h * 4, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+#endif
 
     // Reserve the white block through the packer so nothing lands on it.
     int x = 0, y = 0;

@@ -252,6 +252,27 @@ TEST(SoundBankTest, TheBuildsBakedEffectsAreTheRenderedOnesAndOnlyForTheirOwnTex
     EXPECT_TRUE(mixed.effects[0].samples == rendered.effects[0].samples);
 }
 
+TEST(SoundBankTest, EffectsLeftForLaterAreSilentUntilRenderedThenAsRenderedAtOnce) {
+    const SoundBank now = LoadSoundBank(BUSKER_ASSETS_DIR);
+    auto later = std::make_shared<SoundBank>(LoadSoundBank(BUSKER_ASSETS_DIR, {}, true));
+    ASSERT_EQ(later->pending.size(), now.effects.size());
+    const int coin = later->FindEffect("Coin");
+    ASSERT_GE(coin, 0);
+    Mixer m(later);
+    m.PlayEffect(coin, 1, 0, 1);
+    EXPECT_EQ(Peak(Render(m, 0.2f)), 0.f);  // nothing to play yet, and nothing read out of bounds
+
+    size_t rendered = 0;
+    while (RenderPendingEffect(*later)) ++rendered;
+    EXPECT_EQ(rendered, now.effects.size());
+    for (size_t i = 0; i < now.effects.size(); ++i) {
+        EXPECT_TRUE(later->effects[i].samples == now.effects[i].samples) << now.effects[i].name;
+        EXPECT_EQ(later->effects[i].gain, now.effects[i].gain);
+    }
+    m.PlayEffect(coin, 1, 0, 1);
+    EXPECT_GT(Peak(Render(m, 0.2f)), 0.01f);
+}
+
 class SoundGameTest : public GameFixture {
 protected:
     std::vector<std::string> Sounds() { return State()["sounds"].get<std::vector<std::string>>(); }

@@ -107,6 +107,7 @@ void Mixer::Apply(const AudioCommand& c) {
 void Mixer::StartEffect(const AudioCommand& c) {
     if (c.index < 0 || static_cast<size_t>(c.index) >= bank_->effects.size()) return;
     const EffectClip& clip = bank_->effects[static_cast<size_t>(c.index)];
+    if (clip.samples.empty()) return;  // still to be rendered
     if (paused_ && !clip.overPause) return;
     int same = 0;
     EffectVoice* free = nullptr;

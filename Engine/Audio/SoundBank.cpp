@@ -1,5 +1,7 @@
 #include "Engine/Audio/SoundBank.h"
 
+#include "Engine/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -101,9 +103,8 @@ int FindInstrument(const SoundBank& bank, const std::string& name, const std::st
     Fail(where, "no instrument \"" + name + "\"");
 }
 
-// Renders an effect's notes into one mono clip, ending where the last voice has faded out; or takes
-// the clip baked from the same notes.
-EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const json& j, std::vector<float>* baked) {
+// Reads and checks an effect: its clip, still without samples, and its notes in the order they start.
+EffectClip ParseEffect(const SoundBank& bank, const std::string& name, const json& j, PendingEffect& pending) {
     const std::string where = "effects." + name;
     EffectClip clip;
     clip.name = name;
@@ -117,12 +118,7 @@ EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const js
     if (!j.contains("notes") || !j.at("notes").is_array() || j.at("notes").empty())
         Fail(where + ".notes", "must list at least one note");
 
-    struct Note {
-        int start;
-        const Instrument* inst;
-        float midi, seconds, velocity;
-    };
-    std::vector<Note> notes;
+    std::vector<EffectNote>& notes = pending.notes;
     int index = 0;
     for (const json& n : j.at("notes")) {
         const std::string w = where + ".notes[" + std::to_string(index++) + "]";
@@ -130,27 +126,29 @@ EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const js
         if (!n.is_array() || n.size() < 4 || n.size() > 5 || !n[0].is_number() || !n[1].is_number() ||
             !n[2].is_string() || !n[3].is_string())
             Fail(w, "must be [start, length, note, instrument] or with a velocity after them");
-        Note note;
+        EffectNote note;
         note.start = static_cast<int>(n[0].get<float>() * kSampleRate);
         note.seconds = n[1].get<float>();
-        note.inst = &bank.instruments[static_cast<size_t>(FindInstrument(bank, n[3].get<std::string>(), w))];
+        note.instrument = FindInstrument(bank, n[3].get<std::string>(), w);
         note.velocity = n.size() == 5 ? n[4].get<float>() : 1.f;
         const std::string pitch = n[2].get<std::string>();
-        if (pitch == "x") note.midi = note.inst->defaultNote;
+        if (pitch == "x") note.midi = bank.instruments[static_cast<size_t>(note.instrument)].defaultNote;
         else if (!ParseNoteName(pitch, note.midi)) Fail(w, "\"" + pitch + "\" is not a note name");
         if (note.start < 0 || note.seconds <= 0 || note.start > 3 * kSampleRate || note.seconds > 3)
             Fail(w, "an effect's notes start within 3 s and last up to 3 s");
         if (note.velocity <= 0 || note.velocity > 1) Fail(w, "the velocity must be above 0 and at most 1");
         notes.push_back(note);
     }
-    std::sort(notes.begin(), notes.end(), [](const Note& a, const Note& b) { return a.start < b.start; });
+    std::sort(notes.begin(), notes.end(), [](const EffectNote& a, const EffectNote& b) { return a.start < b.start; });
+    pending.gain = clip.gain;
+    return clip;
+}
 
-    if (baked) {
-        // Rendered by this same code at build time, where it passed the checks below.
-        clip.samples = std::move(*baked);
-        clip.gain = 1;
-        return clip;
-    }
+// Renders an effect's notes into one mono clip, ending where the last voice has faded out.
+std::vector<float> RenderClip(const SoundBank& bank, const std::string& name, const PendingEffect& effect) {
+    const std::string where = "effects." + name;
+    const std::vector<EffectNote>& notes = effect.notes;
+    std::vector<float> samples;
     constexpr int kBlock = 256;
     constexpr int kLongest = static_cast<int>(kBakedSamplesMax);
     std::vector<SynthVoice> voices(notes.size());
@@ -167,23 +165,23 @@ EffectClip RenderEffect(const SoundBank& bank, const std::string& name, const js
             for (SynthVoice& v : voices) v.Render(stereo.data() + 2 * done, until - done, 1.f);
             done = until;
             while (next < notes.size() && notes[next].start <= pos + done) {
-                const Note& n = notes[next];
-                voices[next].Start(*n.inst, n.midi, n.seconds, n.velocity, static_cast<uint32_t>(next + 7));
+                const EffectNote& n = notes[next];
+                voices[next].Start(bank.instruments[static_cast<size_t>(n.instrument)], n.midi, n.seconds, n.velocity,
+                                   static_cast<uint32_t>(next + 7));
                 ++next;
             }
         }
-        for (int i = 0; i < frames; ++i) clip.samples.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]) * clip.gain);
+        for (int i = 0; i < frames; ++i) samples.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]) * effect.gain);
         bool any = next < notes.size();
         for (const SynthVoice& v : voices) any = any || v.active();
         if (!any) break;
     }
-    while (!clip.samples.empty() && std::fabs(clip.samples.back()) < 1e-4f) clip.samples.pop_back();
-    if (clip.samples.empty()) Fail(where, "renders to silence");
+    while (!samples.empty() && std::fabs(samples.back()) < 1e-4f) samples.pop_back();
+    if (samples.empty()) Fail(where, "renders to silence");
     float peak = 0;
-    for (float s : clip.samples) peak = std::max(peak, std::fabs(s));
+    for (float s : samples) peak = std::max(peak, std::fabs(s));
     if (peak >= 0.9f) Fail(where, "peaks at " + std::to_string(peak) + ", too near full scale: lower its gain");
-    clip.gain = 1;  // applied while rendering
-    return clip;
+    return samples;
 }
 
 struct Token {
@@ -354,7 +352,7 @@ BakedEffects ReadBakedEffects(std::istream& in, const std::string& jsonText) {
     return clips;
 }
 
-SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked) {
+SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked, bool renderLater) {
     SoundBank bank;
     json root;
     try {
@@ -364,8 +362,17 @@ SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked) {
             bank.instruments.push_back(ParseInstrument(j, "instruments." + name));
         }
         for (const auto& [name, j] : root.at("effects").items()) {
-            auto clip = baked.find(name);
-            bank.effects.push_back(RenderEffect(bank, name, j, clip == baked.end() ? nullptr : &clip->second));
+            PendingEffect pending;
+            EffectClip clip = ParseEffect(bank, name, j, pending);
+            pending.effect = bank.effects.size();
+            // The effect's gain is in its samples.
+            clip.gain = 1;
+            auto bake = baked.find(name);
+            // Rendered by this same code at build time, where it passed RenderClip's checks.
+            if (bake != baked.end()) clip.samples = std::move(bake->second);
+            else if (renderLater) bank.pending.push_back(std::move(pending));
+            else clip.samples = RenderClip(bank, name, pending);
+            bank.effects.push_back(std::move(clip));
         }
         for (const auto& [name, j] : root.at("music").items()) bank.music.push_back(ParseTrack(bank, name, j));
     } catch (const json::exception& e) {
@@ -374,7 +381,7 @@ SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked) {
     return bank;
 }
 
-SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDir) {
+SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDir, bool renderLater) {
     const std::string path = assetsDir + "/Sounds.json";
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Sounds: cannot read " + path);
@@ -385,7 +392,7 @@ SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDi
         std::ifstream bake(bakedDir + "/" + kBakedEffectsFile, std::ios::binary);
         if (bake) baked = ReadBakedEffects(bake, text);
     }
-    return ParseSoundBank(text, std::move(baked));
+    return ParseSoundBank(text, std::move(baked), renderLater);
 }
 
 std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir, const std::string& bakedDir) {
@@ -393,6 +400,21 @@ std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir, c
     std::shared_ptr<const SoundBank>& bank = loaded[assetsDir + '\n' + bakedDir];
     if (!bank) bank = std::make_shared<const SoundBank>(LoadSoundBank(assetsDir, bakedDir));
     return bank;
+}
+
+bool RenderPendingEffect(SoundBank& bank) {
+    if (bank.pending.empty()) return false;
+    const PendingEffect effect = std::move(bank.pending.front());
+    bank.pending.erase(bank.pending.begin());
+    EffectClip& clip = bank.effects[effect.effect];
+    try {
+        clip.samples = RenderClip(bank, clip.name, effect);
+    } catch (const std::exception& e) {
+        // The build has rendered the same text and checked it, so this is not met; were it, the
+        // effect stays silent rather than the game stopping.
+        Log::Error(e.what());
+    }
+    return true;
 }
 
 std::string BakeEffects(const SoundBank& bank, const std::string& jsonText) {

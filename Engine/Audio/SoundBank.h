@@ -45,11 +45,25 @@ struct MusicTrack {
     double Seconds() const { return stepSeconds * totalSteps; }
 };
 
+// An effect's notes, checked, to be rendered into its clip.
+struct EffectNote {
+    int start;  // frame
+    int instrument;
+    float midi, seconds, velocity;
+};
+struct PendingEffect {
+    size_t effect = 0;  // its clip in `effects`
+    float gain = 1;
+    std::vector<EffectNote> notes;  // by start
+};
+
 struct SoundBank {
     std::vector<std::string> instrumentNames;
     std::vector<Instrument> instruments;
     std::vector<EffectClip> effects;
     std::vector<MusicTrack> music;
+    // Effects left to render later: their clips have no samples until RenderPendingEffect.
+    std::vector<PendingEffect> pending;
 
     // Index by name, or -1.
     int FindEffect(std::string_view name) const;
@@ -60,11 +74,13 @@ struct SoundBank {
 using BakedEffects = std::map<std::string, std::vector<float>>;
 
 // Throws std::runtime_error naming the bad field. The effects found in `baked` are taken as they are
-// instead of being rendered again.
-SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked = {});
+// instead of being rendered again; with `renderLater` the others are left pending.
+SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked = {}, bool renderLater = false);
+// Renders the next pending effect into its clip; false when none is left.
+bool RenderPendingEffect(SoundBank& bank);
 // Reads "Sounds.json" from the assets folder, and the effects baked from it from `bakedDir` when
 // one is named and holds them.
-SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDir = {});
+SoundBank LoadSoundBank(const std::string& assetsDir, const std::string& bakedDir = {}, bool renderLater = false);
 
 // The bank of an assets folder, loaded once per process and shared by every game started from it.
 std::shared_ptr<const SoundBank> SharedSoundBank(const std::string& assetsDir, const std::string& bakedDir = {});

@@ -73,18 +73,22 @@ void WebGame::Start() {
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_TRUE;
+    // Sized first: a context made at the canvas's default size makes its buffers twice.
+    ResizeCanvas();
     gl_ = emscripten_webgl_create_context(kCanvas, &attrs);
     if (gl_ <= 0) throw std::runtime_error("This browser cannot draw with WebGL 2.");
     emscripten_webgl_make_context_current(gl_);
 
-    ResizeCanvas();
     host_.options().screenWidth = width_;
     host_.options().screenHeight = height_;
 
     renderer_ = std::make_unique<render::Renderer>();
     if (!renderer_->Init()) throw std::runtime_error("The renderer could not start: " + renderer_->Error());
 
-    audio_ = std::make_unique<Audio>(SharedSoundBank(host_.options().assetsDir));
+    // The effects are rendered after the first frame; until then the mixer leaves them out, and the
+    // page plays no sound before the first touch anyway.
+    sounds_ = std::make_shared<SoundBank>(LoadSoundBank(host_.options().assetsDir, {}, true));
+    audio_ = std::make_unique<Audio>(sounds_);
     sound_ = std::make_unique<WebAudioOutput>(audio_->mixer());
     host_.Start();
     // A pointer going down over a full-screen ad belongs to the ad, not the game.
@@ -143,7 +147,8 @@ void WebGame::Frame() {
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             busker_notify_first_frame();
-        } else if (!allPainted_) {
+        } else if (!RenderPendingEffect(*sounds_) && !allPainted_) {
+            // One piece of the start's left-over work a frame: the effects, then the pictures.
             allPainted_ = !PaintNextPicture();
         }
     } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 
 class Audio;
 class HouseAdService;
+struct SoundBank;
 struct HouseAdSettings;
 namespace render {
 class Renderer;
@@ -75,6 +76,7 @@ private:
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
     WebClipboard clipboard_;
+    std::shared_ptr<SoundBank> sounds_;  // its effects rendered one a frame after the first
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<WebAudioOutput> sound_;
     GameHost host_;
