@@ -1,6 +1,5 @@
 #include "Engine/Animator.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
