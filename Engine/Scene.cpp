@@ -36,6 +36,11 @@ void Component::StartRoutine(std::function<float()> step) { owner_->scene().Star
 void Component::StopAllRoutines() { owner_->scene().StopRoutines(*this); }
 void Component::Invoke(std::string method, float delay) { owner_->scene().Invoke(*this, std::move(method), delay); }
 void Component::CancelInvoke() { owner_->scene().CancelInvoke(*this); }
+void Component::RestUpdates(bool resting) {
+    if (resting_ == resting) return;
+    resting_ = resting;
+    owner_->scene().RefreshUpdating(*this);
+}
 
 // ---- GameObject ----
 
@@ -279,7 +284,7 @@ void Scene::Disable(Component& c) {
 }
 
 void Scene::RefreshUpdating(Component& c) {
-    const bool want = c.hasUpdate_ && c.started_ && c.enabledCalled_ && !c.destroyed_;
+    const bool want = c.hasUpdate_ && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
     if (want == c.updating_) return;
     c.updating_ = want;
     auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,

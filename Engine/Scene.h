@@ -54,6 +54,10 @@ public:
     // when the object is switched off.
     void StartRoutine(std::function<float()> step);
     void StopAllRoutines();
+    // A component with nothing to do for a while leaves the frame's update walk until it is woken; its
+    // other callbacks, routines and delayed calls go on as before.
+    void RestUpdates(bool resting);
+    bool restingUpdates() const { return resting_; }
     // Calls the method `CallByName(method)` once after `delay` seconds of game time.
     void Invoke(std::string method, float delay);
     void CancelInvoke();
@@ -70,6 +74,7 @@ private:
     bool updating_ = false;  // started, active and enabled: its Update runs each frame
     bool listed_ = false;    // in the scene's update list (a stale entry waits for the list's next tidy)
     bool enabled_ = true;
+    bool resting_ = false;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
@@ -277,6 +282,7 @@ private:
     void Guard(Component& c, const char* what, F&& f);
 
     friend class GameObject;
+    friend class Component;
     App* app_;
     bool templateStore_;
     bool loading_ = false;

@@ -375,6 +375,40 @@ TEST_F(SceneTest, ObjectsSwitchedDuringTheUpdateWalkRunInCreationOrder) {
                                                "twice.Update"}));
 }
 
+// A resting component is off the walk, whatever its object does meanwhile, and back in creation
+// order once woken; its routines go on.
+TEST_F(SceneTest, ARestingComponentSkipsUpdatesUntilWoken) {
+    struct Sleeper : Component {
+        int updates = 0, ticks = 0;
+        void Start() override {
+            StartRoutine([this] { return ++ticks, 0.f; });
+        }
+        void Update() override {
+            g_calls->push_back("sleeper.Update");
+            if (++updates == 2) RestUpdates(true);
+        }
+    };
+    Sleeper* sleeper = nullptr;
+    app.LoadScene([&](Scene& s) {
+        s.CreateObject("a")->AddComponent<Recorder>()->tag = "a";
+        sleeper = s.CreateObject("s")->AddComponent<Sleeper>();
+        s.CreateObject("b")->AddComponent<Recorder>()->tag = "b";
+    });
+    for (int i = 0; i < 2; ++i) app.Step(0.1f);
+    const int ticks = sleeper->ticks;
+    for (int i = 0; i < 2; ++i) app.Step(0.1f);
+    EXPECT_EQ(sleeper->updates, 2);
+    EXPECT_GT(sleeper->ticks, ticks);
+    sleeper->gameObject().SetActive(false);
+    sleeper->gameObject().SetActive(true);
+    app.Step(0.1f);
+    EXPECT_EQ(sleeper->updates, 2);
+    sleeper->RestUpdates(false);
+    calls.clear();
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "sleeper.Update", "b.Update"}));
+}
+
 // A query by a base class finds the derived component first in order, whichever was asked before.
 TEST_F(SceneTest, ComponentQueriesByBaseClassKeepTheOrder) {
     struct Base : Component {};

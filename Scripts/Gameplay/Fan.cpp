@@ -13,6 +13,7 @@ void Fan::Start() {
 }
 
 void Fan::Init() {
+    RestUpdates(false);
     gameObject().SetLocalPosition(gameObject().localPosition() + Vec3{0, 3, 0});
     // Placed past the plane already: this fan never throws.
     _throwCoin = gameObject().position().z < 0;
@@ -27,7 +28,11 @@ void Fan::Update() {
         if (Animator* animator = _animator.get()) animator->SetTrigger("play");
         else ThrowCoin();
     }
-    if (-0.1f < height && height < 0.1f) return;
+    if (-0.1f < height && height < 0.1f) {
+        // Landed and thrown: nothing moves it until it is placed again.
+        if (_throwCoin) RestUpdates(true);
+        return;
+    }
 
     MainManager* manager = Manager();
     const float share = manager->ShareSpeed();
