@@ -83,6 +83,9 @@ Color Hex(unsigned rgb, float a = 1) { return Color::Hex(rgb, a); }
 // Whether the pictures being made get their pixels: an app that never draws needs only their names
 // and sizes, and painting is nearly all of its start-up.
 thread_local bool t_paint = true;
+// Whether Fill may pass over whole tiles that lie far outside a shape (off only to check that it
+// paints the same).
+thread_local bool t_skipTiles = true;
 
 class Picture {
 public:
@@ -96,14 +99,26 @@ public:
     // more for shadows and glows).
     void Fill(const Sdf& sdf, const Paint& paint, float soft = 1) {
         if (!paint_) return;
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                P p{x + 0.5f, y + 0.5f};
-                float d = sdf(p);
-                float cover = std::clamp(0.5f - d / soft, 0.f, 1.f);
-                if (soft > 1) cover = cover * cover * (3 - 2 * cover);
-                if (cover <= 0) continue;
-                Blend(x, y, paint(p), cover);
+        // Most shapes cover a small part of their picture. A pixel is left alone where the distance
+        // is at least half the edge, and the distance at a tile's centre bounds those in the tile:
+        // no shape's distance changes by more than kSlope a pixel (wavy bands come nearest).
+        constexpr int kTile = 8;
+        constexpr float kSlope = 2;
+        for (int ty = 0; ty < h_; ty += kTile)
+            for (int tx = 0; tx < w_; tx += kTile) {
+                const int x1 = std::min(tx + kTile, w_), y1 = std::min(ty + kTile, h_);
+                const P centre{(tx + x1) * 0.5f, (ty + y1) * 0.5f};
+                const float reach = kSlope * std::hypot((x1 - tx) * 0.5f, (y1 - ty) * 0.5f);
+                if (t_skipTiles && sdf(centre) - reach >= 0.5f * soft) continue;
+                for (int y = ty; y < y1; ++y)
+                    for (int x = tx; x < x1; ++x) {
+                        P p{x + 0.5f, y + 0.5f};
+                        float d = sdf(p);
+                        float cover = std::clamp(0.5f - d / soft, 0.f, 1.f);
+                        if (soft > 1) cover = cover * cover * (3 - 2 * cover);
+                        if (cover <= 0) continue;
+                        Blend(x, y, paint(p), cover);
+                    }
             }
     }
     void Fill(const Sdf& sdf, Color c, float soft = 1) { Fill(sdf, Solid(c), soft); }
@@ -612,6 +627,13 @@ const std::vector<SpriteRef>& LazySprites() {
     return lazy;
 }
 }  // namespace
+
+std::vector<SpriteRef> PaintEveryPixel() {
+    t_skipTiles = false;
+    std::vector<SpriteRef> all = MakeSprites(true);
+    t_skipTiles = true;
+    return all;
+}
 
 bool PaintNextPicture() {
     for (const SpriteRef& s : LazySprites())

@@ -12,5 +12,9 @@ void RegisterSprites(App& app);
 // open without painting theirs; false once every one is painted.
 bool PaintNextPicture();
 
+// Every picture painted pixel by pixel, without the quick path that passes over empty tiles: for
+// checking that both paint the same.
+std::vector<SpriteRef> PaintEveryPixel();
+
 // The names RegisterSprites registers, for checks and the debug panel.
 const std::vector<std::string>& SpriteNames();

@@ -381,6 +381,20 @@ TEST(UiPictures, PaintedOnlyForAppsThatDraw) {
     }
 }
 
+// Painting passes over tiles far outside each shape; every picture comes out as painted pixel by pixel.
+TEST(UiPictures, TheQuickPainterPaintsEveryPixelAsThePlainOne) {
+    AppOptions drawing = TestApp::Defaults();
+    drawing.headless = false;
+    TestApp windowed(AppServices{}, drawing);
+    RegisterSprites(windowed.app);
+    for (const SpriteRef& plain : PaintEveryPixel()) {
+        SCOPED_TRACE(plain->name);
+        SpriteRef quick = windowed.app.FindSprite(plain->name);
+        ASSERT_TRUE(quick);
+        EXPECT_TRUE(quick->rgba == plain->rgba);
+    }
+}
+
 // Lazy pictures have their names and sizes at once, and when first drawn (or painted ahead, one at a
 // time) the very pixels an eager app gets.
 TEST(UiPictures, LazyPicturesArePaintedWhenFirstDrawnOrAheadOneAtATime) {
