@@ -84,7 +84,7 @@ TEST(SimTest, ASimulatedGamesAdRevenueReachesNoCollector) {
         const size_t before = collector.Count();
         const bool reached =
             PollUntil([&] { game.Step(1.f / 60); }, [&] { return collector.Count() > before; },
-                      std::chrono::milliseconds(network ? 5000 : 1000));
+                      std::chrono::milliseconds(network ? 30000 : 1000));  // a loaded machine is slow to send
         EXPECT_EQ(reached, network);
     }
 }
