@@ -127,51 +127,47 @@ double GiveUnsavedMoney(HeadlessProcess& game) {
     return j["money"][0].get<double>();
 }
 
+// A game over a pipe on a data directory of its own, holding money that only its quit save can write.
+struct UnsavedGame {
+    TempDir dir{"busker-process"};
+    std::string data = (dir.path() / "data").string();
+    HeadlessProcess game{data};
+    double money = game.started() ? GiveUnsavedMoney(game) : -1;
+};
+
 TEST(DriverProcess, QuitSignalsSaveAndEndAsTheEndOfInputDoes) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
-        TempDir dir("busker-signal");
-        const std::string data = (dir.path() / "data").string();
-        HeadlessProcess game(data);
-        ASSERT_TRUE(game.started());
-        const double money = GiveUnsavedMoney(game);
-        ASSERT_GT(money, 500);
-        game.Signal(sig);  // the input stays open: only the signal can end it
-        EXPECT_EQ(game.Exit(30), 0);
-        EXPECT_EQ(StoredMoney(data), money);
+        UnsavedGame g;
+        ASSERT_GT(g.money, 500);
+        g.game.Signal(sig);  // the input stays open: only the signal can end it
+        EXPECT_EQ(g.game.Exit(30), 0);
+        EXPECT_EQ(StoredMoney(g.data), g.money);
     }
 }
 
 TEST(DriverProcess, AQuitSignalStopsALongRunBetweenFrames) {
-    TempDir dir("busker-signal");
-    const std::string data = (dir.path() / "data").string();
-    HeadlessProcess game(data);
-    ASSERT_TRUE(game.started());
-    const double money = GiveUnsavedMoney(game);
-    ASSERT_GT(money, 500);
-    game.Send("run 1000000\n");  // hours of frames
+    UnsavedGame g;
+    ASSERT_GT(g.money, 500);
+    g.game.Send("run 1000000\n");  // hours of frames
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    game.Signal(SIGTERM);
-    EXPECT_EQ(game.Exit(30), 0);
-    EXPECT_GE(StoredMoney(data), money);
+    g.game.Signal(SIGTERM);
+    EXPECT_EQ(g.game.Exit(30), 0);
+    EXPECT_GE(StoredMoney(g.data), g.money);
 }
 
 TEST(DriverProcess, BytesThatAreNotUtf8GetAnErrorLineAndTheQuitSaveStillComes) {
-    TempDir dir("busker-utf8");
-    const std::string data = (dir.path() / "data").string();
-    HeadlessProcess game(data);
-    ASSERT_TRUE(game.started());
-    const double money = GiveUnsavedMoney(game);
-    ASSERT_GT(money, 500);
-    game.Send("\xff\xfe\nget Money\xc3(\n");
+    UnsavedGame g;
+    ASSERT_GT(g.money, 500);
+    g.game.Send("\xff\xfe\nget Money\xc3(\n");
     for (int i = 0; i < 2; ++i) {
-        auto j = nlohmann::json::parse(game.Answer(), nullptr, false);  // refuses text that is not UTF-8
+        auto j = nlohmann::json::parse(g.game.Answer(), nullptr, false);  // refuses text that is not UTF-8
         ASSERT_FALSE(j.is_discarded());
         EXPECT_TRUE(j.contains("error"));
     }
-    game.CloseInput();
-    EXPECT_EQ(game.Exit(30), 1);  // a command failed
-    EXPECT_EQ(StoredMoney(data), money);
+    g.game.CloseInput();
+    EXPECT_EQ(g.game.Exit(30), 1);  // a command failed
+    EXPECT_EQ(StoredMoney(g.data), g.money);
 }
 
 TEST(DriverProcess, TheHeadlessGameLoadsNoneOfTheWindowsLibraries) {
@@ -191,15 +187,11 @@ TEST(DriverProcess, TheHeadlessGameLoadsNoneOfTheWindowsLibraries) {
 // A script that ends the reading side of the pipe early (`busker --headless | head -1`) must not take
 // the unsaved progress with it.
 TEST(DriverProcess, AReaderThatGoesAwayEndsTheRunWithTheQuitSave) {
-    TempDir dir("busker-pipe");
-    const std::string data = (dir.path() / "data").string();
-    HeadlessProcess game(data);
-    ASSERT_TRUE(game.started());
-    const double money = GiveUnsavedMoney(game);
-    ASSERT_GT(money, 500);
-    game.CloseOutput();
-    game.Send("state\n");  // its answer has nowhere to go; the input stays open
-    EXPECT_EQ(game.Exit(30), 1);  // ended by the game, not by a signal
-    EXPECT_EQ(StoredMoney(data), money);
+    UnsavedGame g;
+    ASSERT_GT(g.money, 500);
+    g.game.CloseOutput();
+    g.game.Send("state\n");  // its answer has nowhere to go; the input stays open
+    EXPECT_EQ(g.game.Exit(30), 1);  // ended by the game, not by a signal
+    EXPECT_EQ(StoredMoney(g.data), g.money);
 }
 }  // namespace
