@@ -23,7 +23,10 @@ struct Harness {
         o.assetsDir = BUSKER_ASSETS_DIR;
         o.dataDir = ":memory:";
         o.seed = 7;
-        game = std::make_unique<HeadlessGame>(o);
+        // Fuzzed `ad revenue` lines build real reports; none may leave the machine.
+        GameSetup setup;
+        setup.network = false;
+        game = std::make_unique<HeadlessGame>(o, setup);
         Restart();
     }
     void Restart() {
