@@ -4,7 +4,7 @@
 #include <cmath>
 
 void SilentAudioSink::Advance(Mixer& mixer, float seconds) {
-    due_ += static_cast<double>(seconds) * kSampleRate;
+    due_ += static_cast<double>(std::min(seconds, kMostSecondsPerFrame)) * kSampleRate;
     while (due_ >= kBlock) {
         mixer.Render(block_.data(), kBlock);
         for (float s : block_) peak_ = std::max(peak_, std::fabs(s));

@@ -9,6 +9,9 @@
 class SilentAudioSink {
 public:
     static constexpr int kBlock = 480;  // 10 ms
+    // A frame of hours (`step 86400`) would mix every second of them; past this much, all that can
+    // still be sounding is the music's loop, so the rest of a long frame is not mixed.
+    static constexpr float kMostSecondsPerFrame = 10;
 
     void Advance(Mixer& mixer, float seconds);
     // The loudest sample since the previous call.

@@ -85,6 +85,11 @@ TEST_F(DriverTest, StepRunAndClock) {
     DateTime before = app().clock().Now();
     Do("clock +3600");
     EXPECT_NEAR(app().clock().Now().ToSeconds() - before.ToSeconds(), 3600, 1);
+    // The longest frame the driver takes passes in one step; the silent mix does not make it wait
+    // for a day of music.
+    Do("step 86400");
+    EXPECT_NEAR(app().time().time - t0, 3.0 + 86400, 1e-2);
+    EXPECT_FALSE(State()["music"].is_null());
 }
 
 }  // namespace

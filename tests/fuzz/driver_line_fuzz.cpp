@@ -26,6 +26,7 @@ struct Harness {
         // Fuzzed `ad revenue` lines build real reports; none may leave the machine.
         GameSetup setup;
         setup.network = false;
+        setup.sound = GameSetup::Sound::None;  // a case of long frames would spend its time mixing
         game = std::make_unique<HeadlessGame>(o, setup);
         Restart();
     }
