@@ -29,45 +29,26 @@ void Mixer::Ramp::Set(float to, float seconds) {
 Mixer::Mixer(std::shared_ptr<const SoundBank> bank) : bank_(std::move(bank)) {}
 
 bool Mixer::PlayEffect(int clip, float gain, float pan, float rate) {
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::PlayEffect;
-    c.index = clip;
-    c.gain = gain;
-    c.pan = pan;
-    c.rate = rate;
-    return queue_.Push(c);
+    return queue_.Push({.kind = AudioCommand::Kind::PlayEffect, .index = clip, .gain = gain, .pan = pan, .rate = rate});
 }
 
 bool Mixer::PlayMusic(int track, float fadeSeconds) {
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::PlayMusic;
-    c.index = track;
-    c.seconds = fadeSeconds;
-    return queue_.Push(c);
+    return queue_.Push({.kind = AudioCommand::Kind::PlayMusic, .index = track, .seconds = fadeSeconds});
 }
 
 bool Mixer::StopMusic(float fadeSeconds) {
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::StopMusic;
-    c.seconds = fadeSeconds;
-    return queue_.Push(c);
+    return queue_.Push({.kind = AudioCommand::Kind::StopMusic, .seconds = fadeSeconds});
 }
 
 bool Mixer::SetVolume(AudioBus bus, float gain, float fadeSeconds) {
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::SetVolume;
-    c.bus = bus;
-    c.gain = std::clamp(gain, 0.f, 1.f);
-    c.seconds = fadeSeconds;
-    return queue_.Push(c);
+    return queue_.Push({.kind = AudioCommand::Kind::SetVolume,
+                        .bus = bus,
+                        .gain = std::clamp(gain, 0.f, 1.f),
+                        .seconds = fadeSeconds});
 }
 
 bool Mixer::SetPaused(bool paused, float fadeSeconds) {
-    AudioCommand c;
-    c.kind = AudioCommand::Kind::SetPaused;
-    c.flag = paused;
-    c.seconds = fadeSeconds;
-    return queue_.Push(c);
+    return queue_.Push({.kind = AudioCommand::Kind::SetPaused, .flag = paused, .seconds = fadeSeconds});
 }
 
 void Mixer::Apply(const AudioCommand& c) {

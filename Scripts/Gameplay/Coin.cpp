@@ -9,16 +9,8 @@ void Coin::Init() {
     direction = length > 0.00001f ? d / length : Vec3{};
 }
 
-// Held, so a flying coin takes the lookup's lock once rather than every frame; a manager destroyed
-// since sends it back to the lookup.
-MainManager* Coin::Manager() {
-    if (MainManager* m = _manager.get()) return m;
-    _manager = MainManager::Instance();
-    return _manager.get();
-}
-
 void Coin::Update() {
-    MainManager* manager = Manager();
+    MainManager* manager = MainManager::Instance(_manager);
     const float speed = manager->StaticData.CoinSpeedFactor.GetValueByShare(manager->ShareSpeed(), false,
                                                                             manager->CurrentTapSpeed);
     GameObject& self = gameObject();

@@ -15,6 +15,5 @@ public:
     void Update() override;
 
 private:
-    MainManager* Manager();
     Ref<MainManager> _manager;
 };

@@ -34,7 +34,7 @@ void Fan::Update() {
         return;
     }
 
-    MainManager* manager = Manager();
+    MainManager* manager = MainManager::Instance(_manager);
     const float share = manager->ShareSpeed();
     const float tap = manager->CurrentTapSpeed;
     const ::StaticData& data = manager->StaticData;
@@ -42,14 +42,6 @@ void Fan::Update() {
                     0.5f * data.RoadSpeedFactor.GetValueByShare(share, false, tap);
     self.Translate(Vec3{0, -1, 0} * app().time().deltaTime * s * 10, Space::Self);
     if (const Vec3 p = self.localPosition(); p.y < 0.1f) self.SetLocalPosition({p.x, 0, p.z});
-}
-
-// Held, so a falling fan takes the lookup's lock once rather than every frame; a manager destroyed
-// since sends it back to the lookup.
-MainManager* Fan::Manager() {
-    if (MainManager* m = _manager.get()) return m;
-    _manager = MainManager::Instance();
-    return _manager.get();
 }
 
 void Fan::ThrowCoin() {

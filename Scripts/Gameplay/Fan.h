@@ -23,6 +23,4 @@ public:
     void ThrowCallback();
     bool CallByName(std::string_view method) override;
 
-private:
-    MainManager* Manager();
 };

@@ -55,6 +55,14 @@ public:
         return m_Instance.get();
     }
 
+    // For a caller that asks every frame: the manager `held` has, or the lookup again once that one
+    // is gone, so the lookup's lock is taken once rather than every frame.
+    static T* Instance(Ref<T>& held) {
+        if (T* manager = held.get()) return manager;
+        held = Instance();
+        return held.get();
+    }
+
     static void DestroyAllManagers() {
         for (Ref<Component>& manager : _allMangers)
             if (Component* c = manager.get()) c->scene().Destroy(c);
