@@ -66,6 +66,7 @@ WebGame::~WebGame() {
 }
 
 void WebGame::Start() {
+    // The page (loader.js) has made the canvas's context with these very attributes while it downloaded.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -122,7 +123,11 @@ void WebGame::ResizeCanvas() {
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    // The page sizes the canvas as it makes the context: setting the same size again would make the
+    // context's buffers anew.
+    int canvasW = 0, canvasH = 0;
+    emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
+    if (canvasW != w || canvasH != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     if (host_.running()) {
         app().screen().width = w;
         app().screen().height = h;
