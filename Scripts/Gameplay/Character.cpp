@@ -74,7 +74,7 @@ void Character::UpdateSpeeds() {
 }
 
 void Character::Update() {
-    MainManager* manager = MainManager::Instance();
+    MainManager* manager = MainManager::Instance(_manager);
     const ::StaticData& data = manager->StaticData;
     const float share = manager->ShareSpeed();
     const float dt = app().time().deltaTime;
@@ -83,8 +83,9 @@ void Character::Update() {
     // The same for every object this frame: the loop moves the objects, never the path's points, so
     // the path is checked for moved points once, here.
     const float length = spline.PathLength();
-    const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false);
-    const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false);
+    const float tap = manager->CurrentTapSpeed;
+    const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false, tap);
+    const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false, tap);
     const int c = std::clamp(static_cast<int>(Objects.size()), kMinObjects, kMaxObjects);
     const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
     const float speed = vmax + (vmin - vmax) * k;
@@ -100,7 +101,7 @@ void Character::Update() {
         Objects[i]->SetPosition(spline.ToWorld(spline.KnownFastLocalPositionAt(tfs[i] * length)));
     }
 
-    const bool hurry = manager->CurrentTapSpeed > 0;
+    const bool hurry = tap > 0;
     for (Ref<ParticleSystem>& effect : SpeedEffect)
         if (ParticleSystem* p = effect.get()) p->emission.enabled = hurry;
 }

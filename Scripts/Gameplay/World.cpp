@@ -51,8 +51,9 @@ void World::Init() {
 }
 
 void World::Update() {
-    MainManager* manager = MainManager::Instance();
-    float v = manager->StaticData.RoadSpeedFactor.GetValueByShare(manager->ShareSpeed(), true);
+    MainManager* manager = MainManager::Instance(_manager);
+    float v = manager->StaticData.RoadSpeedFactor.GetValueByShare(manager->ShareSpeed(), true,
+                                                                  manager->CurrentTapSpeed);
     if (manager->BonusSpeedLeftTime > 0) v = 2 * v;
 
     const float dt = app().time().deltaTime;
