@@ -219,6 +219,42 @@ TEST_F(GameplayTest, AFanThrowsOnceAndOnlyAfterLandingPastTheLine) {
     EXPECT_EQ(late->_animator->TriggerCount("play"), 0);
 }
 
+// A fan that lands ahead of the line waits for the road: it throws in the very frame the road carries
+// it across, on a straight segment and on one turned off the road's axis alike.
+TEST_F(GameplayTest, ALandedFanThrowsInTheFrameItIsCarriedPastTheLine) {
+    Play();
+    World& w = world();
+    GameObject& spot = *w.CreateFanSpots;
+    spot.SetPosition({3, 0, 4});
+    w.AddFan();
+    Fan* straight = w.CurrentRoad->Fans.back()->GetComponent<Fan>();
+    Ref<Road> current = w.CurrentRoad;
+    w.CurrentRoad = w.Road;
+    w.Road->gameObject().SetLocalEulerAngles({0, 20, 0});
+    w.AddFan();
+    Fan* turned = w.Road->Fans.back()->GetComponent<Fan>();
+    w.CurrentRoad = current;
+
+    for (Fan* fan : {straight, turned}) {
+        SCOPED_TRACE(fan == straight ? "straight" : "turned");
+        GameObject& node = fan->gameObject();
+        int landedAt = -1, crossedAt = -1, thrownAt = -1;
+        for (int frame = 0; frame < 600 && thrownAt < 0; ++frame) {
+            app().Step(kDt);
+            if (landedAt < 0 && node.localPosition().y == 0) landedAt = frame;
+            if (crossedAt < 0 && node.position().z < 0) crossedAt = frame;
+            if (fan->_animator->TriggerCount("play") > 0) thrownAt = frame;
+        }
+        ASSERT_GE(landedAt, 0);
+        EXPECT_LT(landedAt + 10, crossedAt);  // long landed when it gets there
+        EXPECT_EQ(thrownAt, crossedAt);
+        EXPECT_TRUE(fan->_throwCoin);
+    }
+    // Both still ride their segments: neither was recycled before it threw.
+    EXPECT_EQ(straight->gameObject().parent(), &w.Road2->gameObject());
+    EXPECT_EQ(turned->gameObject().parent(), &w.Road->gameObject());
+}
+
 TEST_F(GameplayTest, CoinsFlyToTheHatAndPayOnCrossingItsX) {
     Play();
     World& w = world();
