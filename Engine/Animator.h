@@ -81,12 +81,16 @@ private:
         int count = 0;
     };
 
-    // A track as bound: its node, its keys (a range of keys_), the key its last sample fell before,
-    // and the value it last gave, which is also the whole of a track that never changes.
+    // A track as bound, in plain values: its node (the safe handle is in nodes_, looked up again
+    // whenever the scene has destroyed something), its keys, the key its last sample fell before, and
+    // the value it last gave, which is also the whole of a track that never changes.
+    // What a track does each frame, in one byte: which local value it writes, whether it samples
+    // first, or nothing at all once its node is gone.
+    enum class Write : unsigned char { Nothing, Position, Rotation, Scale, MovingPosition, MovingRotation, MovingScale };
     struct BoundTrack {
-        Ref<GameObject> node;
-        AnimTrack::Property property = AnimTrack::Property::Position;
-        bool constant = false;
+        GameObject* node = nullptr;
+        Write write = Write::Nothing;
+        Write writeWhileAlive = Write::Nothing;
         unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
         unsigned firstKey = 0, keyCount = 0, cursor = 1;
         const AnimKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
@@ -104,6 +108,7 @@ private:
     };
     struct BoundState {
         unsigned firstTrack = 0, trackCount = 0, firstTransition = 0, transitionCount = 0;
+        BoundTrack* tracks = nullptr;  // tracks_ from firstTrack on, once binding is done
         float length = 1;
         bool loop = false;
         bool hasEvents = false;
@@ -115,6 +120,7 @@ private:
     void Prepare();
     void Bind();
     void BindTrack(const AnimTrack& track, GameObject& node);
+    void FindNodes();
     void Enter(int state);
     void TakeTransition(bool clipEnded);
     void Advance(float dt);
@@ -128,16 +134,19 @@ private:
     // The states' tracks, keys and transitions, flattened.
     std::vector<BoundState> boundStates_;
     std::vector<BoundTrack> tracks_;
+    std::vector<Ref<GameObject>> nodes_;  // the tracks' nodes, one for each
     std::vector<AnimKey> keys_;
     std::vector<BoundTransition> transitions_;
     const Time* clock_ = nullptr;
+    const Scene* scene_ = nullptr;
+    unsigned long long nodesFoundAt_ = 0;  // the scene's count of destructions when nodes were looked up
     bool bound_ = false;  // Bind ran
     bool ready_ = false;  // and found the controller sound
     int current_ = 0;
+    const BoundState* state_ = nullptr;  // boundStates_[current_]
     float time_ = 0;
     bool ended_ = false;  // a clip that does not loop has played to its end
     bool pending_ = true;  // a parameter changed or a state was entered since transitions were checked
     // The state and clip time the tracks' values were last worked out for.
-    int sampledState_ = -1;
-    float sampledTime_ = 0;
+    float sampledTime_ = 0;  // not a number once a state is entered
 };

@@ -415,6 +415,7 @@ void Scene::Destroy(GameObject* object) {
     DestroyTree(*object);
     Detach(*object);
     garbage_ = true;
+    ++destructions_;
 }
 
 void Scene::Destroy(Component* c) {
