@@ -1,6 +1,8 @@
 #include "Engine/Animator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "Engine/App.h"
@@ -125,6 +127,20 @@ void Animator::Bind() {
         state.length = s.clip.length;
         state.loop = s.clip.loop;
         state.hasEvents = !s.clip.events.empty();
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        state.firstEvent = kInf;
+        state.lastEvent = -kInf;
+        bool timeless = false;
+        for (const AnimEvent& e : s.clip.events) {
+            timeless = timeless || std::isnan(e.time);
+            state.firstEvent = std::min(state.firstEvent, e.time);
+            state.lastEvent = std::max(state.lastEvent, e.time);
+        }
+        // An event at no time at all fires at every step: such a state always takes the long way.
+        if (timeless) {
+            state.firstEvent = -kInf;
+            state.lastEvent = kInf;
+        }
         boundStates_.push_back(state);
         for (const AnimTrack& track : s.clip.tracks) {
             GameObject* node = track.path.empty() ? &self : self.Find(track.path);
@@ -331,7 +347,18 @@ inline void Animator::Sample(BoundTrack& track, float t) {
     sampledTime_ = t;
     BoundTrack* track = state_->tracks;
     for (BoundTrack* end = track + state_->trackCount; track != end; ++track) {
-        switch (track->write) {
+        // A fan's held arm and bobbing head, most of a crowded frame's tracks, are looked for first.
+        const Write write = track->write;
+        if (write == Write::Rotation) {
+            track->node->SetLocalRotation(track->rotation);
+            continue;
+        }
+        if (write == Write::MovingPosition) {
+            if (resample) Sample(*track, t);
+            track->node->SetLocalPosition(track->value);
+            continue;
+        }
+        switch (write) {
             case Write::Nothing: break;
             case Write::MovingPosition:
                 if (resample) Sample(*track, t);
@@ -374,8 +401,8 @@ void Animator::Update() {
     if (dt > 0 && !ended_) {
         // Mostly a step inside the clip with no event to fire.
         const BoundState& s = *state_;
-        const float to = time_ + dt;
-        if (!s.hasEvents && to < s.length)
+        const float from = time_, to = from + dt;
+        if (to < s.length && (to <= s.firstEvent || from > s.lastEvent))
             time_ = to;
         else
             Advance(dt);

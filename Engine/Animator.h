@@ -110,6 +110,9 @@ private:
         unsigned firstTrack = 0, trackCount = 0, firstTransition = 0, transitionCount = 0;
         BoundTrack* tracks = nullptr;  // tracks_ from firstTrack on, once binding is done
         float length = 1;
+        // The span of the events' times: a step that ends at or before the first or starts after the
+        // last fires none. No events: the first at infinity.
+        float firstEvent = 0, lastEvent = 0;
         bool loop = false;
         bool hasEvents = false;
     };
