@@ -173,7 +173,10 @@ void Animator::Bind() {
         }
     }
     for (BoundTrack& t : tracks_) t.keys = keys_.data() + t.firstKey;
-    for (BoundState& s : boundStates_) s.tracks = tracks_.data() + s.firstTrack;
+    for (BoundState& s : boundStates_) {
+        s.tracks = tracks_.data() + s.firstTrack;
+        s.tracksEnd = s.tracks + s.trackCount;
+    }
     nodesFoundAt_ = scene_->destructions();
     ready_ = true;
 }
@@ -186,7 +189,11 @@ void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
     nodes_.emplace_back(&node);
     bound.firstKey = static_cast<unsigned>(keys_.size());
     bound.keyCount = static_cast<unsigned>(track.keys.size());
-    keys_.insert(keys_.end(), track.keys.begin(), track.keys.end());
+    for (size_t k = 0; k < track.keys.size(); ++k) {
+        const AnimKey& key = track.keys[k];
+        const AnimKey& before = track.keys[k > 0 ? k - 1 : 0];
+        keys_.push_back({key.time, key.value, key.time - before.time, key.value - before.value});
+    }
     const Vec3 first = track.keys[0].value;
     bool alike = true;
     for (const AnimKey& k : track.keys) alike = alike && k.value == first;
@@ -306,9 +313,9 @@ void Animator::Turn(BoundTrack& track, Vec3 held) {
 
 // Where a sample at t falls, searched as from the front: nullptr, with the value set, at or past an end;
 // else the first key at or after t. Only a track of two keys or more moves, so the cursor is at least 1.
-const AnimKey* Animator::Seek(BoundTrack& track, float t) {
-    const AnimKey* keys = track.keys;
-    const AnimKey* back = keys + (track.keyCount - 1);
+const Animator::BoundKey* Animator::Seek(BoundTrack& track, float t) {
+    const BoundKey* keys = track.keys;
+    const BoundKey* back = keys + (track.keyCount - 1);
     if (t <= keys->time) {
         track.value = keys->value;
         return nullptr;
@@ -326,15 +333,13 @@ const AnimKey* Animator::Seek(BoundTrack& track, float t) {
 
 // The value of a moving track at the clip's time (a rotation's angles, turned by the caller). Mostly t
 // is still strictly inside the span the last sample used, which makes that span's end the key a search
-// would find.
+// would find. Either way a's time is before t and b's at or after it, so b's span is above zero.
 inline void Animator::Sample(BoundTrack& track, float t) {
-    const AnimKey* b = track.keys + track.cursor;
+    const BoundKey* b = track.keys + track.cursor;
     if (!(b[-1].time < t && t < b->time)) b = Seek(track, t);
     if (b) {
-        const AnimKey& a = b[-1];
-        const float span = b->time - a.time;
-        const float f = span > 0 ? (t - a.time) / span : 1.f;
-        track.value = a.value + (b->value - a.value) * f;
+        const BoundKey& a = b[-1];
+        track.value = a.value + b->step * ((t - a.time) / b->span);
     }
 }
 
@@ -345,8 +350,7 @@ inline void Animator::Sample(BoundTrack& track, float t) {
     const float t = time_;
     const bool resample = !(sampledTime_ == t);
     sampledTime_ = t;
-    BoundTrack* track = state_->tracks;
-    for (BoundTrack* end = track + state_->trackCount; track != end; ++track) {
+    for (BoundTrack *track = state_->tracks, *end = state_->tracksEnd; track != end; ++track) {
         // A fan's held arm and bobbing head, most of a crowded frame's tracks, are looked for first.
         const Write write = track->write;
         if (write == Write::Rotation) {

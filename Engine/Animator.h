@@ -84,6 +84,14 @@ private:
     // A track as bound, in plain values: its node (the safe handle is in nodes_, looked up again
     // whenever the scene has destroyed something), its keys, the key its last sample fell before, and
     // the value it last gave, which is also the whole of a track that never changes.
+    // A key as bound, with the span from the key before it and the change of value across it, which
+    // every sample inside the span would otherwise work out again.
+    struct BoundKey {
+        float time = 0;
+        Vec3 value;
+        float span = 0;
+        Vec3 step;
+    };
     // What a track does each frame, in one byte: which local value it writes, whether it samples
     // first, or nothing at all once its node is gone.
     enum class Write : unsigned char { Nothing, Position, Rotation, Scale, MovingPosition, MovingRotation, MovingScale };
@@ -93,7 +101,7 @@ private:
         Write writeWhileAlive = Write::Nothing;
         unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
         unsigned firstKey = 0, keyCount = 0, cursor = 1;
-        const AnimKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
+        const BoundKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
         Quat fixedTurn[3];  // rotation: y, x and z turned once, for the axes that hold still
         Vec3 value;
         Quat rotation;
@@ -108,7 +116,7 @@ private:
     };
     struct BoundState {
         unsigned firstTrack = 0, trackCount = 0, firstTransition = 0, transitionCount = 0;
-        BoundTrack* tracks = nullptr;  // tracks_ from firstTrack on, once binding is done
+        BoundTrack *tracks = nullptr, *tracksEnd = nullptr;  // in tracks_, once binding is done
         float length = 1;
         // The span of the events' times: a step that ends at or before the first or starts after the
         // last fires none. No events: the first at infinity.
@@ -128,7 +136,7 @@ private:
     void TakeTransition(bool clipEnded);
     void Advance(float dt);
     void FireEvents(int state, float from, float to, bool includeEnd);
-    const AnimKey* Seek(BoundTrack& track, float t);
+    const BoundKey* Seek(BoundTrack& track, float t);
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
     void ApplyPose();
@@ -138,7 +146,7 @@ private:
     std::vector<BoundState> boundStates_;
     std::vector<BoundTrack> tracks_;
     std::vector<Ref<GameObject>> nodes_;  // the tracks' nodes, one for each
-    std::vector<AnimKey> keys_;
+    std::vector<BoundKey> keys_;
     std::vector<BoundTransition> transitions_;
     const Time* clock_ = nullptr;
     const Scene* scene_ = nullptr;
