@@ -301,7 +301,8 @@ private:
     // Components whose Update runs, in creation order; switched off ones leave at once, or at the end of
     // the walk when they leave during it.
     std::vector<Component*> updateList_;
-    size_t updateCursor_ = 0;
+    size_t updateCursor_ = 0;  // the entry whose Update runs, while the walk is on
+    unsigned long long updateListInserts_ = 0;
     bool updating_ = false;
     bool updateListStale_ = false;
     unsigned long long nextSerial_ = 0;
