@@ -289,6 +289,29 @@ TEST_F(GameplayTest, CoinsFlyToTheHatAndPayOnCrossingItsX) {
     EXPECT_EQ(coin->direction, dir);  // never re-aimed
 }
 
+// Every juggled object sits on the path, with the performer as built and with it turned and scaled
+// and its path moved off its origin.
+TEST_F(GameplayTest, JuggledObjectsFollowThePathWhereverThePerformerStands) {
+    Play();
+    Character& c = performer();
+    SplinePath& path = *c.Spline;
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "as built");
+        if (turned) {
+            c.gameObject().SetLocalEulerAngles({0, 35, 0});
+            c.gameObject().SetLocalScale({1.5f, 1.5f, 1.5f});
+            path.gameObject().SetLocalPosition(path.gameObject().localPosition() + Vec3{0.2f, 0.3f, -0.1f});
+        }
+        Frames(7);
+        const float len = path.PathLength();
+        ASSERT_GT(c.Objects.size(), 2u);
+        for (size_t i = 0; i < c.Objects.size(); ++i) {
+            const Vec3 on = path.ToWorld(path.FastLocalPositionAt(c.tfs[i] * len));
+            EXPECT_NEAR((c.Objects[i]->position() - on).Length(), 0, 1e-4) << i;
+        }
+    }
+}
+
 TEST_F(GameplayTest, HandsThrowWhenObjectsLeaveTheirSegments) {
     Play();
     Character& c = performer();
