@@ -6,11 +6,18 @@
 
 #include "Engine/App.h"
 
+// An app with BakedPictures among its services reads its pictures from there when first drawn, and
+// paints none.
 void RegisterSprites(App& app);
 
 // Paints one of the pictures that an app with lazy pictures has not drawn yet, so that later windows
 // open without painting theirs; false once every one is painted.
 bool PaintNextPicture();
+// The same for the pictures of `app`, lazy or baked: paints or reads the next one not drawn yet.
+bool PaintNextPicture(const App& app);
+
+// Every picture painted, as an app that draws and paints its own gets them: what the build bakes.
+std::vector<SpriteRef> PaintPictures();
 
 // Every picture painted pixel by pixel, without the quick path that passes over empty tiles: for
 // checking that both paint the same.

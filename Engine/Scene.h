@@ -4,6 +4,7 @@
 // its memory goes at the end of the frame, so a component may destroy its own object safely.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -141,6 +142,14 @@ public:
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
     void Translate(Vec3 v, Space space = Space::Self);
     Vec3 TransformPoint(Vec3 local) const;
+    // Where this node stands when its world placement is a translation alone (no rotation, a scale of
+    // one): then a child's world position is this plus its local position, exactly as TransformPoint
+    // gives it. Nothing otherwise.
+    std::optional<Vec3> worldTranslation() const {
+        RefreshWorld();
+        if (translationOnly_) return worldPosition_;
+        return std::nullopt;
+    }
     Vec3 InverseTransformPoint(Vec3 world) const;
 
     // Components.
@@ -294,7 +303,8 @@ private:
     // Components whose Update runs, in creation order; switched off ones leave at once, or at the end of
     // the walk when they leave during it.
     std::vector<Component*> updateList_;
-    size_t updateCursor_ = 0;
+    size_t updateCursor_ = 0;  // the entry whose Update runs, while the walk is on
+    unsigned long long updateListInserts_ = 0;
     bool updating_ = false;
     bool updateListStale_ = false;
     unsigned long long nextSerial_ = 0;

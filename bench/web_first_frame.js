@@ -30,6 +30,7 @@ async function main() {
   for (const dir of args) sites.push(await servePage(path.resolve(dir)));
   const browser = await launch();
   const results = args.map(() => []);
+  const fromStart = args.map(() => []);
   try {
     for (let r = 0; r < runs; ++r) {
       for (let i = 0; i < sites.length; ++i) {
@@ -37,6 +38,7 @@ async function main() {
         const game = new Game(await context.newPage());
         const t = await game.open(sites[i].url + "/?seed=7");
         results[i].push(t.firstFrame - t.downloaded);
+        fromStart[i].push(t.firstFrame - t.start);
         await context.close();
       }
     }
@@ -45,7 +47,8 @@ async function main() {
     for (const s of sites) await s.close();
   }
   console.log(`first frame after the files arrived, ms, ${runs} loads each, interleaved`);
-  args.forEach((dir, i) => console.log(`${dir}\n  ${stats(results[i])}`));
+  // From the page's script starting: what the page does while the files download counts here too.
+  args.forEach((dir, i) => console.log(`${dir}\n  ${stats(results[i])}   (from the page's start: ${stats(fromStart[i])})`));
 }
 
 main().catch((e) => {

@@ -219,6 +219,42 @@ TEST_F(GameplayTest, AFanThrowsOnceAndOnlyAfterLandingPastTheLine) {
     EXPECT_EQ(late->_animator->TriggerCount("play"), 0);
 }
 
+// A fan that lands ahead of the line waits for the road: it throws in the very frame the road carries
+// it across, on a straight segment and on one turned off the road's axis alike.
+TEST_F(GameplayTest, ALandedFanThrowsInTheFrameItIsCarriedPastTheLine) {
+    Play();
+    World& w = world();
+    GameObject& spot = *w.CreateFanSpots;
+    spot.SetPosition({3, 0, 4});
+    w.AddFan();
+    Fan* straight = w.CurrentRoad->Fans.back()->GetComponent<Fan>();
+    Ref<Road> current = w.CurrentRoad;
+    w.CurrentRoad = w.Road;
+    w.Road->gameObject().SetLocalEulerAngles({0, 20, 0});
+    w.AddFan();
+    Fan* turned = w.Road->Fans.back()->GetComponent<Fan>();
+    w.CurrentRoad = current;
+
+    for (Fan* fan : {straight, turned}) {
+        SCOPED_TRACE(fan == straight ? "straight" : "turned");
+        GameObject& node = fan->gameObject();
+        int landedAt = -1, crossedAt = -1, thrownAt = -1;
+        for (int frame = 0; frame < 600 && thrownAt < 0; ++frame) {
+            app().Step(kDt);
+            if (landedAt < 0 && node.localPosition().y == 0) landedAt = frame;
+            if (crossedAt < 0 && node.position().z < 0) crossedAt = frame;
+            if (fan->_animator->TriggerCount("play") > 0) thrownAt = frame;
+        }
+        ASSERT_GE(landedAt, 0);
+        EXPECT_LT(landedAt + 10, crossedAt);  // long landed when it gets there
+        EXPECT_EQ(thrownAt, crossedAt);
+        EXPECT_TRUE(fan->_throwCoin);
+    }
+    // Both still ride their segments: neither was recycled before it threw.
+    EXPECT_EQ(straight->gameObject().parent(), &w.Road2->gameObject());
+    EXPECT_EQ(turned->gameObject().parent(), &w.Road->gameObject());
+}
+
 TEST_F(GameplayTest, CoinsFlyToTheHatAndPayOnCrossingItsX) {
     Play();
     World& w = world();
@@ -251,6 +287,29 @@ TEST_F(GameplayTest, CoinsFlyToTheHatAndPayOnCrossingItsX) {
     const float flight = 3 / (-dir.x * speed);  // seconds until x has closed the 3 units
     EXPECT_NEAR(frames, flight * 60, 1.5);
     EXPECT_EQ(coin->direction, dir);  // never re-aimed
+}
+
+// Every juggled object sits on the path, with the performer as built and with it turned and scaled
+// and its path moved off its origin.
+TEST_F(GameplayTest, JuggledObjectsFollowThePathWhereverThePerformerStands) {
+    Play();
+    Character& c = performer();
+    SplinePath& path = *c.Spline;
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "as built");
+        if (turned) {
+            c.gameObject().SetLocalEulerAngles({0, 35, 0});
+            c.gameObject().SetLocalScale({1.5f, 1.5f, 1.5f});
+            path.gameObject().SetLocalPosition(path.gameObject().localPosition() + Vec3{0.2f, 0.3f, -0.1f});
+        }
+        Frames(7);
+        const float len = path.PathLength();
+        ASSERT_GT(c.Objects.size(), 2u);
+        for (size_t i = 0; i < c.Objects.size(); ++i) {
+            const Vec3 on = path.ToWorld(path.FastLocalPositionAt(c.tfs[i] * len));
+            EXPECT_NEAR((c.Objects[i]->position() - on).Length(), 0, 1e-4) << i;
+        }
+    }
 }
 
 TEST_F(GameplayTest, HandsThrowWhenObjectsLeaveTheirSegments) {

@@ -1,6 +1,7 @@
 #include "Scripts/Gameplay/Character.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
@@ -74,7 +75,7 @@ void Character::UpdateSpeeds() {
 }
 
 void Character::Update() {
-    MainManager* manager = MainManager::Instance();
+    MainManager* manager = MainManager::Instance(_manager);
     const ::StaticData& data = manager->StaticData;
     const float share = manager->ShareSpeed();
     const float dt = app().time().deltaTime;
@@ -83,11 +84,17 @@ void Character::Update() {
     // The same for every object this frame: the loop moves the objects, never the path's points, so
     // the path is checked for moved points once, here.
     const float length = spline.PathLength();
-    const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false);
-    const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false);
+    const float tap = manager->CurrentTapSpeed;
+    const float vmax = data.ObjSpeedFactorMaxObj.GetValueByShare(share, false, tap);
+    const float vmin = data.ObjSpeedFactorMinObj.GetValueByShare(share, false, tap);
     const int c = std::clamp(static_cast<int>(Objects.size()), kMinObjects, kMaxObjects);
     const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
     const float speed = vmax + (vmin - vmax) * k;
+    // Where the path and the performer stand, when both are only shifted: then an object's place is a
+    // sum and a difference, the very ones the path's and the parent's transforms would work out.
+    GameObject& self = gameObject();
+    const std::optional<Vec3> pathAt = spline.gameObject().worldTranslation();
+    const std::optional<Vec3> selfAt = self.worldTranslation();
     for (size_t i = 0; i < Objects.size(); ++i) {
         const int a = spline.KnownControlPointIndexAt(tfs[i] * length);
         tfs[i] += dt * speed * 0.1f;
@@ -97,10 +104,13 @@ void Character::Update() {
             if (a == 4) LeftHand->SetTrigger("play");
             else if (a == 0) RightHand->SetTrigger("play");
         }
-        Objects[i]->SetPosition(spline.ToWorld(spline.KnownFastLocalPositionAt(tfs[i] * length)));
+        GameObject& object = *Objects[i];
+        const Vec3 local = spline.KnownFastLocalPositionAt(tfs[i] * length);
+        if (pathAt && selfAt && object.parent() == &self) object.SetLocalPosition((*pathAt + local) - *selfAt);
+        else object.SetPosition(spline.ToWorld(local));
     }
 
-    const bool hurry = manager->CurrentTapSpeed > 0;
+    const bool hurry = tap > 0;
     for (Ref<ParticleSystem>& effect : SpeedEffect)
         if (ParticleSystem* p = effect.get()) p->emission.enabled = hurry;
 }

@@ -8,6 +8,8 @@
 #include "Engine/Scene.h"
 #include "Engine/SplinePath.h"
 
+class MainManager;
+
 class Character : public Component {
 public:
     Ref<Animator> Legs;
@@ -23,4 +25,7 @@ public:
     void UpdateObjects();
     void UpdateSpeeds();
     void Update() override;
+
+private:
+    Ref<MainManager> _manager;
 };

@@ -1,6 +1,7 @@
 #include "Scripts/Gameplay/Fan.h"
 
 #include "Engine/App.h"
+#include "Scripts/Gameplay/Road.h"
 #include "Scripts/Gameplay/World.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/MyUtils.h"
@@ -29,8 +30,10 @@ void Fan::Update() {
         else ThrowCoin();
     }
     if (-0.1f < height && height < 0.1f) {
-        // Landed and thrown: nothing moves it until it is placed again.
+        // Landed and thrown: nothing moves it until it is placed again. Landed and still to throw:
+        // only the road moves it, and the road wakes it at the plane.
         if (_throwCoin) RestUpdates(true);
+        else if (::Road* road = _road.get()) road->WaitForPlane(*this);
         return;
     }
 

@@ -6,6 +6,7 @@
 #include "Engine/Scene.h"
 
 class MainManager;
+class Road;
 class World;
 
 class Fan : public Component {
@@ -15,6 +16,7 @@ public:
     Ref<GameObject> Hand;
     Ref<Animator> _animator;
     Ref<MainManager> _manager;
+    Ref<::Road> _road;  // the segment it rides on, set at each placement
 
     void Start() override;
     void Init();

@@ -27,7 +27,7 @@ std::function<float()> Hat::RepeatAnimation() {
     };
 }
 
-void Hat::Update() { HatAnimator->SetBool("run", MainManager::Instance()->CurrentTapSpeed > 0); }
+void Hat::Update() { HatAnimator->SetBool("run", MainManager::Instance(_manager)->CurrentTapSpeed > 0); }
 
 void Hat::OnChangeSpeed() {
     MainManager* manager = MainManager::Instance();

@@ -6,6 +6,8 @@
 #include "Engine/Animator.h"
 #include "Engine/Scene.h"
 
+class MainManager;
+
 class Hat : public Component {
 public:
     Ref<Animator> HatAnimator;
@@ -15,4 +17,7 @@ public:
     std::function<float()> RepeatAnimation();
     void Update() override;
     void OnChangeSpeed();
+
+private:
+    Ref<MainManager> _manager;
 };

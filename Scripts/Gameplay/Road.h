@@ -5,6 +5,7 @@
 #include "Engine/ObjectPool.h"
 #include "Engine/Scene.h"
 
+class Fan;
 class World;
 
 class Road : public Component {
@@ -16,4 +17,13 @@ public:
     void Awake() override;
     void AddFan(GameObject& fan);
     void ReCreate();
+
+    // A landed fan that has still to throw only waits for the road to carry it past z = 0; it waits
+    // here, out of the frame's update walk, and the world wakes it in the frame it gets there.
+    void WaitForPlane(Fan& fan);
+    // Called by the world once the segments have moved this frame, before any fan's step.
+    void WakeFansPastPlane();
+
+private:
+    std::vector<Ref<Fan>> _waiting;
 };

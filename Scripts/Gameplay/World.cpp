@@ -51,8 +51,9 @@ void World::Init() {
 }
 
 void World::Update() {
-    MainManager* manager = MainManager::Instance();
-    float v = manager->StaticData.RoadSpeedFactor.GetValueByShare(manager->ShareSpeed(), true);
+    MainManager* manager = MainManager::Instance(_manager);
+    float v = manager->StaticData.RoadSpeedFactor.GetValueByShare(manager->ShareSpeed(), true,
+                                                                  manager->CurrentTapSpeed);
     if (manager->BonusSpeedLeftTime > 0) v = 2 * v;
 
     const float dt = app().time().deltaTime;
@@ -68,6 +69,8 @@ void World::Update() {
     Road2->gameObject().Translate(step, Space::Self);
     if (Road->gameObject().position().z < kRecycleZ) CreateRoad(*Road, *Road2);
     if (Road2->gameObject().position().z < kRecycleZ) CreateRoad(*Road2, *Road);
+    Road->WakeFansPastPlane();
+    Road2->WakeFansPastPlane();
 }
 
 void World::CreateRoad(::Road& road, ::Road& currentRoad) {
@@ -122,6 +125,7 @@ void World::PlaceFan(const GameObject& spot) {
     Fan* fan = instance->GetComponent<Fan>();
     if (!fan) throw std::logic_error("fan template " + instance->name() + " has no Fan");
     fan->World = this;
+    fan->_road = CurrentRoad;
     CurrentRoad->AddFan(*instance);
     instance->SetPosition(spot.position());
     instance->SetLocalEulerAngles({0, -90, 0});

@@ -10,6 +10,7 @@
 class Hat;
 class Road;
 class Character;
+class MainManager;
 
 class World : public Component {
 public:
@@ -41,4 +42,6 @@ public:
 
 private:
     void PlaceFan(const GameObject& spot);
+
+    Ref<MainManager> _manager;
 };

@@ -103,26 +103,28 @@ void MainManager::HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase 
     if (Save().Settings.Vibro) app().haptics().LightImpact();
 }
 
+::SaveData& MainManager::HeldSave() const { return Storage::Instance(_storage)->SaveData; }
+
 float MainManager::ShareSpeed() const {
     if (Harry) return 2;
-    const ::SaveData& save = Save();
+    const ::SaveData& save = HeldSave();
     return static_cast<float>(save.Worlds[save.CurrentWorld].Upgrades.LevelSpeed) /
            static_cast<float>(StaticData.WorldsStatic[save.CurrentWorld].UpgradesStatic.MaxLevelSpeed);
 }
 
 double MainManager::GetCurrentMoney() const {
-    const ::SaveData& save = Save();
+    const ::SaveData& save = HeldSave();
     return save.Worlds[save.CurrentWorld].Money;
 }
 
 void MainManager::ChangeMoney(double changeValue) {
-    ::SaveData& save = Save();
+    ::SaveData& save = HeldSave();
     save.Worlds[save.CurrentWorld].Money += changeValue;
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 
 double MainManager::GetNextPlayerLevelPrice() const {
-    return std::pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150;
+    return std::pow(kLevelPriceBase, HeldSave().PlayerLevel + 1) * 150;
 }
 
 double MainManager::GetNextPlayerLevelReward() const {
@@ -136,7 +138,7 @@ double MainManager::GetPlayerLevelReward(int level) const {
 void MainManager::CatchCoinCallback() {
     double v = BalanceLogic->GetFansGiveMoney(-1);
     if (BonusMoneyLeftTime > 0) v = v + v;
-    ::SaveData& save = Save();
+    ::SaveData& save = HeldSave();
     if (save.PlayerLevel < StaticData.WorldsStatic[2].WorldRequestLevel - 2 && save.Experience < GetNextPlayerLevelPrice())
         save.Experience += v;
     ChangeMoney(v);

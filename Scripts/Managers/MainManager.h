@@ -12,6 +12,8 @@
 
 class World;
 class MainWindow;
+class Storage;
+struct SaveData;
 
 enum class GameVer { Version1 = 0, Version2 = 1 };
 
@@ -57,6 +59,10 @@ public:
 private:
     void HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase touchPhase);
     void CatchCoinCallback();
+    // The save through a held storage: fans and coins ask for the speed share every frame.
+    ::SaveData& HeldSave() const;
+
+    mutable Ref<Storage> _storage;
 
     float _timeToAddExp = 1;
 };

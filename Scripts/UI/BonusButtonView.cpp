@@ -48,7 +48,7 @@ void BonusButtonView::ShowBonus() {
 }
 
 void BonusButtonView::Update() {
-    const StaticData& config = Config();
+    const StaticData& config = MainManager::Instance(_manager)->StaticData;
     if (config.CooldownBonus_x2 == 0) return;
     const float dt = app().time().deltaTime;
     if (_leftShowBonus > 0) {

@@ -7,6 +7,8 @@
 #include "Engine/Mesh.h"
 #include "Engine/UI.h"
 
+class MainManager;
+
 class BonusButtonView : public Component {
 public:
     enum class BonusType : int { Money = 0, Speed = 1, Fans = 2 };
@@ -36,6 +38,7 @@ public:
     float leftShowBonus() const { return _leftShowBonus; }
 
 private:
+    Ref<MainManager> _manager;
     float _leftShowBonus = -1;
     BonusType _currentType = BonusType::Money;
     BonusType _savedType = BonusType::Money;

@@ -52,6 +52,7 @@ WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
           s.app.advertisingId = &advertisingId_;
           s.app.clock = &clock_;
           s.app.Add<Clipboard>(&clipboard_);
+          s.app.Add<BakedPictures>(&pictures_);
           // The browser's answers reach the game once a frame.
           s.ticks.push_back([this](float) { clipboard_.Poll(); });
           if (audio_) s.app.Add<Audio>(audio_.get());
@@ -65,6 +66,7 @@ WebGame::~WebGame() {
 }
 
 void WebGame::Start() {
+    // The page (loader.js) has made the canvas's context with these very attributes while it downloaded.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.majorVersion = 2;
@@ -121,7 +123,11 @@ void WebGame::ResizeCanvas() {
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    // The page sizes the canvas as it makes the context: setting the same size again would make the
+    // context's buffers anew.
+    int canvasW = 0, canvasH = 0;
+    emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
+    if (canvasW != w || canvasH != h) emscripten_set_canvas_element_size(kCanvas, w, h);
     if (host_.running()) {
         app().screen().width = w;
         app().screen().height = h;
@@ -149,7 +155,7 @@ void WebGame::Frame() {
             busker_notify_first_frame();
         } else if (!RenderPendingEffect(*sounds_) && !allPainted_) {
             // One piece of the start's left-over work a frame: the effects, then the pictures.
-            allPainted_ = !PaintNextPicture();
+            allPainted_ = !PaintNextPicture(app());
         }
     } catch (const std::exception& e) {
         // A frame that throws would throw again in the next one: stop, and say so on the page.
@@ -273,6 +279,17 @@ int WebGame::CountActive(const std::string& name) {
         for (const GameObject* child : node->children()) open.push_back(child);
     }
     return count;
+}
+
+std::string WebGame::PicturesCheckJson() {
+    json unlike = json::array();
+    int compared = 0;
+    for (const SpriteRef& painted : PaintPictures()) {
+        SpriteRef baked = app().FindSprite(painted->name);
+        ++compared;
+        if (!baked || baked->Pixels() != painted->rgba) unlike.push_back(painted->name);
+    }
+    return json{{"compared", compared}, {"unlike", unlike}}.dump();
 }
 
 void WebGame::ShowRewardedVideo() {

@@ -11,6 +11,7 @@
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
+#include "Host/Web/PreloadedPictures.h"
 #include "Host/Web/WebClipboard.h"
 #include "Host/Web/WebAudioOutput.h"
 #include "Host/Web/WebClock.h"
@@ -48,6 +49,9 @@ public:
     std::string NodeJson(const std::string& path);
     // Active nodes of this name in the scene (pooled effects, fans, coins).
     int CountActive(const std::string& name);
+    // Paints every picture here, as the page did before its pictures were baked, and names those whose
+    // baked pixels differ: {"compared": N, "unlike": [names]}.
+    std::string PicturesCheckJson();
     // Asks for a rewarded video as a reward button would; the reward only logs.
     void ShowRewardedVideo();
 
@@ -76,6 +80,7 @@ private:
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
     WebClipboard clipboard_;
+    PreloadedPictures pictures_{"/pictures"};
     std::shared_ptr<SoundBank> sounds_;  // its effects rendered one a frame after the first
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<WebAudioOutput> sound_;
@@ -87,7 +92,7 @@ private:
     double cssWidth_ = 1, cssHeight_ = 1;  // canvas size on the page
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;
-    bool allPainted_ = false;  // every picture painted, those not drawn yet included
+    bool allPainted_ = false;  // every picture read, those not drawn yet included
     bool pageVisible_ = true;
     std::string answer_;
 };

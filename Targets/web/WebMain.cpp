@@ -43,6 +43,9 @@ EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
     return game ? game->Keep(game->NodeJson(path)) : "null";
 }
 EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
+EMSCRIPTEN_KEEPALIVE const char* busker_pictures_check(WebGame* game) {
+    return game ? game->Keep(game->PicturesCheckJson()) : "null";
+}
 EMSCRIPTEN_KEEPALIVE int busker_show_rewarded(WebGame* game) {
     if (!game) return 0;
     try {
@@ -61,8 +64,6 @@ int main(int argc, char** argv) {
     AppOptions options = launch.app;
     options.assetsDir = kAssetsDir;
     options.culture = BrowserCulture().name;
-    // The first frame paints only the pictures it shows; the rest follow one a frame.
-    options.lazyPictures = true;
 
     HouseAdSettings ads;
     try {

@@ -20,14 +20,19 @@
     document.getElementById("message").hidden = false;
   }
 
-  function hasWebGL2() {
+  // The game's own WebGL 2 context, made on its canvas now: the browser sets it up while the files
+  // download, and the game, asking for the same attributes (WebGame::Start's), is handed this one.
+  // Sized as the game sizes the canvas, so its buffers are made once.
+  function makeGameContext() {
     try {
-      var probe = document.createElement("canvas");
-      var gl = probe.getContext("webgl2");
-      if (!gl) return false;
-      var lose = gl.getExtension("WEBGL_lose_context");
-      if (lose) lose.loseContext();
-      return true;
+      var box = canvas.getBoundingClientRect();
+      var ratio = window.devicePixelRatio || 1;
+      canvas.width = Math.max(1, Math.round(box.width * ratio));
+      canvas.height = Math.max(1, Math.round(box.height * ratio));
+      return !!canvas.getContext("webgl2", {
+        alpha: false, depth: true, stencil: false, antialias: true, premultipliedAlpha: true,
+        preserveDrawingBuffer: false, powerPreference: "default", failIfMajorPerformanceCaveat: false
+      });
     } catch (e) {
       return false;
     }
@@ -171,7 +176,7 @@
     document.body.appendChild(script);
   }
 
-  if (!hasWebGL2()) {
+  if (!makeGameContext()) {
     showMessage("Busker needs WebGL 2 to draw the game, and this browser does not offer it. " +
                 "Please open the page in a current Chrome, Firefox, Safari or Edge, " +
                 "or switch on hardware acceleration in the browser's settings.");

@@ -1,0 +1,47 @@
+// busker-pictures DIR: paints every interface picture once, at build time, into DIR/NAME.png, which
+// the page reads in place of painting them at its start. Under emscripten the painter runs in the
+// same wasm arithmetic as the page's, so the files hold the very pixels the page would paint.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "Content/Sprites.h"
+
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: busker-pictures DIR\n";
+        return 2;
+    }
+    try {
+        namespace fs = std::filesystem;
+        const fs::path dir = argv[1];
+        // A picture renamed or dropped must not live on in the page's data.
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const SpriteRef& s : PaintPictures()) {
+            const fs::path file = dir / (s->name + ".png");
+            const std::string part = file.string() + ".part";
+            if (!stbi_write_png(part.c_str(), s->width, s->height, 4, s->rgba.data(), s->width * 4))
+                throw std::runtime_error("cannot write " + part);
+            fs::rename(part, file);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "busker-pictures: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
