@@ -172,7 +172,10 @@ void Animator::Bind() {
             transitions_.push_back(bound);
         }
     }
-    for (BoundTrack& t : tracks_) t.keys = keys_.data() + t.firstKey;
+    for (BoundTrack& t : tracks_) {
+        t.keys = keys_.data() + t.firstKey;
+        t.next = t.keys + 1;
+    }
     for (BoundState& s : boundStates_) {
         s.tracks = tracks_.data() + s.firstTrack;
         s.tracksEnd = s.tracks + s.trackCount;
@@ -312,7 +315,8 @@ void Animator::Turn(BoundTrack& track, Vec3 held) {
 }
 
 // Where a sample at t falls, searched as from the front: nullptr, with the value set, at or past an end;
-// else the first key at or after t. Only a track of two keys or more moves, so the cursor is at least 1.
+// else the first key at or after t. Only a track of two keys or more moves, so the search starts at the
+// second key at the earliest.
 const Animator::BoundKey* Animator::Seek(BoundTrack& track, float t) {
     const BoundKey* keys = track.keys;
     const BoundKey* back = keys + (track.keyCount - 1);
@@ -324,10 +328,10 @@ const Animator::BoundKey* Animator::Seek(BoundTrack& track, float t) {
         track.value = back->value;
         return nullptr;
     }
-    unsigned i = t == t ? track.cursor : 1;
+    size_t i = t == t ? static_cast<size_t>(track.next - keys) : 1;
     while (i > 1 && keys[i - 1].time >= t) --i;
     while (keys[i].time < t) ++i;
-    track.cursor = i;
+    track.next = keys + i;
     return keys + i;
 }
 
@@ -335,7 +339,7 @@ const Animator::BoundKey* Animator::Seek(BoundTrack& track, float t) {
 // is still strictly inside the span the last sample used, which makes that span's end the key a search
 // would find. Either way a's time is before t and b's at or after it, so b's span is above zero.
 inline void Animator::Sample(BoundTrack& track, float t) {
-    const BoundKey* b = track.keys + track.cursor;
+    const BoundKey* b = track.next;
     if (!(b[-1].time < t && t < b->time)) b = Seek(track, t);
     if (b) {
         const BoundKey& a = b[-1];

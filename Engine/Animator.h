@@ -100,8 +100,9 @@ private:
         Write write = Write::Nothing;
         Write writeWhileAlive = Write::Nothing;
         unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
-        unsigned firstKey = 0, keyCount = 0, cursor = 1;
+        unsigned firstKey = 0, keyCount = 0;
         const BoundKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
+        const BoundKey* next = nullptr;  // the key the last sample fell before; the second at first
         Quat fixedTurn[3];  // rotation: y, x and z turned once, for the axes that hold still
         Vec3 value;
         Quat rotation;
