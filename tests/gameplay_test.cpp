@@ -225,6 +225,9 @@ TEST_F(GameplayTest, ALandedFanThrowsInTheFrameItIsCarriedPastTheLine) {
     Play();
     World& w = world();
     GameObject& spot = *w.CreateFanSpots;
+    // One farther along waits beside it and must not hold it up.
+    spot.SetPosition({2, 0, 9});
+    w.AddFan();
     spot.SetPosition({3, 0, 4});
     w.AddFan();
     Fan* straight = w.CurrentRoad->Fans.back()->GetComponent<Fan>();
