@@ -295,6 +295,7 @@ void Scene::RefreshUpdating(Component& c) {
         // Joining behind the walk waits for the next frame, as it would in creation order.
         if (updating_ && index <= updateCursor_) ++updateCursor_;
         updateList_.insert(at, &c);
+        ++updateListInserts_;
         c.listed_ = true;
     } else if (c.listed_) {
         if (updating_) {
@@ -415,6 +416,7 @@ void Scene::Destroy(GameObject* object) {
     DestroyTree(*object);
     Detach(*object);
     garbage_ = true;
+    ++destructions_;
 }
 
 void Scene::Destroy(Component* c) {
@@ -478,10 +480,22 @@ void Scene::RunStarts() {
 
 void Scene::RunUpdates() {
     updating_ = true;
-    for (updateCursor_ = 0; updateCursor_ < updateList_.size(); ++updateCursor_) {
-        Component* c = updateList_[updateCursor_];
+    // The list moves only when an Update wakes or adds a component: the walk looks at it again then.
+    Component* const* list = updateList_.data();
+    size_t size = updateList_.size();
+    unsigned long long inserts = updateListInserts_;
+    updateCursor_ = 0;
+    for (size_t i = 0; i < size; ++i) {
+        Component* c = list[i];
         if (!c->updating_) continue;
+        updateCursor_ = i;
         Guard(*c, "Update", [&] { c->Update(); });
+        if (updateListInserts_ != inserts) {
+            inserts = updateListInserts_;
+            list = updateList_.data();
+            size = updateList_.size();
+            i = updateCursor_;
+        }
     }
     updating_ = false;
     if (updateListStale_) {

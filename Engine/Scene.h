@@ -253,6 +253,8 @@ public:
     void CollectGarbage();
 
     size_t componentCount() const { return components_.size(); }
+    // Counts the objects destroyed: while it holds still, every object that was alive still is.
+    unsigned long long destructions() const { return destructions_; }
 
     // The interface's rectangles are laid out when somebody asks for one (or draws), not every frame.
     void MarkLayoutStale() { layoutStale_ = true; }
@@ -301,7 +303,8 @@ private:
     // Components whose Update runs, in creation order; switched off ones leave at once, or at the end of
     // the walk when they leave during it.
     std::vector<Component*> updateList_;
-    size_t updateCursor_ = 0;
+    size_t updateCursor_ = 0;  // the entry whose Update runs, while the walk is on
+    unsigned long long updateListInserts_ = 0;
     bool updating_ = false;
     bool updateListStale_ = false;
     unsigned long long nextSerial_ = 0;
@@ -312,6 +315,7 @@ private:
     size_t awaitingStart_ = 0;  // woken, alive and not started
     bool garbage_ = false;
     bool layoutStale_ = false;
+    unsigned long long destructions_ = 0;
 };
 
 // ---- templates ----

@@ -225,6 +225,9 @@ TEST_F(GameplayTest, ALandedFanThrowsInTheFrameItIsCarriedPastTheLine) {
     Play();
     World& w = world();
     GameObject& spot = *w.CreateFanSpots;
+    // One farther along waits beside it and must not hold it up.
+    spot.SetPosition({2, 0, 9});
+    w.AddFan();
     spot.SetPosition({3, 0, 4});
     w.AddFan();
     Fan* straight = w.CurrentRoad->Fans.back()->GetComponent<Fan>();
@@ -287,6 +290,29 @@ TEST_F(GameplayTest, CoinsFlyToTheHatAndPayOnCrossingItsX) {
     const float flight = 3 / (-dir.x * speed);  // seconds until x has closed the 3 units
     EXPECT_NEAR(frames, flight * 60, 1.5);
     EXPECT_EQ(coin->direction, dir);  // never re-aimed
+}
+
+// Every juggled object sits on the path, with the performer as built and with it turned and scaled
+// and its path moved off its origin.
+TEST_F(GameplayTest, JuggledObjectsFollowThePathWhereverThePerformerStands) {
+    Play();
+    Character& c = performer();
+    SplinePath& path = *c.Spline;
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "as built");
+        if (turned) {
+            c.gameObject().SetLocalEulerAngles({0, 35, 0});
+            c.gameObject().SetLocalScale({1.5f, 1.5f, 1.5f});
+            path.gameObject().SetLocalPosition(path.gameObject().localPosition() + Vec3{0.2f, 0.3f, -0.1f});
+        }
+        Frames(7);
+        const float len = path.PathLength();
+        ASSERT_GT(c.Objects.size(), 2u);
+        for (size_t i = 0; i < c.Objects.size(); ++i) {
+            const Vec3 on = path.ToWorld(path.FastLocalPositionAt(c.tfs[i] * len));
+            EXPECT_NEAR((c.Objects[i]->position() - on).Length(), 0, 1e-4) << i;
+        }
+    }
 }
 
 TEST_F(GameplayTest, HandsThrowWhenObjectsLeaveTheirSegments) {

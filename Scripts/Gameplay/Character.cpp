@@ -1,6 +1,7 @@
 #include "Scripts/Gameplay/Character.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
@@ -89,6 +90,11 @@ void Character::Update() {
     const int c = std::clamp(static_cast<int>(Objects.size()), kMinObjects, kMaxObjects);
     const float k = std::clamp(static_cast<float>(c - 3) / 7.f, 0.f, 1.f);
     const float speed = vmax + (vmin - vmax) * k;
+    // Where the path and the performer stand, when both are only shifted: then an object's place is a
+    // sum and a difference, the very ones the path's and the parent's transforms would work out.
+    GameObject& self = gameObject();
+    const std::optional<Vec3> pathAt = spline.gameObject().worldTranslation();
+    const std::optional<Vec3> selfAt = self.worldTranslation();
     for (size_t i = 0; i < Objects.size(); ++i) {
         const int a = spline.KnownControlPointIndexAt(tfs[i] * length);
         tfs[i] += dt * speed * 0.1f;
@@ -98,7 +104,10 @@ void Character::Update() {
             if (a == 4) LeftHand->SetTrigger("play");
             else if (a == 0) RightHand->SetTrigger("play");
         }
-        Objects[i]->SetPosition(spline.ToWorld(spline.KnownFastLocalPositionAt(tfs[i] * length)));
+        GameObject& object = *Objects[i];
+        const Vec3 local = spline.KnownFastLocalPositionAt(tfs[i] * length);
+        if (pathAt && selfAt && object.parent() == &self) object.SetLocalPosition((*pathAt + local) - *selfAt);
+        else object.SetPosition(spline.ToWorld(local));
     }
 
     const bool hurry = tap > 0;

@@ -1,6 +1,7 @@
 #include "Scripts/Gameplay/Road.h"
 
-#include <utility>
+#include <algorithm>
+#include <optional>
 
 #include "Scripts/Gameplay/Fan.h"
 
@@ -21,30 +22,37 @@ void Road::ReCreate() {
 
 void Road::WaitForPlane(Fan& fan) {
     fan.RestUpdates(true);
-    _waiting.push_back(&fan);
+    const float z = fan.gameObject().localPosition().z;
+    auto at = std::upper_bound(_waiting.begin(), _waiting.end(), z,
+                               [](float v, const Waiting& w) { return v > w.localZ; });
+    _waiting.insert(at, Waiting{&fan, z});
 }
 
 void Road::WakeFansPastPlane() {
     const GameObject& self = gameObject();
-    const std::optional<Vec3> offset = self.worldTranslation();
-    for (size_t i = 0; i < _waiting.size();) {
-        Fan* fan = _waiting[i].get();
-        bool wake = !fan;
-        if (fan) {
-            // The same sum the fan's own world position comes from, so both see the same side of the plane.
-            const GameObject& node = fan->gameObject();
-            const GameObject* parent = node.parent();
-            const Vec3 local = node.localPosition();
-            if (parent == &self && offset) wake = offset->z + local.z < 0;
-            else wake = (parent ? parent->TransformPoint(local) : local).z < 0;
+    if (const std::optional<Vec3> offset = self.worldTranslation()) {
+        // A fan's world z is then this z plus its own, and a float sum never falls as a term grows:
+        // when the fan nearest the plane is short of it, so is every other.
+        while (!_waiting.empty()) {
+            Fan* fan = _waiting.back().fan.get();
+            if (fan) {
+                const GameObject& node = fan->gameObject();
+                if (node.parent() == &self && !(offset->z + node.localPosition().z < 0)) return;
+                // Its own step, later in this frame, makes the throw.
+                fan->RestUpdates(false);
+            }
+            _waiting.pop_back();
         }
-        if (!wake) {
+        return;
+    }
+    // A turned or scaled segment: each fan's own world place.
+    for (size_t i = 0; i < _waiting.size();) {
+        Fan* fan = _waiting[i].fan.get();
+        if (fan && !(fan->gameObject().position().z < 0)) {
             ++i;
             continue;
         }
-        // The fan's own step, later in this frame, makes the throw.
         if (fan) fan->RestUpdates(false);
-        std::swap(_waiting[i], _waiting.back());
-        _waiting.pop_back();
+        _waiting.erase(_waiting.begin() + static_cast<long>(i));
     }
 }

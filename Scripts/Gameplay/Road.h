@@ -25,5 +25,10 @@ public:
     void WakeFansPastPlane();
 
 private:
-    std::vector<Ref<Fan>> _waiting;
+    struct Waiting {
+        Ref<Fan> fan;
+        float localZ;  // its place along the segment, which stays as it is while it waits
+    };
+    // Farthest from the plane first, so the next to get there is the last.
+    std::vector<Waiting> _waiting;
 };
