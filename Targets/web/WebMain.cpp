@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The browser's main loop never returns here: `game` lives on in this frame for the page's lifetime.
-    WebGame game(options, ads);
+    // The game lives as long as the page; main returns and the browser calls its frames from then on.
+    static WebGame game(options, ads);
     try {
         game.Start();
     } catch (const std::exception& e) {
@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     busker_publish_game(&game);
-    emscripten_set_main_loop_arg(RunFrame, &game, 0, EM_TRUE);
+    emscripten_set_main_loop_arg(RunFrame, &game, 0, EM_FALSE);
     return 0;
 }
