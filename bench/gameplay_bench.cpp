@@ -23,6 +23,8 @@ constexpr float kFrame = 1.f / 60;
 struct Load {
     bool allBonuses = false;  // the speed and money bonuses and a tap every second on top
     bool autosave = true;     // false pushes the storage's 3 s save out of the measured frames
+    int fansLevel = -1;       // the fans upgrade's level; -1 is its cap
+    bool fansBonus = true;    // the fans bonus doubles the fans of every batch
 };
 
 // On a device the mix is made on the audio thread (its cost is bench/ audio's block benchmark), so a
@@ -48,9 +50,10 @@ std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load, const std::string&
     SaveData& save = Storage::Instance()->SaveData;
     save.CurrentWorld = 2;
     const UpgradeStaticData& caps = mm.StaticData.WorldsStatic[2].UpgradesStatic;
-    save.Worlds[2].Upgrades = {caps.MaxLevelObjects, caps.MaxLevelSpeed, caps.MaxLevelFans};
+    save.Worlds[2].Upgrades = {caps.MaxLevelObjects, caps.MaxLevelSpeed,
+                               load.fansLevel < 0 ? caps.MaxLevelFans : load.fansLevel};
     save.PlayerLevel = 30;
-    mm.BonusFansLeftTime = 1e9f;
+    if (load.fansBonus) mm.BonusFansLeftTime = 1e9f;
     if (load.allBonuses) {
         mm.BonusSpeedLeftTime = 1e9f;
         mm.BonusMoneyLeftTime = 1e9f;
@@ -178,3 +181,8 @@ BENCHMARK(BM_HeaviestHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, caps_and_fans_bonus, Load{false, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, every_bonus_and_taps, Load{true, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, with_autosave, Load{false, true})->Unit(benchmark::kMicrosecond);
+// The same frame with fewer fans on the road: the steps between these and caps_and_fans_bonus give
+// what each further fan costs.
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_0, Load{false, false, 0, false})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_4, Load{false, false, 4, false})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap, Load{false, false, -1, false})->Unit(benchmark::kMicrosecond);
