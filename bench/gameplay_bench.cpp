@@ -85,16 +85,20 @@ void BM_HeaviestFrame(benchmark::State& state, Load load) {
     World& world = *MainManager::Instance()->CurrentWorld;
     const long long before = AllocationCount();
     long long framesWithAllocations = 0, last = before;
+    // Fans on the road, sampled once a second of play: too seldom to weigh on the timing.
+    long long fanSamples = 0, fanSum = 0;
     for (auto _ : state) {
         MeasuredFrame(*game, load, frame++);
         const long long now = AllocationCount();
         framesWithAllocations += now != last;
         last = now;
+        if (frame % 60 == 0) fanSum += world.FansPool->ActiveCount(), ++fanSamples;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / frames;
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocations);
     state.counters["fans"] = world.FansPool->ActiveCount();
+    if (fanSamples > 0) state.counters["fans_mean"] = static_cast<double>(fanSum) / static_cast<double>(fanSamples);
     state.counters["coins"] = world.CoinsPool->ActiveCount();
     state.counters["objects"] = static_cast<double>(world.Character->Objects.size());
 }
@@ -182,7 +186,12 @@ BENCHMARK_CAPTURE(BM_HeaviestFrame, caps_and_fans_bonus, Load{false, false})->Un
 BENCHMARK_CAPTURE(BM_HeaviestFrame, every_bonus_and_taps, Load{true, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, with_autosave, Load{false, true})->Unit(benchmark::kMicrosecond);
 // The same frame with fewer fans on the road: the steps between these and caps_and_fans_bonus give
-// what each further fan costs.
-BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_0, Load{false, false, 0, false})->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_4, Load{false, false, 4, false})->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap, Load{false, false, -1, false})->Unit(benchmark::kMicrosecond);
+// what each further fan costs. A fixed minute of play each, so that two builds measure the same frames.
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_0, Load{false, false, 0, false})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_4, Load{false, false, 4, false})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap, Load{false, false, -1, false})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap_and_bonus, Load{false, false, -1, true})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
