@@ -1,6 +1,8 @@
 #include "Engine/Animator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "Engine/App.h"
@@ -42,6 +44,7 @@ void Animator::Prepare() {
     }
     boundStates_.reserve(states.size());
     tracks_.reserve(tracks);
+    nodes_.reserve(tracks);
     keys_.reserve(keys);
     transitions_.reserve(transitions);
 }
@@ -103,11 +106,18 @@ const std::string& Animator::CurrentState() const {
 void Animator::Bind() {
     bound_ = true;
     clock_ = &app().time();
+    scene_ = &scene();
     boundStates_.clear();
     tracks_.clear();
+    nodes_.clear();
     keys_.clear();
     transitions_.clear();
     GameObject& self = gameObject();
+    // Handles are made in place, never copied: a copy made while a hierarchy is being instantiated
+    // would be noted for retargeting.
+    size_t trackCount = 0;
+    for (const AnimState& s : states) trackCount += s.clip.tracks.size();
+    nodes_.reserve(trackCount);
     for (const AnimState& s : states) {
         BoundState state;
         state.firstTrack = static_cast<unsigned>(tracks_.size());
@@ -117,6 +127,20 @@ void Animator::Bind() {
         state.length = s.clip.length;
         state.loop = s.clip.loop;
         state.hasEvents = !s.clip.events.empty();
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        state.firstEvent = kInf;
+        state.lastEvent = -kInf;
+        bool timeless = false;
+        for (const AnimEvent& e : s.clip.events) {
+            timeless = timeless || std::isnan(e.time);
+            state.firstEvent = std::min(state.firstEvent, e.time);
+            state.lastEvent = std::max(state.lastEvent, e.time);
+        }
+        // An event at no time at all fires at every step: such a state always takes the long way.
+        if (timeless) {
+            state.firstEvent = -kInf;
+            state.lastEvent = kInf;
+        }
         boundStates_.push_back(state);
         for (const AnimTrack& track : s.clip.tracks) {
             GameObject* node = track.path.empty() ? &self : self.Find(track.path);
@@ -148,7 +172,15 @@ void Animator::Bind() {
             transitions_.push_back(bound);
         }
     }
-    for (BoundTrack& t : tracks_) t.keys = keys_.data() + t.firstKey;
+    for (BoundTrack& t : tracks_) {
+        t.keys = keys_.data() + t.firstKey;
+        t.next = t.keys + 1;
+    }
+    for (BoundState& s : boundStates_) {
+        s.tracks = tracks_.data() + s.firstTrack;
+        s.tracksEnd = s.tracks + s.trackCount;
+    }
+    nodesFoundAt_ = scene_->destructions();
     ready_ = true;
 }
 
@@ -157,17 +189,27 @@ void Animator::Bind() {
 void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
     BoundTrack bound;
     bound.node = &node;
-    bound.property = track.property;
+    nodes_.emplace_back(&node);
     bound.firstKey = static_cast<unsigned>(keys_.size());
     bound.keyCount = static_cast<unsigned>(track.keys.size());
-    keys_.insert(keys_.end(), track.keys.begin(), track.keys.end());
+    for (size_t k = 0; k < track.keys.size(); ++k) {
+        const AnimKey& key = track.keys[k];
+        const AnimKey& before = track.keys[k > 0 ? k - 1 : 0];
+        keys_.push_back({key.time, key.value, key.time - before.time, key.value - before.value});
+    }
     const Vec3 first = track.keys[0].value;
     bool alike = true;
     for (const AnimKey& k : track.keys) alike = alike && k.value == first;
-    bound.constant = alike || track.keys.size() == 1;
+    const bool constant = alike || track.keys.size() == 1;
+    switch (track.property) {
+        case AnimTrack::Property::Position: bound.write = constant ? Write::Position : Write::MovingPosition; break;
+        case AnimTrack::Property::EulerAngles: bound.write = constant ? Write::Rotation : Write::MovingRotation; break;
+        case AnimTrack::Property::Scale: bound.write = constant ? Write::Scale : Write::MovingScale; break;
+    }
+    bound.writeWhileAlive = bound.write;
     bound.value = first;
     bound.rotation = Quat::Euler(first);
-    if (track.property == AnimTrack::Property::EulerAngles && !bound.constant) {
+    if (track.property == AnimTrack::Property::EulerAngles && !constant) {
         for (int axis = 0; axis < 3; ++axis) {
             bool holds = KeepsThroughInterpolation(Angle(first, axis));
             for (const AnimKey& k : track.keys) holds = holds && Angle(k.value, axis) == Angle(first, axis);
@@ -180,11 +222,22 @@ void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
     tracks_.push_back(bound);
 }
 
+// Only a destruction can end a node, so the handles are read again only after one.
+void Animator::FindNodes() {
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+        BoundTrack& t = tracks_[i];
+        t.node = nodes_[i].get();
+        t.write = t.node ? t.writeWhileAlive : Write::Nothing;
+    }
+    nodesFoundAt_ = scene_->destructions();
+}
+
 void Animator::Enter(int state) {
     current_ = state;
+    state_ = &boundStates_[static_cast<size_t>(state)];
     time_ = 0;
     ended_ = false;
-    sampledState_ = -1;
+    sampledTime_ = std::nanf("");
     pending_ = true;
 }
 
@@ -193,7 +246,7 @@ void Animator::Enter(int state) {
 inline void Animator::TakeTransition(bool clipEnded) {
     if (!clipEnded && !pending_) return;
     pending_ = false;
-    const BoundState& s = boundStates_[static_cast<size_t>(current_)];
+    const BoundState& s = *state_;
     const BoundTransition* b = transitions_.data() + s.firstTransition;
     for (const BoundTransition* end = b + s.transitionCount; b != end; ++b) {
         if (b->atEnd ? !clipEnded : b->trigger < 0 && b->boolParam < 0) continue;
@@ -219,7 +272,7 @@ void Animator::FireEvents(int state, float from, float to, bool includeEnd) {
 // An event may do anything, even restart this animator; the pass in hand goes on with its own clip.
 inline void Animator::Advance(float dt) {
     const int state = current_;
-    const BoundState& s = boundStates_[static_cast<size_t>(state)];
+    const BoundState& s = *state_;
     float from = time_, to = time_ + dt;
     if (s.length <= 0) {
         if (s.hasEvents) FireEvents(state, 0, 0, true);
@@ -262,10 +315,11 @@ void Animator::Turn(BoundTrack& track, Vec3 held) {
 }
 
 // Where a sample at t falls, searched as from the front: nullptr, with the value set, at or past an end;
-// else the first key at or after t. Only a track of two keys or more moves, so the cursor is at least 1.
-const AnimKey* Animator::Seek(BoundTrack& track, float t) {
-    const AnimKey* keys = track.keys;
-    const AnimKey* back = keys + (track.keyCount - 1);
+// else the first key at or after t. Only a track of two keys or more moves, so the search starts at the
+// second key at the earliest.
+const Animator::BoundKey* Animator::Seek(BoundTrack& track, float t) {
+    const BoundKey* keys = track.keys;
+    const BoundKey* back = keys + (track.keyCount - 1);
     if (t <= keys->time) {
         track.value = keys->value;
         return nullptr;
@@ -274,44 +328,61 @@ const AnimKey* Animator::Seek(BoundTrack& track, float t) {
         track.value = back->value;
         return nullptr;
     }
-    unsigned i = t == t ? track.cursor : 1;
+    size_t i = t == t ? static_cast<size_t>(track.next - keys) : 1;
     while (i > 1 && keys[i - 1].time >= t) --i;
     while (keys[i].time < t) ++i;
-    track.cursor = i;
+    track.next = keys + i;
     return keys + i;
 }
 
-// The value of a moving track at the clip's time. Mostly t is still strictly inside the span the last
-// sample used, which makes that span's end the key a search would find.
+// The value of a moving track at the clip's time (a rotation's angles, turned by the caller). Mostly t
+// is still strictly inside the span the last sample used, which makes that span's end the key a search
+// would find. Either way a's time is before t and b's at or after it, so b's span is above zero.
 inline void Animator::Sample(BoundTrack& track, float t) {
-    const AnimKey* b = track.keys + track.cursor;
+    const BoundKey* b = track.next;
     if (!(b[-1].time < t && t < b->time)) b = Seek(track, t);
     if (b) {
-        const AnimKey& a = b[-1];
-        const float span = b->time - a.time;
-        const float f = span > 0 ? (t - a.time) / span : 1.f;
-        track.value = a.value + (b->value - a.value) * f;
+        const BoundKey& a = b[-1];
+        track.value = a.value + b->step * ((t - a.time) / b->span);
     }
-    if (track.property == AnimTrack::Property::EulerAngles) Turn(track, track.keys->value);
 }
 
 // Values are worked out again only when the state or its time moved; they are written every time, so a
 // node something else moved meanwhile is put back.
-inline void Animator::ApplyPose() {
-    const BoundState& s = boundStates_[static_cast<size_t>(current_)];
+[[gnu::always_inline]] inline void Animator::ApplyPose() {
+    if (scene_->destructions() != nodesFoundAt_) FindNodes();
     const float t = time_;
-    const bool resample = sampledState_ != current_ || !(sampledTime_ == t);
-    sampledState_ = current_;
+    const bool resample = !(sampledTime_ == t);
     sampledTime_ = t;
-    BoundTrack* track = tracks_.data() + s.firstTrack;
-    for (BoundTrack* end = track + s.trackCount; track != end; ++track) {
-        GameObject* node = track->node.get();
-        if (!node) continue;
-        if (resample && !track->constant) Sample(*track, t);
-        switch (track->property) {
-            case AnimTrack::Property::Position: node->SetLocalPosition(track->value); break;
-            case AnimTrack::Property::EulerAngles: node->SetLocalRotation(track->rotation); break;
-            case AnimTrack::Property::Scale: node->SetLocalScale(track->value); break;
+    for (BoundTrack *track = state_->tracks, *end = state_->tracksEnd; track != end; ++track) {
+        // A fan's held arm and bobbing head, most of a crowded frame's tracks, are looked for first.
+        const Write write = track->write;
+        if (write == Write::Rotation) {
+            track->node->SetLocalRotation(track->rotation);
+            continue;
+        }
+        if (write == Write::MovingPosition) {
+            if (resample) Sample(*track, t);
+            track->node->SetLocalPosition(track->value);
+            continue;
+        }
+        switch (write) {
+            case Write::Nothing: break;
+            case Write::MovingPosition:
+                if (resample) Sample(*track, t);
+                [[fallthrough]];
+            case Write::Position: track->node->SetLocalPosition(track->value); break;
+            case Write::MovingRotation:
+                if (resample) {
+                    Sample(*track, t);
+                    Turn(*track, track->keys->value);
+                }
+                [[fallthrough]];
+            case Write::Rotation: track->node->SetLocalRotation(track->rotation); break;
+            case Write::MovingScale:
+                if (resample) Sample(*track, t);
+                [[fallthrough]];
+            case Write::Scale: track->node->SetLocalScale(track->value); break;
         }
     }
 }
@@ -337,9 +408,9 @@ void Animator::Update() {
     const float dt = clock_->deltaTime * speed;
     if (dt > 0 && !ended_) {
         // Mostly a step inside the clip with no event to fire.
-        const BoundState& s = boundStates_[static_cast<size_t>(current_)];
-        const float to = time_ + dt;
-        if (!s.hasEvents && to < s.length)
+        const BoundState& s = *state_;
+        const float from = time_, to = from + dt;
+        if (to < s.length && (to <= s.firstEvent || from > s.lastEvent))
             time_ = to;
         else
             Advance(dt);

@@ -81,15 +81,28 @@ private:
         int count = 0;
     };
 
-    // A track as bound: its node, its keys (a range of keys_), the key its last sample fell before,
-    // and the value it last gave, which is also the whole of a track that never changes.
+    // A track as bound, in plain values: its node (the safe handle is in nodes_, looked up again
+    // whenever the scene has destroyed something), its keys, the key its last sample fell before, and
+    // the value it last gave, which is also the whole of a track that never changes.
+    // A key as bound, with the span from the key before it and the change of value across it, which
+    // every sample inside the span would otherwise work out again.
+    struct BoundKey {
+        float time = 0;
+        Vec3 value;
+        float span = 0;
+        Vec3 step;
+    };
+    // What a track does each frame, in one byte: which local value it writes, whether it samples
+    // first, or nothing at all once its node is gone.
+    enum class Write : unsigned char { Nothing, Position, Rotation, Scale, MovingPosition, MovingRotation, MovingScale };
     struct BoundTrack {
-        Ref<GameObject> node;
-        AnimTrack::Property property = AnimTrack::Property::Position;
-        bool constant = false;
+        GameObject* node = nullptr;
+        Write write = Write::Nothing;
+        Write writeWhileAlive = Write::Nothing;
         unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
-        unsigned firstKey = 0, keyCount = 0, cursor = 1;
-        const AnimKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
+        unsigned firstKey = 0, keyCount = 0;
+        const BoundKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
+        const BoundKey* next = nullptr;  // the key the last sample fell before; the second at first
         Quat fixedTurn[3];  // rotation: y, x and z turned once, for the axes that hold still
         Vec3 value;
         Quat rotation;
@@ -104,7 +117,11 @@ private:
     };
     struct BoundState {
         unsigned firstTrack = 0, trackCount = 0, firstTransition = 0, transitionCount = 0;
+        BoundTrack *tracks = nullptr, *tracksEnd = nullptr;  // in tracks_, once binding is done
         float length = 1;
+        // The span of the events' times: a step that ends at or before the first or starts after the
+        // last fires none. No events: the first at infinity.
+        float firstEvent = 0, lastEvent = 0;
         bool loop = false;
         bool hasEvents = false;
     };
@@ -115,11 +132,12 @@ private:
     void Prepare();
     void Bind();
     void BindTrack(const AnimTrack& track, GameObject& node);
+    void FindNodes();
     void Enter(int state);
     void TakeTransition(bool clipEnded);
     void Advance(float dt);
     void FireEvents(int state, float from, float to, bool includeEnd);
-    const AnimKey* Seek(BoundTrack& track, float t);
+    const BoundKey* Seek(BoundTrack& track, float t);
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
     void ApplyPose();
@@ -128,16 +146,19 @@ private:
     // The states' tracks, keys and transitions, flattened.
     std::vector<BoundState> boundStates_;
     std::vector<BoundTrack> tracks_;
-    std::vector<AnimKey> keys_;
+    std::vector<Ref<GameObject>> nodes_;  // the tracks' nodes, one for each
+    std::vector<BoundKey> keys_;
     std::vector<BoundTransition> transitions_;
     const Time* clock_ = nullptr;
+    const Scene* scene_ = nullptr;
+    unsigned long long nodesFoundAt_ = 0;  // the scene's count of destructions when nodes were looked up
     bool bound_ = false;  // Bind ran
     bool ready_ = false;  // and found the controller sound
     int current_ = 0;
+    const BoundState* state_ = nullptr;  // boundStates_[current_]
     float time_ = 0;
     bool ended_ = false;  // a clip that does not loop has played to its end
     bool pending_ = true;  // a parameter changed or a state was entered since transitions were checked
     // The state and clip time the tracks' values were last worked out for.
-    int sampledState_ = -1;
-    float sampledTime_ = 0;
+    float sampledTime_ = 0;  // not a number once a state is entered
 };

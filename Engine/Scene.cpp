@@ -420,6 +420,7 @@ void Scene::Destroy(GameObject* object) {
     DestroyTree(*object);
     Detach(*object);
     garbage_ = true;
+    ++destructions_;
 }
 
 void Scene::Destroy(Component* c) {

@@ -254,6 +254,8 @@ public:
     void CollectGarbage();
 
     size_t componentCount() const { return components_.size(); }
+    // Counts the objects destroyed: while it holds still, every object that was alive still is.
+    unsigned long long destructions() const { return destructions_; }
 
     // The interface's rectangles are laid out when somebody asks for one (or draws), not every frame.
     void MarkLayoutStale() { layoutStale_ = true; }
@@ -314,6 +316,7 @@ private:
     size_t awaitingStart_ = 0;  // woken, alive and not started
     bool garbage_ = false;
     bool layoutStale_ = false;
+    unsigned long long destructions_ = 0;
 };
 
 // ---- templates ----

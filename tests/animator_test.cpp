@@ -192,6 +192,46 @@ TEST_F(AnimatorTest, PosesAreThePlainInterpolationBitForBit) {
     }
 }
 
+// An event fires in the step that starts at its time, not in the one that ends there, however the
+// steps are cut.
+TEST_F(AnimatorTest, AnEventOnAStepBoundaryFiresInTheStepThatStartsThere) {
+    GameObject* o = app.scene().CreateObject("Clock");
+    Listener* l = o->AddComponent<Listener>();
+    Animator* a = o->AddComponent<Animator>();
+    AnimState tick{"tick", {"tick", 1, true, {}, {}}, {}};
+    tick.clip.events.push_back({0.5f, "Tick"});
+    a->states = {tick};
+    a->OnEnable();
+    const struct {
+        float dt;
+        int ticks;
+    } steps[] = {{0.25f, 0}, {0.25f, 0}, {0.25f, 1}, {0.25f, 1}, {0.5f, 1}, {0.25f, 2}, {1.f, 3}};
+    for (const auto& s : steps) {
+        Step(s.dt);
+        EXPECT_EQ(l->ticks, s.ticks) << "at " << a->StateTime();
+    }
+}
+
+// A node destroyed under a running animator is left alone from then on; the other tracks go on.
+TEST_F(AnimatorTest, ADestroyedNodeIsNoLongerWritten) {
+    GameObject* o = app.scene().CreateObject("Waver");
+    GameObject* arm = app.scene().CreateObject("Arm", o);
+    GameObject* head = app.scene().CreateObject("Head", o);
+    Animator* a = o->AddComponent<Animator>();
+    AnimState wave{"wave", {"wave", 1, true, {}, {}}, {}};
+    wave.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "Arm", {{0, {0, 0, 0}}, {1, {90, 0, 0}}}});
+    wave.clip.tracks.push_back({AnimTrack::Property::Position, "Head", {{0, {0, 0, 0}}, {1, {0, 1, 0}}}});
+    a->states = {wave};
+    a->OnEnable();
+    Step(0.25f);
+    app.scene().Destroy(arm);
+    for (int frame = 2; frame <= 3; ++frame) {
+        Step(0.25f);
+        EXPECT_NEAR(head->localPosition().y, 0.25f * frame, 1e-5);
+    }
+    EXPECT_EQ(o->childCount(), 1u);
+}
+
 TEST_F(AnimatorTest, KeysOutOfOrderAreRefusedWhenBound) {
     for (float bad : {0.1f, std::nanf("")}) {
         GameObject* o = app.scene().CreateObject("Unordered");
