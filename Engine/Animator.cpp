@@ -20,6 +20,8 @@ float Angle(Vec3 degrees, int axis) { return axis == 0 ? degrees.y : axis == 1 ?
 // An angle that comes out of interpolating between equal keys bit for bit unchanged: v + (v - v) * f is
 // v for every finite v except -0, which turns into +0.
 bool KeepsThroughInterpolation(float v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); }
+
+bool IsPlusZero(float v) { return v == 0 && !std::signbit(v); }
 }  // namespace
 
 // The copy gets the controller and its parameter values; its nodes are looked up below its own object.
@@ -218,6 +220,7 @@ void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
             else
                 bound.turning |= static_cast<unsigned char>(1u << axis);
         }
+        bound.turnsAboutXAlone = bound.turning == 2u && IsPlusZero(first.y) && IsPlusZero(first.z);
     }
     tracks_.push_back(bound);
 }
@@ -308,6 +311,16 @@ inline void Animator::Advance(float dt) {
 // only when the sample gave exactly its angle (no -0 is held, so equal means the same bits).
 void Animator::Turn(BoundTrack& track, Vec3 held) {
     const Vec3 v = track.value;
+    if (track.turnsAboutXAlone && v.y == held.y && v.z == held.z) {
+        // The turn about x is (s, 0 * s, 0 * s, c); put between two identities (+0, +0, +0, 1), the
+        // products' sums of signed zeros come to (s, +0, +0, c) whenever s and c are finite and not 0.
+        // Other angles take the long way.
+        const Quat x = Quat::AxisAngle({1, 0, 0}, v.x);
+        if (x.x != 0 && x.w != 0 && std::isfinite(x.x) && std::isfinite(x.w)) {
+            track.rotation = {x.x, 0, 0, x.w};
+            return;
+        }
+    }
     const Quat y = !(track.turning & 1u) && v.y == held.y ? track.fixedTurn[0] : Quat::AxisAngle({0, 1, 0}, v.y);
     const Quat x = !(track.turning & 2u) && v.x == held.x ? track.fixedTurn[1] : Quat::AxisAngle({1, 0, 0}, v.x);
     const Quat z = !(track.turning & 4u) && v.z == held.z ? track.fixedTurn[2] : Quat::AxisAngle({0, 0, 1}, v.z);

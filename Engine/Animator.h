@@ -100,6 +100,7 @@ private:
         Write write = Write::Nothing;
         Write writeWhileAlive = Write::Nothing;
         unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
+        bool turnsAboutXAlone = false;  // and y and z hold at +0, so their turns change nothing
         unsigned firstKey = 0, keyCount = 0;
         const BoundKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
         const BoundKey* next = nullptr;  // the key the last sample fell before; the second at first

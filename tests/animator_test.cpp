@@ -232,6 +232,26 @@ TEST_F(AnimatorTest, ADestroyedNodeIsNoLongerWritten) {
     EXPECT_EQ(o->childCount(), 1u);
 }
 
+// A turn about x alone, as every turning part of the game does, is Quat::Euler's bit for bit too:
+// through 0, whole and half turns, the smallest and largest angles and every sign between.
+TEST_F(AnimatorTest, TurnsAboutXAloneAreEulersBitForBit) {
+    GameObject* o = app.scene().CreateObject("Wheel");
+    Animator* a = o->AddComponent<Animator>();
+    const std::vector<AnimKey> roll{{0, {0, 0, 0}},          {0.1f, {-0.f, 0, 0}}, {0.2f, {180, 0, 0}},
+                                    {0.3f, {-360, 0, 0}},    {0.4f, {1e-40f, 0, 0}}, {0.5f, {-1e-3f, 0, 0}},
+                                    {0.6f, {3e38f, 0, 0}},   {0.7f, {-2e7f, 0, 0}}, {0.8f, {90, 0, 0}},
+                                    {0.9f, {-1e-30f, 0, 0}}, {1, {720, 0, 0}}};
+    AnimState spin{"spin", {"spin", 1.05f, true, {}, {}}, {}};
+    spin.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "", roll});
+    a->states = {spin};
+    a->OnEnable();
+    for (int i = 0; i < 3000; ++i) {
+        Step(i % 7 == 0 ? 0.05f : 0.00037f);
+        const float t = a->StateTime();
+        ASSERT_TRUE(SameBits(o->localRotation(), Quat::Euler(PlainSample(roll, t)))) << "at " << t;
+    }
+}
+
 TEST_F(AnimatorTest, KeysOutOfOrderAreRefusedWhenBound) {
     for (float bad : {0.1f, std::nanf("")}) {
         GameObject* o = app.scene().CreateObject("Unordered");
