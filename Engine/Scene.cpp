@@ -179,12 +179,11 @@ void GameObject::SetRotation(Quat world) {
     SetLocalRotation(parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world);
 }
 
+// Bringing this node up to date brings its parents too: the parent's inverse needs no second look.
 void GameObject::Translate(Vec3 v, Space space) {
-    if (space == Space::Self) {
-        SetPosition(position() + rotation() * v);
-    } else {
-        SetPosition(position() + v);
-    }
+    RefreshWorld();
+    const Vec3 world = worldPosition_ + (space == Space::Self ? worldRotation_ * v : v);
+    SetLocalPosition(parent_ ? parent_->ToFreshLocal(world) : world);
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {
@@ -200,6 +199,11 @@ Vec3 GameObject::FromFreshLocal(Vec3 local) const {
 
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     RefreshWorld();
+    return ToFreshLocal(world);
+}
+
+
+Vec3 GameObject::ToFreshLocal(Vec3 world) const {
     if (translationOnly_) return world - worldPosition_;
     if (composed_) return Unscale(worldRotation_.Inverse() * (world - worldPosition_), worldScale_);
     const Vec3 parentLocal = parent_->InverseTransformPoint(world);

@@ -178,8 +178,9 @@ private:
         if (localChanged_) RecomputeWorld();
     }
     void RecomputeWorld() const;
-    // TransformPoint once this node is up to date.
+    // TransformPoint and InverseTransformPoint once this node is up to date.
     Vec3 FromFreshLocal(Vec3 local) const;
+    Vec3 ToFreshLocal(Vec3 world) const;
 
     Scene* scene_;
     std::string name_;

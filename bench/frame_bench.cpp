@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/AllocationCounter.h"
 #include "Render/Gl.h"
 #include "Render/Native/SdlGlWindow.h"
 #include "Render/Renderer.h"
@@ -71,6 +72,12 @@ struct Busy {
     }
 };
 
+// The frame thread's heap allocations, a frame.
+void CountAllocations(benchmark::State& state, long long before) {
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(ThisThreadAllocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 void Report(benchmark::State& state, Busy& b) {
     const render::FrameStats& s = b.renderer.Stats();
     state.counters["drawCalls"] = s.drawCalls;
@@ -93,11 +100,13 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     b.window->MakeCurrent();
+    const long long before = ThisThreadAllocationCount();
     for (auto _ : state) {
         b.game->app().Step(kFrame);
         b.Draw();
         glFinish();
     }
+    CountAllocations(state, before);
     Report(state, b);
 }
 BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -110,10 +119,12 @@ void BM_DrawFrame(benchmark::State& state) {
         return;
     }
     b.window->MakeCurrent();
+    const long long before = ThisThreadAllocationCount();
     for (auto _ : state) {
         b.Draw();
         glFinish();
     }
+    CountAllocations(state, before);
     Report(state, b);
 }
 BENCHMARK(BM_DrawFrame)->Arg(2)->Unit(benchmark::kMillisecond);

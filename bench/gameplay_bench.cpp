@@ -23,6 +23,8 @@ constexpr float kFrame = 1.f / 60;
 struct Load {
     bool allBonuses = false;  // the speed and money bonuses and a tap every second on top
     bool autosave = true;     // false pushes the storage's 3 s save out of the measured frames
+    int fansLevel = -1;       // the fans upgrade's level; -1 is its cap
+    bool fansBonus = true;    // the fans bonus doubles the fans of every batch
 };
 
 // On a device the mix is made on the audio thread (its cost is bench/ audio's block benchmark), so a
@@ -48,9 +50,10 @@ std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load, const std::string&
     SaveData& save = Storage::Instance()->SaveData;
     save.CurrentWorld = 2;
     const UpgradeStaticData& caps = mm.StaticData.WorldsStatic[2].UpgradesStatic;
-    save.Worlds[2].Upgrades = {caps.MaxLevelObjects, caps.MaxLevelSpeed, caps.MaxLevelFans};
+    save.Worlds[2].Upgrades = {caps.MaxLevelObjects, caps.MaxLevelSpeed,
+                               load.fansLevel < 0 ? caps.MaxLevelFans : load.fansLevel};
     save.PlayerLevel = 30;
-    mm.BonusFansLeftTime = 1e9f;
+    if (load.fansBonus) mm.BonusFansLeftTime = 1e9f;
     if (load.allBonuses) {
         mm.BonusSpeedLeftTime = 1e9f;
         mm.BonusMoneyLeftTime = 1e9f;
@@ -82,16 +85,20 @@ void BM_HeaviestFrame(benchmark::State& state, Load load) {
     World& world = *MainManager::Instance()->CurrentWorld;
     const long long before = AllocationCount();
     long long framesWithAllocations = 0, last = before;
+    // Fans on the road, sampled once a second of play: too seldom to weigh on the timing.
+    long long fanSamples = 0, fanSum = 0;
     for (auto _ : state) {
         MeasuredFrame(*game, load, frame++);
         const long long now = AllocationCount();
         framesWithAllocations += now != last;
         last = now;
+        if (frame % 60 == 0) fanSum += world.FansPool->ActiveCount(), ++fanSamples;
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / frames;
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocations);
     state.counters["fans"] = world.FansPool->ActiveCount();
+    if (fanSamples > 0) state.counters["fans_mean"] = static_cast<double>(fanSum) / static_cast<double>(fanSamples);
     state.counters["coins"] = world.CoinsPool->ActiveCount();
     state.counters["objects"] = static_cast<double>(world.Character->Objects.size());
 }
@@ -178,3 +185,13 @@ BENCHMARK(BM_HeaviestHour)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, caps_and_fans_bonus, Load{false, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, every_bonus_and_taps, Load{true, false})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, with_autosave, Load{false, true})->Unit(benchmark::kMicrosecond);
+// The same frame with fewer fans on the road: the steps between these and caps_and_fans_bonus give
+// what each further fan costs. A fixed minute of play each, so that two builds measure the same frames.
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_0, Load{false, false, 0, false})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_4, Load{false, false, 4, false})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap, Load{false, false, -1, false})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap_and_bonus, Load{false, false, -1, true})
+    ->Unit(benchmark::kMicrosecond)->Iterations(3600);

@@ -17,11 +17,6 @@ constexpr int kSpotsPerRow = 5;
 constexpr float kRowSpacing = 1.2f;
 constexpr float kRecycleZ = -20;
 
-const WorldStaticData& CurrentWorldData() {
-    const ::SaveData& save = Storage::Instance()->SaveData;
-    return MainManager::Instance()->StaticData.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld));
-}
-
 // Uniform in [0, span) from the raw generator output: the same draw on every standard library.
 uint32_t Below(std::mt19937& generator, uint32_t span) {
     return static_cast<uint32_t>((static_cast<uint64_t>(generator()) * span) >> 32);
@@ -111,14 +106,16 @@ void World::AddGameFan() {
         if (_futureSpots[static_cast<size_t>(_currentRow * kSpotsPerRow + i)] > 0)
             PlaceFan(*GameFansSpots.at(static_cast<size_t>(i)));
     _currentRow += 1;
-    if (_currentRow >= MainManager::Instance()->StaticData.MaxFutureRows) {
+    if (_currentRow >= MainManager::Instance(_manager)->StaticData.MaxFutureRows) {
         _currentRow = 0;
         FillFuture();
     }
 }
 
 void World::PlaceFan(const GameObject& spot) {
-    const auto& templates = CurrentWorldData().FansPool.Fans;
+    const ::SaveData& save = Storage::Instance(_storage)->SaveData;
+    const auto& templates =
+        MainManager::Instance(_manager)->StaticData.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld)).FansPool.Fans;
     const int index = app().random().Range(0, static_cast<int>(templates.size()));
     GameObject* instance = FansPool->Spawn(*templates.at(static_cast<size_t>(index)).object, &CurrentRoad->gameObject());
     if (!instance) throw std::runtime_error("the fan pool gave no fan");
@@ -146,7 +143,7 @@ void World::AddInitFan() {
 }
 
 void World::CreateCoin(Vec3 position) {
-    const GameObject* tpl = MainManager::Instance()->StaticData.CoinTemplate.object;
+    const GameObject* tpl = MainManager::Instance(_manager)->StaticData.CoinTemplate.object;
     if (!tpl) throw std::logic_error("no coin template");
     GameObject* instance = CoinsPool->Spawn(*tpl, &CoinsPool->gameObject());
     if (!instance) throw std::runtime_error("the coin pool gave no coin");

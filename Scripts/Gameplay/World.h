@@ -11,6 +11,7 @@ class Hat;
 class Road;
 class Character;
 class MainManager;
+class Storage;
 
 class World : public Component {
 public:
@@ -43,5 +44,7 @@ public:
 private:
     void PlaceFan(const GameObject& spot);
 
+    // Held for the frame step and the spawns.
     Ref<MainManager> _manager;
+    Ref<Storage> _storage;
 };

@@ -42,6 +42,9 @@
     return (n / 1048576).toFixed(1) + " MB";
   }
 
+  // The wasm being compiled as it downloads, where the browser can.
+  var compiling = null;
+
   // Every file's bytes so far and its expected size (0 until its headers are in).
   var progress = FILES.map(function () { return { loaded: 0, total: 0 }; });
   function showProgress() {
@@ -75,7 +78,16 @@
           return buffer;
         });
       }
-      var reader = response.body.getReader();
+      var body = response.body;
+      if (name === "busker.wasm" && WebAssembly.compileStreaming && body.tee) {
+        // The browser compiles the wasm while it arrives; the bytes are still read for the bar.
+        var both = body.tee();
+        body = both[0];
+        compiling = WebAssembly.compileStreaming(
+          new Response(both[1], { headers: { "Content-Type": "application/wasm" } }));
+        compiling.catch(function () {});  // the bytes are compiled instead
+      }
+      var reader = body.getReader();
       var chunks = [];
       var received = 0;
       function pump() {
@@ -152,7 +164,16 @@
     window.Module = {
       canvas: canvas,
       arguments: gameArguments(),
-      wasmBinary: buffers[1],
+      // The module compiled during the download, or else from its bytes now.
+      instantiateWasm: function (imports, receive) {
+        var compile = function () { return WebAssembly.compile(buffers[1]); };
+        (compiling ? compiling.catch(compile) : compile()).then(function (module) {
+          return WebAssembly.instantiate(module, imports).then(function (instance) { receive(instance, module); });
+        }).catch(function (error) {
+          showMessage("The game could not start (" + error.message + "). Reloading the page starts it again.");
+        });
+        return {};
+      },
       // The data package is already here; the game's script must not fetch it again.
       getPreloadedPackage: function () { return buffers[2]; },
       print: function (text) { console.log(text); },
