@@ -328,7 +328,7 @@ void Animator::Turn(BoundTrack& track, Vec3 held) {
 }
 
 // Where a sample at t falls, searched as from the front: nullptr, with the value set, at or past an end;
-// else the first key at or after t. Only a track of two keys or more moves, so the search starts at the
+// else the first key at or after t. Only a track of two keys or more moves, so the scan starts at the
 // second key at the earliest.
 const Animator::BoundKey* Animator::Seek(BoundTrack& track, float t) {
     const BoundKey* keys = track.keys;
