@@ -45,6 +45,9 @@ Mesh SkyStrip(const Sky& sky, const render::Camera& cam, float aspect) {
     const float d = cam.farZ * 0.9f;
     const float hh = d * std::tan(cam.fovY * 3.14159265f / 360.f) * 1.05f, hw = hh * aspect * 1.05f;
     constexpr int kRows = 16;
+    // Made every frame: sized once, not grown in steps.
+    m.vertices.reserve(2 * (kRows + 1));
+    m.indices.reserve(6 * kRows);
     for (int i = 0; i <= kRows; ++i) {
         const float y = -hh + 2 * hh * float(i) / kRows;
         const Vec3 mid = cam.eye + f * d + u * y;
