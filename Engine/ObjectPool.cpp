@@ -47,6 +47,9 @@ GameObject* ObjectPool::Spawn(const GameObject& original, GameObject* parent) {
             break;
         }
     }
+    // Room for every instance of the pool, the first time the parent's is full: a road segment that
+    // once held 64 fans would otherwise grow its list minutes into play.
+    if (parent) parent->MakeRoomForChildren(entries_.size());
     if (idle) {
         GameObject& instance = *idle->instance;
         idle->active = true;

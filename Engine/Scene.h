@@ -100,6 +100,11 @@ public:
     const std::vector<GameObject*>& children() const { return children_; }
     size_t childCount() const { return children_.size(); }
     GameObject* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    // When the children fill their room, makes room for `more` at once, so a node that pooled
+    // instances come and go under stops growing in steps in the middle of play.
+    void MakeRoomForChildren(size_t more) {
+        if (children_.size() == children_.capacity()) children_.reserve(children_.size() + more);
+    }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();

@@ -52,6 +52,16 @@ TEST_F(PoolTest, PrewarmedInstancesAreIdleAndReusedBeforeAnyNewOne) {
     EXPECT_EQ(pool->ActiveCount(), 4);
 }
 
+// A parent's list of children that grew one step at a time would reallocate mid-play, whenever more
+// instances than ever before stood under it.
+TEST_F(PoolTest, TheFirstSpawnUnderAParentMakesRoomThereForTheWholePool) {
+    pool->Spawn(*ball, parent);
+    const size_t room = parent->children().capacity();
+    EXPECT_GE(room, 3u);
+    for (int i = 0; i < 2; ++i) pool->Spawn(*ball, parent);
+    EXPECT_EQ(parent->children().capacity(), room);
+}
+
 TEST_F(PoolTest, SpawnGivesAnActiveInstanceUnderTheParentAtTheOriginalsPlacement) {
     ball->SetActive(false);  // an inactive original still spawns active instances
     GameObject* a = pool->Spawn(*ball, parent);
