@@ -470,9 +470,9 @@ struct Renderer::Impl {
         }
     }
 
-    void AddMesh(const Mesh& mesh, const Mat4& m, Color tint, bool lit) {
+    void AddMesh(const MeshView& mesh, const Mat4& m, Color tint, bool lit) {
         if (mesh.indices.size() % 3 != 0)
-            throw std::invalid_argument("mesh '" + mesh.name + "': index count is not a multiple of 3");
+            throw std::invalid_argument("mesh '" + std::string(mesh.name) + "': index count is not a multiple of 3");
         const size_t nv = mesh.vertices.size();
         bool blended = tint.a < 1;
         for (size_t i = 0; i < nv && !blended; ++i) blended = mesh.vertices[i].color.a < 1;
@@ -494,7 +494,7 @@ struct Renderer::Impl {
         for (uint32_t i : mesh.indices) {
             if (i >= nv) {
                 idx.resize(first);
-                throw std::invalid_argument("mesh '" + mesh.name + "': index " + std::to_string(i) +
+                throw std::invalid_argument("mesh '" + std::string(mesh.name) + "': index " + std::to_string(i) +
                                             " beyond its " + std::to_string(nv) + " vertices");
             }
             *out++ = base + i;
@@ -732,11 +732,19 @@ void Renderer::SetCamera(const Camera& camera) {
 
 void Renderer::SetLight(const Light& light) { impl_->light = light; }
 
+namespace {
+MeshView ViewOf(const Mesh& mesh) { return {mesh.name, mesh.vertices, mesh.indices}; }
+}  // namespace
+
 void Renderer::DrawMesh(const Mesh& mesh, Vec3 position, Quat rotation, Vec3 scale, Color tint, bool lit) {
-    impl_->AddMesh(mesh, Mat4::TRS(position, rotation, scale), tint, lit);
+    impl_->AddMesh(ViewOf(mesh), Mat4::TRS(position, rotation, scale), tint, lit);
 }
 
 void Renderer::DrawMesh(const Mesh& mesh, const Mat4& model, Color tint, bool lit) {
+    impl_->AddMesh(ViewOf(mesh), model, tint, lit);
+}
+
+void Renderer::DrawMesh(const MeshView& mesh, const Mat4& model, Color tint, bool lit) {
     impl_->AddMesh(mesh, model, tint, lit);
 }
 

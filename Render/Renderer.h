@@ -6,6 +6,7 @@
 // Needs a current GL context for Init, EndFrame, ReadPixels and destruction.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ struct TextStyle {
     float lineSpacing = 1;
 };
 
+// Geometry held by the caller, e.g. made this frame in fixed storage: a Mesh without owning vectors.
+struct MeshView {
+    std::string_view name;
+    std::span<const MeshVertex> vertices;
+    std::span<const uint32_t> indices;
+};
+
 struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
@@ -114,6 +122,7 @@ public:
     // which is drawn after the opaque one, back to front.
     void DrawMesh(const Mesh& mesh, Vec3 position, Quat rotation, Vec3 scale, Color tint = {}, bool lit = true);
     void DrawMesh(const Mesh& mesh, const Mat4& model, Color tint = {}, bool lit = true);
+    void DrawMesh(const MeshView& mesh, const Mat4& model, Color tint = {}, bool lit = true);
     // Where a world point lands on the screen, in pixels; z is 0..1 depth, above 1 or below 0 when outside.
     Vec3 WorldToScreen(Vec3 world) const;
 

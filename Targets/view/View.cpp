@@ -1,6 +1,7 @@
 #include "Targets/view/View.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -36,34 +37,36 @@ Mesh MakeSpark() {
 }
 
 // The sky as a screen-filling strip just inside the far plane, coloured by how high each row looks.
-Mesh SkyStrip(const Sky& sky, const render::Camera& cam, float aspect) {
-    Mesh m;
-    m.name = "sky";
-    const Vec3 f = (cam.target - cam.eye).Normalized();
-    const Vec3 r = Vec3::Cross(cam.up, f).Normalized();
-    const Vec3 u = Vec3::Cross(f, r);
-    const float d = cam.farZ * 0.9f;
-    const float hh = d * std::tan(cam.fovY * 3.14159265f / 360.f) * 1.05f, hw = hh * aspect * 1.05f;
-    constexpr int kRows = 16;
-    // Made every frame: sized once, not grown in steps.
-    m.vertices.reserve(2 * (kRows + 1));
-    m.indices.reserve(6 * kRows);
-    for (int i = 0; i <= kRows; ++i) {
-        const float y = -hh + 2 * hh * float(i) / kRows;
-        const Vec3 mid = cam.eye + f * d + u * y;
-        const float elevation = std::asin(std::clamp((mid - cam.eye).Normalized().y, -1.f, 1.f)) * 57.29578f;
-        const float t = std::clamp(elevation / std::max(sky.height, 1.f), 0.f, 1.f);
-        const float s = t * t * (3 - 2 * t);
-        const Color c{sky.horizon.r + (sky.top.r - sky.horizon.r) * s, sky.horizon.g + (sky.top.g - sky.horizon.g) * s,
-                      sky.horizon.b + (sky.top.b - sky.horizon.b) * s, 1};
-        m.vertices.push_back({mid - r * hw, -f, c});
-        m.vertices.push_back({mid + r * hw, -f, c});
-        if (i == 0) continue;
-        const uint32_t b = uint32_t(m.vertices.size()) - 4;
-        for (uint32_t k : {0u, 1u, 3u, 3u, 2u, 0u}) m.indices.push_back(b + k);
+// Made every frame, so it lives in fixed storage on the stack rather than in a Mesh's vectors.
+struct SkyStrip {
+    static constexpr int kRows = 16;
+    std::array<MeshVertex, 2 * (kRows + 1)> vertices;
+    std::array<uint32_t, 6 * kRows> indices;
+
+    SkyStrip(const Sky& sky, const render::Camera& cam, float aspect) {
+        const Vec3 f = (cam.target - cam.eye).Normalized();
+        const Vec3 r = Vec3::Cross(cam.up, f).Normalized();
+        const Vec3 u = Vec3::Cross(f, r);
+        const float d = cam.farZ * 0.9f;
+        const float hh = d * std::tan(cam.fovY * 3.14159265f / 360.f) * 1.05f, hw = hh * aspect * 1.05f;
+        uint32_t* index = indices.data();
+        for (int i = 0; i <= kRows; ++i) {
+            const float y = -hh + 2 * hh * float(i) / kRows;
+            const Vec3 mid = cam.eye + f * d + u * y;
+            const float elevation = std::asin(std::clamp((mid - cam.eye).Normalized().y, -1.f, 1.f)) * 57.29578f;
+            const float t = std::clamp(elevation / std::max(sky.height, 1.f), 0.f, 1.f);
+            const float s = t * t * (3 - 2 * t);
+            const Color c{sky.horizon.r + (sky.top.r - sky.horizon.r) * s, sky.horizon.g + (sky.top.g - sky.horizon.g) * s,
+                          sky.horizon.b + (sky.top.b - sky.horizon.b) * s, 1};
+            vertices[size_t(2 * i)] = {mid - r * hw, -f, c};
+            vertices[size_t(2 * i + 1)] = {mid + r * hw, -f, c};
+            if (i == 0) continue;
+            const uint32_t b = uint32_t(2 * i) - 2;
+            for (uint32_t k : {0u, 1u, 3u, 3u, 2u, 0u}) *index++ = b + k;
+        }
     }
-    return m;
-}
+    render::MeshView View() const { return {"sky", vertices, indices}; }
+};
 
 render::Mat4 LocalMatrix(const GameObject& o) { return render::Mat4::TRS(o.localPosition(), o.localRotation(), o.localScale()); }
 
@@ -379,7 +382,7 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
         renderer.SetCamera(*camera);
         renderer.SetLight({options.lightDirection, options.lightColor, options.ambientColor});
         if (const Sky* sky = scene.FindObjectOfType<Sky>())
-            renderer.DrawMesh(SkyStrip(*sky, *camera, float(width) / float(height)), render::Mat4::Identity(), {1, 1, 1, 1},
+            renderer.DrawMesh(SkyStrip(*sky, *camera, float(width) / float(height)).View(), render::Mat4::Identity(), {1, 1, 1, 1},
                               false);
         WorldWalk walk{renderer, spark};
         for (const GameObject* root : scene.roots()) walk.Visit(*root, render::Mat4::Identity());
