@@ -547,6 +547,9 @@ struct Renderer::Impl {
             std::sort(blendDraws.begin(), blendDraws.end(), [](const BlendDraw& x, const BlendDraw& y) {
                 return x.depth != y.depth ? x.depth > y.depth : x.order < y.order;
             });
+            // assign() would size the kept list exactly, so each busier frame than any before reallocated.
+            const size_t total = opaqueIdx.size() + blendIdx.size();
+            if (worldIdx.capacity() < total) worldIdx.reserve(std::max(total, worldIdx.capacity() * 2));
             worldIdx.assign(opaqueIdx.begin(), opaqueIdx.end());
             for (const BlendDraw& bd : blendDraws)
                 worldIdx.insert(worldIdx.end(), blendIdx.begin() + bd.first, blendIdx.begin() + bd.first + bd.count);
@@ -587,6 +590,7 @@ struct Renderer::Impl {
             if (quads > uiIndexQuads) {
                 uiIndexQuads = std::max(quads, uiIndexQuads * 2);
                 uiIdx.clear();
+                uiIdx.reserve(uiIndexQuads * 6);
                 for (uint32_t q = 0; q < uiIndexQuads; ++q)
                     for (uint32_t o : {0u, 1u, 2u, 2u, 3u, 0u}) uiIdx.push_back(q * 4 + o);
                 Upload(GL_ELEMENT_ARRAY_BUFFER, uiIbo, uiIboCap, uiIdx.data(), uiIdx.size() * 4);
