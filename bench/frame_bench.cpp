@@ -70,6 +70,14 @@ struct Busy {
         v.realtime = game->app().time().realtime;
         DrawScene(game->app(), renderer, v);
     }
+    // The first frames bake the glyphs and pictures on screen and size the renderer's buffers; what is
+    // counted is the frames after.
+    void WarmUp() {
+        for (int i = 0; i < 3; ++i) {
+            Draw();
+            glFinish();
+        }
+    }
 };
 
 // The frame thread's heap allocations, a frame.
@@ -100,6 +108,7 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     b.window->MakeCurrent();
+    b.WarmUp();
     const long long before = ThisThreadAllocationCount();
     for (auto _ : state) {
         b.game->app().Step(kFrame);
@@ -119,6 +128,7 @@ void BM_DrawFrame(benchmark::State& state) {
         return;
     }
     b.window->MakeCurrent();
+    b.WarmUp();
     const long long before = ThisThreadAllocationCount();
     for (auto _ : state) {
         b.Draw();
