@@ -123,6 +123,34 @@ TEST_F(RenderTest, RedCubeInTheMiddle) {
         EXPECT_TRUE(Near(At(img, x, y), {26, 51, 77, 255}, 1)) << x << "," << y << " " << Str(At(img, x, y));
 }
 
+TEST_F(RenderTest, GeometryInCallerStorageDrawsLikeItsMesh) {
+    const Mesh cube = UnitCube({0.2f, 0.7f, 0.3f});
+    const Mat4 model = Mat4::TRS({0.3f, -0.2f, 0}, Quat::Euler({20, 35, 0}), {2, 2, 2});
+    Frame(96, 96);
+    r.DrawMesh(cube, model);
+    r.EndFrame();
+    const Image fromMesh = r.ReadPixels();
+    ASSERT_GT(At(fromMesh, 48, 48).g, 60) << Str(At(fromMesh, 48, 48));
+
+    const std::vector<MeshVertex> vertices = cube.vertices;
+    std::vector<uint32_t> indices = cube.indices;
+    Frame(96, 96);
+    r.DrawMesh(MeshView{"kept", vertices, indices}, model);
+    r.EndFrame();
+    EXPECT_EQ(r.ReadPixels().rgba, fromMesh.rgba);
+
+    indices.back() = 99;
+    Frame(96, 96);
+    try {
+        r.DrawMesh(MeshView{"kept", vertices, indices}, model);
+        ADD_FAILURE() << "an index past the vertices was drawn";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("'kept'"), std::string::npos) << e.what();
+    }
+    r.EndFrame();
+    EXPECT_EQ(r.Stats().triangles, 0);
+}
+
 TEST_F(RenderTest, LightingFollowsTheRotatedNormal) {
     Light light;
     light.color = {0.5f, 0.5f, 0.5f};
