@@ -17,8 +17,6 @@ namespace {
 constexpr double kLevelPriceBase = static_cast<double>(1.6f);
 constexpr double kLevelRewardBase = static_cast<double>(1.45f);
 constexpr double kRewardCurveBase = static_cast<double>(1.4f);
-
-::SaveData& Save() { return Storage::Instance()->SaveData; }
 }  // namespace
 
 float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed) const {
@@ -35,7 +33,7 @@ void MainManager::Init() {
 
 void MainManager::AfterInit() {
     Singleton::AfterInit();
-    BalanceLogic = std::make_shared<CommonWorldBalance>([]() -> const ::SaveData& { return Save(); });
+    BalanceLogic = std::make_shared<CommonWorldBalance>([this]() -> const ::SaveData& { return Save(); });
     ReCreateWorld();
 }
 
@@ -103,28 +101,28 @@ void MainManager::HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase 
     if (Save().Settings.Vibro) app().haptics().LightImpact();
 }
 
-::SaveData& MainManager::HeldSave() const { return Storage::Instance(_storage)->SaveData; }
+::SaveData& MainManager::Save() const { return Storage::Instance(_storage)->SaveData; }
 
 float MainManager::ShareSpeed() const {
     if (Harry) return 2;
-    const ::SaveData& save = HeldSave();
+    const ::SaveData& save = Save();
     return static_cast<float>(save.Worlds[save.CurrentWorld].Upgrades.LevelSpeed) /
            static_cast<float>(StaticData.WorldsStatic[save.CurrentWorld].UpgradesStatic.MaxLevelSpeed);
 }
 
 double MainManager::GetCurrentMoney() const {
-    const ::SaveData& save = HeldSave();
+    const ::SaveData& save = Save();
     return save.Worlds[save.CurrentWorld].Money;
 }
 
 void MainManager::ChangeMoney(double changeValue) {
-    ::SaveData& save = HeldSave();
+    ::SaveData& save = Save();
     save.Worlds[save.CurrentWorld].Money += changeValue;
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 
 double MainManager::GetNextPlayerLevelPrice() const {
-    return std::pow(kLevelPriceBase, HeldSave().PlayerLevel + 1) * 150;
+    return std::pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150;
 }
 
 double MainManager::GetNextPlayerLevelReward() const {
@@ -138,7 +136,7 @@ double MainManager::GetPlayerLevelReward(int level) const {
 void MainManager::CatchCoinCallback() {
     double v = BalanceLogic->GetFansGiveMoney(-1);
     if (BonusMoneyLeftTime > 0) v = v + v;
-    ::SaveData& save = HeldSave();
+    ::SaveData& save = Save();
     if (save.PlayerLevel < StaticData.WorldsStatic[2].WorldRequestLevel - 2 && save.Experience < GetNextPlayerLevelPrice())
         save.Experience += v;
     ChangeMoney(v);

@@ -59,8 +59,8 @@ public:
 private:
     void HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase touchPhase);
     void CatchCoinCallback();
-    // The save through a held storage: fans and coins ask for the speed share every frame.
-    ::SaveData& HeldSave() const;
+    // The save, through a held storage: fans and coins ask for the speed share every frame.
+    ::SaveData& Save() const;
 
     mutable Ref<Storage> _storage;
 
