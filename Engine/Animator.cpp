@@ -380,22 +380,22 @@ inline void Animator::Sample(BoundTrack& track, float t) {
             continue;
         }
         switch (write) {
-            case Write::Nothing: break;
-            case Write::MovingPosition:
-                if (resample) Sample(*track, t);
-                [[fallthrough]];
             case Write::Position: track->node->SetLocalPosition(track->value); break;
             case Write::MovingRotation:
                 if (resample) {
                     Sample(*track, t);
                     Turn(*track, track->keys->value);
                 }
-                [[fallthrough]];
-            case Write::Rotation: track->node->SetLocalRotation(track->rotation); break;
+                track->node->SetLocalRotation(track->rotation);
+                break;
             case Write::MovingScale:
                 if (resample) Sample(*track, t);
                 [[fallthrough]];
             case Write::Scale: track->node->SetLocalScale(track->value); break;
+            case Write::Nothing:
+            case Write::Rotation:        // taken above
+            case Write::MovingPosition:  // taken above
+                break;
         }
     }
 }

@@ -202,7 +202,6 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
     return ToFreshLocal(world);
 }
 
-
 Vec3 GameObject::ToFreshLocal(Vec3 world) const {
     if (translationOnly_) return world - worldPosition_;
     if (composed_) return Unscale(worldRotation_.Inverse() * (world - worldPosition_), worldScale_);
