@@ -637,15 +637,6 @@ std::vector<SpriteRef> PaintEveryPixel() {
 
 std::vector<SpriteRef> PaintPictures() { return MakeSprites(true); }
 
-bool PaintNextPicture() {
-    for (const SpriteRef& s : LazySprites())
-        if (s->paint) {
-            s->Pixels();
-            return true;
-        }
-    return false;
-}
-
 bool PaintNextPicture(const App& app) {
     for (const std::string& name : SpriteNames()) {
         SpriteRef s = app.FindSprite(name);

@@ -10,10 +10,8 @@
 // paints none.
 void RegisterSprites(App& app);
 
-// Paints one of the pictures that an app with lazy pictures has not drawn yet, so that later windows
-// open without painting theirs; false once every one is painted.
-bool PaintNextPicture();
-// The same for the pictures of `app`, lazy or baked: paints or reads the next one not drawn yet.
+// Paints or reads the next of `app`'s lazy or baked pictures not drawn yet, so that later windows
+// open without making theirs; false once every one is made.
 bool PaintNextPicture(const App& app);
 
 // Every picture painted, as an app that draws and paints its own gets them: what the build bakes.

@@ -456,7 +456,7 @@ TEST(UiPictures, LazyPicturesArePaintedWhenFirstDrawnOrAheadOneAtATime) {
     EXPECT_TRUE(first->rgba.empty());
     EXPECT_EQ(first->Pixels(), painted.app.FindSprite(names[0])->rgba);
     size_t ahead = 0;
-    while (PaintNextPicture()) ++ahead;
+    while (PaintNextPicture(later.app)) ++ahead;
     EXPECT_EQ(ahead, names.size() - 1);
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
