@@ -71,9 +71,10 @@ int main(int argc, char** argv) {
     std::string screenshot;
     float after = 0;
 
-    CLI::App cli("Busker: a street performer juggles while fans throw coins into the hat. Without --headless "
-                 "the game opens in a window.",
-                 "busker");
+    CLI::App cli(
+        "Busker: a street performer juggles while fans throw coins into the hat. Without --headless "
+        "the game opens in a window.",
+        "busker");
     cli.option_defaults()->always_capture_default();
     cli.get_formatter()->column_width(36);
 
@@ -127,8 +128,7 @@ int main(int argc, char** argv) {
         ->type_name("FPS")
         ->check(CLI::IsMember({30, 60}))
         ->excludes(headlessFlag);
-    window->add_flag("--no-vsync", noVsync, "do not wait for the screen's refresh")
-        ->excludes(headlessFlag);
+    window->add_flag("--no-vsync", noVsync, "do not wait for the screen's refresh")->excludes(headlessFlag);
     CLI::Option* shot = window->add_option("--screenshot", screenshot, "write one frame to a PNG, no display needed")
                             ->default_str("none, open the window")
                             ->type_name("FILE.png")

@@ -76,7 +76,8 @@ void DrawProgress(const double* progress, size_t jobs, size_t done, double secon
     for (size_t i = 0; i < jobs; ++i) sum += progress[i];
     const double share = sum / static_cast<double>(jobs);
     const int width = 30, filled = static_cast<int>(share * width);
-    std::fprintf(stderr, "\r[%s%s] %3.0f%%  %zu/%zu runs  %.0f s ", std::string(static_cast<size_t>(filled), '#').c_str(),
+    std::fprintf(stderr, "\r[%s%s] %3.0f%%  %zu/%zu runs  %.0f s ",
+                 std::string(static_cast<size_t>(filled), '#').c_str(),
                  std::string(static_cast<size_t>(width - filled), '.').c_str(), share * 100, done, jobs, seconds);
     std::fflush(stderr);
 }
@@ -116,11 +117,10 @@ int main(int argc, char** argv) {
             else if (a == "--compare") compare = v;
             else if (a == "--out") out = v;
             else return Usage("unknown option " + a);
-        } catch (const std::exception&) {
-            return Usage("bad value for " + a + ": " + v);
-        }
+        } catch (const std::exception&) { return Usage("bad value for " + a + ": " + v); }
     }
-    if (!(hours > 0) || !(sample > 0) || seeds < 1 || jobs < 1) return Usage("hours, sample, seeds and jobs must be positive");
+    if (!(hours > 0) || !(sample > 0) || seeds < 1 || jobs < 1)
+        return Usage("hours, sample, seeds and jobs must be positive");
     for (const std::string& m : models)
         if (!PlayerModel::Find(m)) return Usage("unknown model " + m + " (idle, casual, active)");
     for (const std::string& p : policies)
@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(out)) return Usage("cannot make " + out);
 
     // One game per process: the managers and the ad controller are process-wide.
-    void* shared = ::mmap(nullptr, sizeof(double) * list.size(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* shared =
+        ::mmap(nullptr, sizeof(double) * list.size(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) {
         std::perror("busker-sim: mmap");
         return 1;

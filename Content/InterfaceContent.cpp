@@ -103,7 +103,8 @@ void AddWindowAnimator(GameObject* window) {
               {OnTrigger("hide", "hide"), AtEnd("open")}),
         State("open", Clip("open", 0, false, {Scale("Panel", {Key(0, 1)}), shieldOff}), {OnTrigger("hide", "hide")}),
         State("hide",
-              Clip("hide", 0.18f, false, {Scale("Panel", {Key(0, 1), Key(0.18f, 0.6f)}), Scale("HideShield", {Key(0, 1)})},
+              Clip("hide", 0.18f, false,
+                   {Scale("Panel", {Key(0, 1), Key(0.18f, 0.6f)}), Scale("HideShield", {Key(0, 1)})},
                    {AnimEvent{0.18f, "EndHideWindow"}}),
               {OnTrigger("show", "show"), OnTrigger("hide", "hide")}),
     };
@@ -119,8 +120,9 @@ void AddPulse(GameObject* node, float period, float amount) {
 // An endless bob of a node's own position, in canvas units.
 void AddBob(GameObject* node, float period, Vec3 offset) {
     auto* a = node->AddComponent<Animator>();
-    a->states = {State("bob", Clip("bob", period, true,
-                                   {Move("", {AnimKey{0, Vec3{}}, AnimKey{period * 0.5f, offset}, AnimKey{period, Vec3{}}})}))};
+    a->states = {
+        State("bob", Clip("bob", period, true,
+                          {Move("", {AnimKey{0, Vec3{}}, AnimKey{period * 0.5f, offset}, AnimKey{period, Vec3{}}})}))};
 }
 
 // ---- building blocks ----
@@ -131,7 +133,8 @@ public:
 
     SpriteRef Sprite(const char* name) const {
         SpriteRef s = app_.FindSprite(name);
-        if (!s) throw std::logic_error(std::string("the interface needs the sprite ") + name + ", which is not registered");
+        if (!s)
+            throw std::logic_error(std::string("the interface needs the sprite ") + name + ", which is not registered");
         return s;
     }
 
@@ -214,18 +217,18 @@ public:
         Label("Caption", &b->gameObject(), "CLAIM x3", 50, kCenter, {60, 6}, {300, 110});
         view = b->gameObject().AddComponent<AdsWindowButton>();
         // Under the button, so the gray picture does not look like a fault.
-        Text* why = Label("NoVideoCaption", parent, "No video right now", 32, kCenter, {pos.x, pos.y - 100},
-                          {440, 44}, kInkSoft, false);
+        Text* why = Label("NoVideoCaption", parent, "No video right now", 32, kCenter, {pos.x, pos.y - 100}, {440, 44},
+                          kInkSoft, false);
         why->gameObject().SetActive(false);
         view->NoVideoCaption = &why->gameObject();
         view->ActiveAdsButton = Sprite("AdActive");
         view->InactiveAdsButton = Sprite("AdInactive");
         auto* a = b->gameObject().AddComponent<Animator>();
-        a->states = {State("inactive", Clip("inactive", 0, false, {Scale("", {Key(0, 1)})}),
-                           {WhileBool("active", "active", true)}),
-                     State("active",
-                           Clip("active", 1.1f, true, {Scale("", {Key(0, 1), Key(0.55f, 1.06f), Key(1.1f, 1)})}),
-                           {WhileBool("inactive", "active", false)})};
+        a->states = {
+            State("inactive", Clip("inactive", 0, false, {Scale("", {Key(0, 1)})}),
+                  {WhileBool("active", "active", true)}),
+            State("active", Clip("active", 1.1f, true, {Scale("", {Key(0, 1), Key(0.55f, 1.06f), Key(1.1f, 1)})}),
+                  {WhileBool("inactive", "active", false)})};
         return b;
     }
 
@@ -257,13 +260,15 @@ private:
 // shakes it from side to side.
 void AddPurchaseFeedback(Builder& b, GameObject* button) {
     constexpr int kCoins = 6;
-    const Vec3 out[kCoins] = {{-210, 110, 0}, {-130, 230, 0}, {-40, 290, 0}, {50, 280, 0}, {140, 220, 0}, {220, 100, 0}};
+    const Vec3 out[kCoins] = {{-210, 110, 0}, {-130, 230, 0}, {-40, 290, 0},
+                              {50, 280, 0},   {140, 220, 0},  {220, 100, 0}};
     GameObject* burst = b.Fill("Burst", button);
     std::vector<AnimTrack> hidden{Scale("", {Key(0, 1)}), Move("", {AnimKey{0, Vec3{}}})};
     std::vector<AnimTrack> pop{Scale("", {Key(0, 1), Key(0.1f, 1.12f), Key(0.26f, 1)}), Move("", {AnimKey{0, Vec3{}}})};
-    std::vector<AnimTrack> shake{Scale("", {Key(0, 1)}),
-                                 Move("", {AnimKey{0, Vec3{}}, AnimKey{0.06f, {-22, 0, 0}}, AnimKey{0.14f, {20, 0, 0}},
-                                           AnimKey{0.22f, {-14, 0, 0}}, AnimKey{0.3f, {8, 0, 0}}, AnimKey{0.36f, Vec3{}}})};
+    std::vector<AnimTrack> shake{
+        Scale("", {Key(0, 1)}),
+        Move("", {AnimKey{0, Vec3{}}, AnimKey{0.06f, {-22, 0, 0}}, AnimKey{0.14f, {20, 0, 0}},
+                  AnimKey{0.22f, {-14, 0, 0}}, AnimKey{0.3f, {8, 0, 0}}, AnimKey{0.36f, Vec3{}}})};
     for (int i = 0; i < kCoins; ++i) {
         const std::string name = "Coin" + std::to_string(i);
         b.Icon(name.c_str(), burst, "IconCoin", kCenter, {0, 40}, 64);
@@ -301,7 +306,8 @@ Animator* AddCoinFlight(Builder& b, GameObject* moneyPanel) {
         const Vec3 mid{from.x * 0.4f + 60, -330.f, 0};
         rest.push_back(Scale(path, {Key(0, 0)}));
         fly.push_back(Scale(path, {Key(0, 0), Key(t0, 0), Key(t0 + 0.01f, 1), Key(t1 - 0.05f, 0.9f), Key(t1, 0)}));
-        fly.push_back(Move(path, {AnimKey{0, from}, AnimKey{t0, from}, AnimKey{t0 + travel * 0.5f, mid}, AnimKey{t1, Vec3{}}}));
+        fly.push_back(
+            Move(path, {AnimKey{0, from}, AnimKey{t0, from}, AnimKey{t0 + travel * 0.5f, mid}, AnimKey{t1, Vec3{}}}));
     }
     auto* a = moneyPanel->AddComponent<Animator>();
     a->states = {State("rest", Clip("rest", 0, false, rest), {OnTrigger("fly", "fly")}),
@@ -394,8 +400,8 @@ void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
 }
 
 // A hint: a bubble that bobs to draw the eye; it never takes a pointer.
-GameObject* Hint(Builder& b, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                 const char* text, Vec3 bob) {
+GameObject* Hint(Builder& b, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const char* text,
+                 Vec3 bob) {
     GameObject* h = b.Node(name, parent, anchor, pos, size);
     GameObject* bubble = b.Fill("Bubble", h);
     b.Picture(bubble, "PanelSmall", kWhite);
@@ -463,7 +469,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
     // ---- the top: worlds, money, options, level ----
     Button* worlds = b.MakeButton("ChangeWorldButton", hud, kTopLeft, {103, -111}, {150, 150}, "ButtonBlue");
     mw->ChangeWorldButton = worlds;
-    mw->ChangeWorldButtonIcon = b.Icon("ChangeWorldButtonIcon", &worlds->gameObject(), "IconWorld0", kCenter, {0, 8}, 112);
+    mw->ChangeWorldButtonIcon =
+        b.Icon("ChangeWorldButtonIcon", &worlds->gameObject(), "IconWorld0", kCenter, {0, 8}, 112);
     b.Label("Caption", &worlds->gameObject(), "WORLDS", 30, kBottom, {0, -22}, {200, 40});
 
     GameObject* moneyPanel = b.Node("MoneyPanel", hud, kTop, {0, -40}, {560, 140}, {0.5f, 1});
@@ -591,7 +598,8 @@ InterfaceRefs BuildInterface(Scene& scene) {
                         {"ToggleVibro", "Vibration", "IconVibro", -90}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
-        b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true, TextAnchor::MiddleLeft);
+        b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true,
+                TextAnchor::MiddleLeft);
         GameObject* t = b.Node(row.name, optionsGo, kCenter, {160, row.y}, {160, 88});
         b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
         auto* toggle = t->AddComponent<Toggle>();
@@ -608,8 +616,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
         else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
-    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -215}, {230, 100}, "ButtonBlue", "Export", 40);
-    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -215}, {230, 100}, "ButtonBlue", "Import", 40);
+    mw->ExportButton =
+        b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -215}, {230, 100}, "ButtonBlue", "Export", 40);
+    mw->ImportButton =
+        b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -215}, {230, 100}, "ButtonBlue", "Import", 40);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
 
@@ -623,10 +633,18 @@ InterfaceRefs BuildInterface(Scene& scene) {
         const char* sprite;
     };
     const DebugButton grid[4][3] = {
-        {{"LevelObjectsI", "Juggle +", "ButtonGreen"}, {"LevelSpeedI", "Speed +", "ButtonGreen"}, {"LevelFansI", "Fans +", "ButtonGreen"}},
-        {{"LevelObjectsD", "Juggle -", "ButtonOrange"}, {"LevelSpeedD", "Speed -", "ButtonOrange"}, {"LevelFansD", "Fans -", "ButtonOrange"}},
-        {{"AddMoney", "Add money", "ButtonBlue"}, {"ChangeType", "Variant", "ButtonBlue"}, {"ResetButton", "Reset", "ButtonPurple"}},
-        {{"StorageLoad", "Load", "ButtonGray"}, {"StorageClear", "Clear", "ButtonGray"}, {"StorageSave", "Save", "ButtonGray"}},
+        {{"LevelObjectsI", "Juggle +", "ButtonGreen"},
+         {"LevelSpeedI", "Speed +", "ButtonGreen"},
+         {"LevelFansI", "Fans +", "ButtonGreen"}},
+        {{"LevelObjectsD", "Juggle -", "ButtonOrange"},
+         {"LevelSpeedD", "Speed -", "ButtonOrange"},
+         {"LevelFansD", "Fans -", "ButtonOrange"}},
+        {{"AddMoney", "Add money", "ButtonBlue"},
+         {"ChangeType", "Variant", "ButtonBlue"},
+         {"ResetButton", "Reset", "ButtonPurple"}},
+        {{"StorageLoad", "Load", "ButtonGray"},
+         {"StorageClear", "Clear", "ButtonGray"},
+         {"StorageSave", "Save", "ButtonGray"}},
     };
     std::vector<Button*> debugButtons;
     for (int r = 0; r < 4; ++r)
@@ -652,11 +670,11 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->DebugUI = debug;
 
     // ---- pop-up windows, above the main window ----
-    fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!",
-                                                            "FlyBonus", "A fan threw you a present!");
+    fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!", "FlyBonus",
+                                                            "A fan threw you a present!");
     RewardWindowParts levelUpParts{}, welcomeParts{};
-    LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(
-        b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar", "Your crowd is growing. Your reward:", &levelUpParts);
+    LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar",
+                                                                  "Your crowd is growing. Your reward:", &levelUpParts);
     levelUpParts.info->gameObject().SetName("LevelReached");
     levelUpWindow->LevelReached = levelUpParts.info;
     mw->LevelUpWindow = levelUpWindow;
@@ -687,10 +705,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
         b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {145, 0}, 230);
         // Three lines beside the picture: the name, the world's own line, and while locked the level
         // that opens it. The one padlock lies on the picture.
-        loc->NameText = b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true,
-                                TextAnchor::MiddleLeft);
-        loc->LevelText = b.Label("LevelText", entry, taglines[i], 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft,
-                                 false, TextAnchor::MiddleLeft);
+        loc->NameText =
+            b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true, TextAnchor::MiddleLeft);
+        loc->LevelText = b.Label("LevelText", entry, taglines[i], 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft, false,
+                                 TextAnchor::MiddleLeft);
         GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
         b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
@@ -724,8 +742,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
     b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
     transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
     transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
-    transfer->CopyButton = b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
-    transfer->PasteButton = b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
+    transfer->CopyButton =
+        b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
+    transfer->PasteButton =
+        b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
     transfer->ConfirmButton =
         b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen", "CONFIRM", 54);
     mw->TransferWindow = transfer;

@@ -30,19 +30,43 @@ struct Look {
 
 const Look kLooks[3] = {
     // Old Town on a clear day: pastel town houses, plane trees.
-    {Color::Hex(0x3f9be6), Color::Hex(0xcdeeff), Color::Hex(0x7fb55a), Color::Hex(0xd8cdbb), Color::Hex(0xc4b8a5),
+    {Color::Hex(0x3f9be6),
+     Color::Hex(0xcdeeff),
+     Color::Hex(0x7fb55a),
+     Color::Hex(0xd8cdbb),
+     Color::Hex(0xc4b8a5),
      {Color::Hex(0xe9a178), Color::Hex(0xf3dfb8), Color::Hex(0x9cc5a1), Color::Hex(0xe7c36b), Color::Hex(0x9fb7d9)},
-     Color::Hex(0x8a4b3a), Color::Hex(0x35516e), Color::Hex(0xfaf5eb), Color::Hex(0x6b3f2a), Color::Hex(0x9cb8d6),
+     Color::Hex(0x8a4b3a),
+     Color::Hex(0x35516e),
+     Color::Hex(0xfaf5eb),
+     Color::Hex(0x6b3f2a),
+     Color::Hex(0x9cb8d6),
      {5.5f, 7.5f, 6.2f, 8.4f, 5.8f}},
     // Harbour in the late afternoon: warehouses on the quay, the sea beyond the bollards.
-    {Color::Hex(0x5d86cf), Color::Hex(0xffd29c), Color::Hex(0x2f7fa8), Color::Hex(0xb9a27f), Color::Hex(0xa48c69),
+    {Color::Hex(0x5d86cf),
+     Color::Hex(0xffd29c),
+     Color::Hex(0x2f7fa8),
+     Color::Hex(0xb9a27f),
+     Color::Hex(0xa48c69),
      {Color::Hex(0xb5653f), Color::Hex(0x6f93a8), Color::Hex(0xd8c6a2), Color::Hex(0x8f5a48), Color::Hex(0x5c7c70)},
-     Color::Hex(0x3d4a52), Color::Hex(0x2a3942), Color::Hex(0xe8dcc4), Color::Hex(0x4a3328), Color::Hex(0x8e88b0),
+     Color::Hex(0x3d4a52),
+     Color::Hex(0x2a3942),
+     Color::Hex(0xe8dcc4),
+     Color::Hex(0x4a3328),
+     Color::Hex(0x8e88b0),
      {4.2f, 5.4f, 4.8f, 6.0f, 4.5f}},
     // Neon Boulevard at night: dark towers with lit windows.
-    {Color::Hex(0x0c0a24), Color::Hex(0x5a2378), Color::Hex(0x16122a), Color::Hex(0x2c2745), Color::Hex(0x3a3358),
+    {Color::Hex(0x0c0a24),
+     Color::Hex(0x5a2378),
+     Color::Hex(0x16122a),
+     Color::Hex(0x2c2745),
+     Color::Hex(0x3a3358),
      {Color::Hex(0x2d2452), Color::Hex(0x1f2b52), Color::Hex(0x3d2150), Color::Hex(0x262a40), Color::Hex(0x33204a)},
-     Color::Hex(0x120e26), Color::Hex(0xffd166), Color::Hex(0x4cc9f0), Color::Hex(0xf72585), Color::Hex(0x2a1b4a),
+     Color::Hex(0x120e26),
+     Color::Hex(0xffd166),
+     Color::Hex(0x4cc9f0),
+     Color::Hex(0xf72585),
+     Color::Hex(0x2a1b4a),
      {9.0f, 12.5f, 10.5f, 14.0f, 11.0f}},
 };
 
@@ -147,7 +171,8 @@ void Street(GameObject* road, const Look& look, int w) {
           Box("pavement", {kPavement, 0.16f, kSegmentLength}, look.pavement));
     // Paving joints every two units read as motion on an otherwise plain surface.
     Merge joints("paving joints");
-    for (int k = 0; k < 15; ++k) joints.Add(Box("joint", {kPavement, 0.02f, 0.08f}, look.paving), {0, 0, kSegmentStart + 1 + 2.f * k});
+    for (int k = 0; k < 15; ++k)
+        joints.Add(Box("joint", {kPavement, 0.02f, 0.08f}, look.paving), {0, 0, kSegmentStart + 1 + 2.f * k});
     MeshRef jointMesh = joints.Done();
     Piece(street, "JointsLeft", {kLeftKerb - kPavement / 2, 0.17f, 0}, jointMesh);
     if (w != 1) {
@@ -215,7 +240,8 @@ void Surroundings(GameObject* world, const Look& look, int w) {
         for (int i = 0; i < 3; ++i) {
             // Boats at anchor.
             Merge boat("boat");
-            boat.Add(Box("hull", {1.6f, 0.6f, 4.2f}, i % 2 ? Color::Hex(0xf4f1ea) : Color::Hex(0xc0392b)), {0, 0.3f, 0});
+            boat.Add(Box("hull", {1.6f, 0.6f, 4.2f}, i % 2 ? Color::Hex(0xf4f1ea) : Color::Hex(0xc0392b)),
+                     {0, 0.3f, 0});
             boat.Add(Box("cabin", {1.1f, 0.7f, 1.4f}, Color::Hex(0xf4f1ea)), {0, 0.95f, -0.6f});
             boat.Add(Cylinder("mast", 0.05f, 3.2f, 5, Color::Hex(0x6d4c33)), {0, 0.6f, 0.6f});
             Piece(world, "Boat" + std::to_string(i), {15.f + 6.f * i, -0.2f, 8.f + 13.f * i}, boat.Done());

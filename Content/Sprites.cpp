@@ -48,7 +48,7 @@ float Polygon(P p, const std::vector<P>& v) {
         P e = v[j] - v[i], w = p - v[i];
         P b = w - e * std::clamp(Dot(w, e) / Dot(e, e), 0.f, 1.f);
         d = std::min(d, Dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -193,8 +193,11 @@ SpriteRef Location(const char* name, unsigned face, unsigned rim, float rimWidth
     Picture pic(name, 128, 128);
     pic.Fill([&](P p) { return RoundBox(p, {64, 68}, 56, 56, 28); }, Color{0, 0, 0, 0.25f}, 8);
     pic.Fill([&](P p) { return RoundBox(p, {64, 62}, 56, 56, 28); }, Hex(rim));
-    pic.Fill([&](P p) { return RoundBox(p, {64, 62}, 56 - rimWidth, 56 - rimWidth, 28 - rimWidth); },
-             Vertical(Hex(face), Mix(Hex(face), Hex(0x000000), 0.08f), 10, 118));
+    pic.Fill(
+        [&](P p) {
+            return RoundBox(p, {64, 62}, 56 - rimWidth, 56 - rimWidth, 28 - rimWidth);
+        },
+        Vertical(Hex(face), Mix(Hex(face), Hex(0x000000), 0.08f), 10, 118));
     return pic.Finish(44, 44, 44, 44);
 }
 
@@ -233,8 +236,8 @@ SpriteRef IconObjects() {
 }
 
 std::vector<P> Bolt(P c, float s) {
-    std::vector<P> v = {{0.15f, -0.5f}, {-0.32f, 0.08f}, {-0.02f, 0.08f}, {-0.15f, 0.5f},
-                        {0.32f, -0.1f}, {0.02f, -0.1f}};
+    std::vector<P> v = {{0.15f, -0.5f}, {-0.32f, 0.08f}, {-0.02f, 0.08f},
+                        {-0.15f, 0.5f}, {0.32f, -0.1f},  {0.02f, -0.1f}};
     for (P& p : v) p = c + p * s;
     return v;
 }
@@ -260,8 +263,8 @@ void Person(Picture& pic, P c, float s, unsigned colour) {
         return std::min(head, body);
     };
     pic.Fill([&](P p) { return sdf(p) - 3.5f; }, Color{1, 1, 1, 1});
-    pic.Fill(sdf, Vertical(Mix(Hex(colour), Hex(0xFFFFFF), 0.2f), Mix(Hex(colour), Hex(0x000000), 0.2f),
-                           c.y - 0.8f * s, c.y + 0.8f * s));
+    pic.Fill(sdf, Vertical(Mix(Hex(colour), Hex(0xFFFFFF), 0.2f), Mix(Hex(colour), Hex(0x000000), 0.2f), c.y - 0.8f * s,
+                           c.y + 0.8f * s));
 }
 
 SpriteRef IconFans() {
@@ -368,17 +371,25 @@ SpriteRef WorldIcon(int index) {
         pic.Fill([](P p) { return Segment(p, {70, 30}, {70, 74}, 2); }, Hex(0x6B3A20));
         pic.Fill([](P p) { return Polygon(p, {{73, 30}, {96, 70}, {73, 70}}); }, Hex(0xFFFFFF));
         pic.Fill([](P p) { return Polygon(p, {{67, 38}, {67, 70}, {48, 70}}); }, Hex(0xF2F2F2));
-        pic.Fill([](P p) { return Polyline(p, {{18, 36}, {24, 32}, {28, 37}, {32, 32}, {38, 36}}, 1.6f); }, Hex(0x5B5B5B));
+        pic.Fill(
+            [](P p) {
+                return Polyline(p, {{18, 36}, {24, 32}, {28, 37}, {32, 32}, {38, 36}}, 1.6f);
+            },
+            Hex(0x5B5B5B));
     } else {
         // Neon boulevard: night, a skyline with lit windows and a neon star.
         pic.Fill(inside, Vertical(Hex(0x2A1458), Hex(0x5B2A86), 10, 110));
         const float tops[] = {70, 52, 64, 40, 58, 72};
         for (int i = 0; i < 6; ++i) {
             float x0 = 14 + i * 17.f, top = tops[i];
-            pic.Fill(clip([=](P p) { return RoundBox(p, {x0 + 8, (top + 130) * 0.5f}, 8, (130 - top) * 0.5f, 1); }),
+            pic.Fill(clip([=](P p) {
+                         return RoundBox(p, {x0 + 8, (top + 130) * 0.5f}, 8, (130 - top) * 0.5f, 1);
+                     }),
                      Hex(0x170A33));
             for (float wy = top + 6; wy < 110; wy += 10)
-                pic.Fill(clip([=](P p) { return RoundBox(p, {x0 + 8, wy}, 2.5f, 2, 0.5f); }),
+                pic.Fill(clip([=](P p) {
+                             return RoundBox(p, {x0 + 8, wy}, 2.5f, 2, 0.5f);
+                         }),
                          (int(wy + x0) / 10) % 3 ? Hex(0xFFD36B, 0.9f) : Hex(0x46E8FF, 0.9f));
         }
         std::vector<P> star = StarPoints({92, 34}, 15, 6.5f, 5);
@@ -396,8 +407,9 @@ SpriteRef IconLock() {
         float ring = std::fabs(Circle(p, {64, 50}, 24)) - 7;
         return p.y > 50 ? std::max(ring, 1.f) : ring;
     };
-    pic.Fill([&](P p) { return std::min(shackle(p), std::max(std::fabs(p.x - 64) - 31, std::max(50 - p.y, p.y - 66))); },
-             Hex(0x9AA3B2));
+    pic.Fill(
+        [&](P p) { return std::min(shackle(p), std::max(std::fabs(p.x - 64) - 31, std::max(50 - p.y, p.y - 66))); },
+        Hex(0x9AA3B2));
     pic.Fill([](P p) { return RoundBox(p, {64, 80}, 40, 32, 10); }, Vertical(Hex(0xFFD15C), Hex(0xE59A12), 48, 112));
     pic.Fill([](P p) { return std::min(Circle(p, {64, 76}, 8), RoundBox(p, {64, 88}, 3.5f, 10, 2)); }, Hex(0x8A5A00));
     return pic.Finish();
@@ -467,9 +479,7 @@ SpriteRef IconClose() {
     pic.Fill([](P p) { return Circle(p, {64, 68}, 56); }, Color{0, 0, 0, 0.3f}, 6);
     pic.Fill([](P p) { return Circle(p, {64, 62}, 56); }, Color{1, 1, 1, 1});
     pic.Fill([](P p) { return Circle(p, {64, 62}, 49); }, Vertical(Hex(0xFF6B6B), Hex(0xD8323C), 14, 110));
-    auto cross = [](P p) {
-        return std::min(Segment(p, {44, 42}, {84, 82}, 8), Segment(p, {84, 42}, {44, 82}, 8));
-    };
+    auto cross = [](P p) { return std::min(Segment(p, {44, 42}, {84, 82}, 8), Segment(p, {84, 42}, {44, 82}, 8)); };
     pic.Fill(cross, Color{1, 1, 1, 1});
     return pic.Finish();
 }
@@ -506,8 +516,11 @@ SpriteRef IconVibro() {
     pic.Fill([](P p) { return RoundBox(p, {64, 60}, 17, 30, 3); }, Hex(0xDDE3FF));
     for (int side = -1; side <= 1; side += 2) {
         float x = 64 + side * 38.f;
-        pic.Fill([=](P p) { return Polyline(p, {{x, 40}, {x + side * 7.f, 52}, {x, 64}, {x + side * 7.f, 76}, {x, 88}}, 3); },
-                 Hex(0x5B6BD8));
+        pic.Fill(
+            [=](P p) {
+                return Polyline(p, {{x, 40}, {x + side * 7.f, 52}, {x, 64}, {x + side * 7.f, 76}, {x, 88}}, 3);
+            },
+            Hex(0x5B6BD8));
     }
     return pic.Finish();
 }
@@ -541,7 +554,9 @@ SpriteRef Rays() {
             float wedge = std::fabs(sector) * Len(d) - 10 - Len(d) * 0.09f;
             return std::max(wedge, Len(d) - 124);
         },
-        [&](P p) { return Color{1, 0.95f, 0.7f, 0.55f * std::clamp(1 - Len(p - c) / 124, 0.f, 1.f)}; });
+        [&](P p) {
+            return Color{1, 0.95f, 0.7f, 0.55f * std::clamp(1 - Len(p - c) / 124, 0.f, 1.f)};
+        });
     pic.Fill([&](P p) { return Circle(p, c, 60); }, Color{1, 0.97f, 0.8f, 0.6f}, 60);
     return pic.Finish();
 }

@@ -43,21 +43,45 @@ struct Palette {
 
 const Palette kPalettes[3] = {
     // Old Town: warm brick and cobbles.
-    {Color::Hex(0x5b5b60), Color::Hex(0xf2e9d0), Color::Hex(0xa89f91), Color::Hex(0xb5523b), Color::Hex(0x2f3e46),
-     Color::Hex(0xf1c27d), Color::Hex(0x8d5a97), Color::Hex(0x3d3d3d), Color::Hex(0x2b2d42), Color::Hex(0xd90429),
+    {Color::Hex(0x5b5b60),
+     Color::Hex(0xf2e9d0),
+     Color::Hex(0xa89f91),
+     Color::Hex(0xb5523b),
+     Color::Hex(0x2f3e46),
+     Color::Hex(0xf1c27d),
+     Color::Hex(0x8d5a97),
+     Color::Hex(0x3d3d3d),
+     Color::Hex(0x2b2d42),
+     Color::Hex(0xd90429),
      {Color::Hex(0xe07a5f), Color::Hex(0x3d405b), Color::Hex(0x81b29a), Color::Hex(0x4f86c6)},
      {Color::Hex(0xe63946), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0x2a9d8f), Color::Hex(0x8ab17d),
       Color::Hex(0xd62828), Color::Hex(0xf77f00), Color::Hex(0xfcbf49), Color::Hex(0x6a4c93), Color::Hex(0x1982c4)}},
     // Harbour: sea blues and rope.
-    {Color::Hex(0x4a5a6a), Color::Hex(0xffffff), Color::Hex(0x8fa3b0), Color::Hex(0x1d7874), Color::Hex(0xc9a66b),
-     Color::Hex(0xe0ac69), Color::Hex(0x355070), Color::Hex(0x22333b), Color::Hex(0x6d597a), Color::Hex(0xe56b6f),
+    {Color::Hex(0x4a5a6a),
+     Color::Hex(0xffffff),
+     Color::Hex(0x8fa3b0),
+     Color::Hex(0x1d7874),
+     Color::Hex(0xc9a66b),
+     Color::Hex(0xe0ac69),
+     Color::Hex(0x355070),
+     Color::Hex(0x22333b),
+     Color::Hex(0x6d597a),
+     Color::Hex(0xe56b6f),
      {Color::Hex(0x2a9d8f), Color::Hex(0xd1495b), Color::Hex(0xf4a261), Color::Hex(0x264653)},
      {Color::Hex(0x00b4d8), Color::Hex(0x0077b6), Color::Hex(0x90e0ef), Color::Hex(0xffb703), Color::Hex(0xfb8500),
       Color::Hex(0x023e8a), Color::Hex(0xade8f4), Color::Hex(0xe76f51), Color::Hex(0x2ec4b6), Color::Hex(0xff006e)}},
     // Neon Boulevard: night and glow.
-    {Color::Hex(0x1b1b2f), Color::Hex(0xff2e97), Color::Hex(0x3a0ca3), Color::Hex(0x4cc9f0), Color::Hex(0x00f5d4),
+    {Color::Hex(0x1b1b2f),
+     Color::Hex(0xff2e97),
+     Color::Hex(0x3a0ca3),
+     Color::Hex(0x4cc9f0),
+     Color::Hex(0x00f5d4),
      // The performer in light violet and a pink hat: a dark figure vanishes into the night.
-     Color::Hex(0xc68642), Color::Hex(0xc77dff), Color::Hex(0x7b8cff), Color::Hex(0xf72585), Color::Hex(0x00f5d4),
+     Color::Hex(0xc68642),
+     Color::Hex(0xc77dff),
+     Color::Hex(0x7b8cff),
+     Color::Hex(0xf72585),
+     Color::Hex(0x00f5d4),
      {Color::Hex(0xf72585), Color::Hex(0x7209b7), Color::Hex(0x4cc9f0), Color::Hex(0xb5179e)},
      {Color::Hex(0xf72585), Color::Hex(0x4cc9f0), Color::Hex(0x7209b7), Color::Hex(0x00f5d4), Color::Hex(0xfee440),
       Color::Hex(0xff5400), Color::Hex(0x9b5de5), Color::Hex(0x00bbf9), Color::Hex(0xf15bb5), Color::Hex(0x06d6a0)}},
@@ -105,9 +129,9 @@ std::vector<AnimState> FanController() {
                            {Track("Arm_R", kRot, {{0, {70, 0, 0}}}),
                             Track("Head", kPos, {{0, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0}}, {1.2f, {0, 1.5f, 0}}})});
     idle.transitions.push_back(OnTrigger("throw", "play"));
-    AnimState throwing = State("throw", 0.7f, false,
-                               {Track("Arm_R", kRot,
-                                      {{0, {70, 0, 0}}, {0.3f, {-130, 0, 0}}, {0.45f, {-40, 0, 0}}, {0.7f, {60, 0, 0}}})});
+    AnimState throwing = State(
+        "throw", 0.7f, false,
+        {Track("Arm_R", kRot, {{0, {70, 0, 0}}, {0.3f, {-130, 0, 0}}, {0.45f, {-40, 0, 0}}, {0.7f, {60, 0, 0}}})});
     throwing.clip.events.push_back({0.45f, "ThrowCallback"});
     throwing.transitions.push_back(AtEnd("idle"));
     return {idle, throwing};
@@ -169,9 +193,15 @@ GameObject* BuildObject(Scene& store, int world, int i) {
             Node(o, "Head", {0, 0.1f, 0}, Sphere("club head", 0.08f, 4, 6, c));
             tumble = 9;
             break;
-        case 2: Node(o, "Ring", {}, Torus("ring", 0.14f, 0.03f, 10, 4, c)); tumble = 4; break;
+        case 2:
+            Node(o, "Ring", {}, Torus("ring", 0.14f, 0.03f, 10, 4, c));
+            tumble = 4;
+            break;
         case 3: Node(o, "Cube", {}, Box("cube", {0.18f, 0.18f, 0.18f}, c)); break;
-        case 4: Node(o, "Pin", {0, -0.15f, 0}, Cone("pin", 0.09f, 0.32f, 7, c)); tumble = 8; break;
+        case 4:
+            Node(o, "Pin", {0, -0.15f, 0}, Cone("pin", 0.09f, 0.32f, 7, c));
+            tumble = 8;
+            break;
         default:  // a striped ball
             Node(o, "Ball", {}, Sphere("big ball", 0.14f, 5, 8, c));
             Node(o, "Band", {}, Torus("band", 0.14f, 0.02f, 10, 3, light));
@@ -190,7 +220,8 @@ void BuildRoadSegment(GameObject* road, const Palette& p, int world) {
     Node(road, "CurbLeft", {-4.8f, 0.1f, mid}, Box("curb", {0.6f, 0.3f, len}, p.curb));
     Node(road, "CurbRight", {7.8f, 0.1f, mid}, Box("curb", {0.6f, 0.3f, len}, p.curb));
     for (int i = 0; i < 5; ++i)
-        Node(road, "Stripe" + std::to_string(i), {0.9f, 0.005f, -14 + 6.f * i}, Box("stripe", {0.15f, 0.02f, 2.4f}, p.stripe));
+        Node(road, "Stripe" + std::to_string(i), {0.9f, 0.005f, -14 + 6.f * i},
+             Box("stripe", {0.15f, 0.02f, 2.4f}, p.stripe));
     for (int i = 0; i < 3; ++i) {
         const float z = -12 + 10.f * i;
         GameObject* post = Node(road, "Decor" + std::to_string(i), {8.6f, 0, z});
@@ -315,7 +346,8 @@ Character* BuildCharacter(GameObject* world, const Palette& p, int w) {
         Node(wheel, "Tire", {}, Torus("unicycle tire", 0.3f, 0.05f, 12, 4, p.accent), {0, 90, 0});
         Node(wheel, "Spoke", {}, Box("unicycle spoke", {0.04f, 0.58f, 0.04f}, p.stripe));
         Node(cycle, "Post", {0, 0.35f, 0}, Cylinder("unicycle post", 0.03f, 0.55f, 6, p.curb));
-        AnimState roll = State("roll", 1, true, {Track("Wheel", kRot, {{0, {}}, {0.5f, {180, 0, 0}}, {1, {360, 0, 0}}})});
+        AnimState roll =
+            State("roll", 1, true, {Track("Wheel", kRot, {{0, {}}, {0.5f, {180, 0, 0}}, {1, {360, 0, 0}}})});
         Animator* a = cycle->AddComponent<Animator>();
         a->states = {roll};
         character->Venichle = a;
@@ -336,7 +368,8 @@ GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<
     // The row: five spots across the road, all beside the hat on the +x side.
     GameObject* row = Node(root, "GameFansSpots");
     for (int i = 0; i < 5; ++i)
-        world->GameFansSpots.push_back(Node(row, "Spot" + std::to_string(i), {1.6f + 1.1f * i, 0, WorldLayout::kSpotRowZ}));
+        world->GameFansSpots.push_back(
+            Node(row, "Spot" + std::to_string(i), {1.6f + 1.1f * i, 0, WorldLayout::kSpotRowZ}));
     GameObject* init = Node(root, "InitFansSpots");
     const Vec3 initSpots[4] = {{2.2f, 0, 3}, {4.4f, 0, 5}, {3.3f, 0, 8}, {5.5f, 0, 10}};
     for (int i = 0; i < 4; ++i) world->InitFansSpots.push_back(Node(init, "Init" + std::to_string(i), initSpots[i]));

@@ -147,8 +147,8 @@ void Animator::Bind() {
         for (const AnimTrack& track : s.clip.tracks) {
             GameObject* node = track.path.empty() ? &self : self.Find(track.path);
             if (!node)
-                throw std::logic_error("Animator on " + self.name() + ": state " + s.name + " animates " +
-                                       track.path + ", which is not below it");
+                throw std::logic_error("Animator on " + self.name() + ": state " + s.name + " animates " + track.path +
+                                       ", which is not below it");
             if (track.keys.empty())
                 throw std::logic_error("Animator on " + self.name() + ": a track of state " + s.name + " has no keys");
             for (size_t k = 0; k < track.keys.size(); ++k)
@@ -215,10 +215,8 @@ void Animator::BindTrack(const AnimTrack& track, GameObject& node) {
         for (int axis = 0; axis < 3; ++axis) {
             bool holds = KeepsThroughInterpolation(Angle(first, axis));
             for (const AnimKey& k : track.keys) holds = holds && Angle(k.value, axis) == Angle(first, axis);
-            if (holds)
-                bound.fixedTurn[axis] = Quat::AxisAngle(kTurnAxes[axis], Angle(first, axis));
-            else
-                bound.turning |= static_cast<unsigned char>(1u << axis);
+            if (holds) bound.fixedTurn[axis] = Quat::AxisAngle(kTurnAxes[axis], Angle(first, axis));
+            else bound.turning |= static_cast<unsigned char>(1u << axis);
         }
         bound.turnsAboutXAlone = bound.turning == 2u && IsPlusZero(first.y) && IsPlusZero(first.z);
     }
@@ -423,10 +421,8 @@ void Animator::Update() {
         // Mostly a step inside the clip with no event to fire.
         const BoundState& s = *state_;
         const float from = time_, to = from + dt;
-        if (to < s.length && (to <= s.firstEvent || from > s.lastEvent))
-            time_ = to;
-        else
-            Advance(dt);
+        if (to < s.length && (to <= s.firstEvent || from > s.lastEvent)) time_ = to;
+        else Advance(dt);
     }
     if (ended_) TakeTransition(true);
     ApplyPose();

@@ -37,10 +37,10 @@ struct AnimClip {
 // A state plays a clip; a trigger or a boolean moves to another state.
 struct AnimTransition {
     std::string to;
-    std::string trigger;     // fires on this trigger, or
-    std::string boolName;    // while this boolean has `boolValue`
+    std::string trigger;   // fires on this trigger, or
+    std::string boolName;  // while this boolean has `boolValue`
     bool boolValue = true;
-    bool atEnd = false;      // when the current clip has played to its end
+    bool atEnd = false;  // when the current clip has played to its end
 };
 
 struct AnimState {
@@ -94,17 +94,25 @@ private:
     };
     // What a track does each frame, in one byte: which local value it writes, whether it samples
     // first, or nothing at all once its node is gone.
-    enum class Write : unsigned char { Nothing, Position, Rotation, Scale, MovingPosition, MovingRotation, MovingScale };
+    enum class Write : unsigned char {
+        Nothing,
+        Position,
+        Rotation,
+        Scale,
+        MovingPosition,
+        MovingRotation,
+        MovingScale
+    };
     struct BoundTrack {
         GameObject* node = nullptr;
         Write write = Write::Nothing;
         Write writeWhileAlive = Write::Nothing;
-        unsigned char turning = 0;  // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
+        unsigned char turning = 0;      // rotation: the axes (y, x, z: bits 0, 1, 2) whose angle moves
         bool turnsAboutXAlone = false;  // and y and z hold at +0, so their turns change nothing
         unsigned firstKey = 0, keyCount = 0;
         const BoundKey* keys = nullptr;  // keys_ from firstKey on, once binding is done
         const BoundKey* next = nullptr;  // the key the last sample fell before; the second at first
-        Quat fixedTurn[3];  // rotation: y, x and z turned once, for the axes that hold still
+        Quat fixedTurn[3];               // rotation: y, x and z turned once, for the axes that hold still
         Vec3 value;
         Quat rotation;
     };
@@ -153,12 +161,12 @@ private:
     const Time* clock_ = nullptr;
     const Scene* scene_ = nullptr;
     unsigned long long nodesFoundAt_ = 0;  // the scene's count of destructions when nodes were looked up
-    bool bound_ = false;  // Bind ran
-    bool ready_ = false;  // and found the controller sound
+    bool bound_ = false;                   // Bind ran
+    bool ready_ = false;                   // and found the controller sound
     int current_ = 0;
     const BoundState* state_ = nullptr;  // boundStates_[current_]
     float time_ = 0;
-    bool ended_ = false;  // a clip that does not loop has played to its end
+    bool ended_ = false;   // a clip that does not loop has played to its end
     bool pending_ = true;  // a parameter changed or a state was entered since transitions were checked
     // The state and clip time the tracks' values were last worked out for.
     float sampledTime_ = 0;  // not a number once a state is entered

@@ -59,9 +59,9 @@ void ForEachToken(const std::string& pattern, Visit&& visit) {
     };
     // Longest first, so "MM" is not read as two "M".
     static constexpr Letters kFields[] = {
-        {"yyyy", Field::Year4},  {"MM", Field::Month2},   {"M", Field::Month},      {"dd", Field::Day2},
-        {"d", Field::Day},       {"HH", Field::Hour24x2}, {"H", Field::Hour24},     {"hh", Field::Hour12x2},
-        {"h", Field::Hour12},    {"mm", Field::Minute2},  {"ss", Field::Second2},   {"tt", Field::AmPm},
+        {"yyyy", Field::Year4}, {"MM", Field::Month2},   {"M", Field::Month},    {"dd", Field::Day2},
+        {"d", Field::Day},      {"HH", Field::Hour24x2}, {"H", Field::Hour24},   {"hh", Field::Hour12x2},
+        {"h", Field::Hour12},   {"mm", Field::Minute2},  {"ss", Field::Second2}, {"tt", Field::AmPm},
     };
     const std::string_view all(pattern);
     size_t literalStart = 0, i = 0;
@@ -81,8 +81,7 @@ void ForEachToken(const std::string& pattern, Visit&& visit) {
         }
         // Any other letter would be a field we do not write; better to say so than to print it.
         if (found == nullptr)
-            throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " +
-                                        std::to_string(i));
+            throw std::invalid_argument("date pattern \"" + pattern + "\": unsupported field at " + std::to_string(i));
         if (literalStart < i) visit(Token{true, Field::Year4, all.substr(literalStart, i - literalStart)});
         visit(Token{false, found->field, {}});
         i += found->letters.size();
@@ -255,8 +254,8 @@ std::optional<DateTime> Culture::ParseG(std::string_view text) const {
         if (!pm || hour12 < 1 || hour12 > 12) return std::nullopt;
         t.hour = hour12 % 12 + (*pm ? 12 : 0);
     }
-    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||
-        t.hour > 23 || t.minute > 59 || t.second > 59)
+    if (t.year < 1 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) || t.hour > 23 ||
+        t.minute > 59 || t.second > 59)
         return std::nullopt;
     return t;
 }

@@ -16,7 +16,8 @@ void ObjectPool::Awake() {
     for (const Prewarm& p : prewarm) {
         const GameObject* original = p.original.get();
         if (!original) {
-            if (p.count > 0) throw std::logic_error("ObjectPool on " + self.name() + ": a prewarm entry has no original");
+            if (p.count > 0)
+                throw std::logic_error("ObjectPool on " + self.name() + ": a prewarm entry has no original");
             continue;
         }
         if (!staging && p.count > 0) {

@@ -15,9 +15,9 @@ struct Particle {
 class ParticleSystem : public Component {
 public:
     // Set by the content.
-    float rate = 20;          // particles per second while emitting
-    int burst = 0;            // particles at each Play
-    float duration = 1;       // seconds of emission after Play, unless looping
+    float rate = 20;     // particles per second while emitting
+    int burst = 0;       // particles at each Play
+    float duration = 1;  // seconds of emission after Play, unless looping
     bool loop = false;
     bool playOnAwake = false;
     float lifetime = 0.8f;

@@ -18,9 +18,7 @@ void Component::SetEnabled(bool enabled) {
     if (owner_) owner_->scene().OnActivityChanged(*owner_);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
 
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();
@@ -48,9 +46,7 @@ namespace {
 bool IsIdentity(Quat q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
 bool HasFlatAxis(Vec3 s) { return s.x == 0 || s.y == 0 || s.z == 0; }
 // Componentwise, a flattened axis giving 0.
-Vec3 Unscale(Vec3 d, Vec3 s) {
-    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
-}
+Vec3 Unscale(Vec3 d, Vec3 s) { return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0}; }
 }  // namespace
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
@@ -171,9 +167,7 @@ Vec3 GameObject::lossyScale() const {
     return worldScale_;
 }
 
-void GameObject::SetPosition(Vec3 world) {
-    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
-}
+void GameObject::SetPosition(Vec3 world) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world); }
 
 void GameObject::SetRotation(Quat world) {
     SetLocalRotation(parent_ ? (parent_->rotation().Inverse() * world).Normalized() : world);
@@ -237,9 +231,7 @@ template <class F>
 void Scene::Guard(Component& c, const char* what, F&& f) {
     try {
         f();
-    } catch (const std::exception& e) {
-        Log::Error(c.TypeName() + "." + what + " failed: " + e.what());
-    }
+    } catch (const std::exception& e) { Log::Error(c.TypeName() + "." + what + " failed: " + e.what()); }
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {

@@ -70,10 +70,10 @@ private:
     friend T* ComponentCast(Component* c);
     GameObject* owner_ = nullptr;
     const std::type_info* type_ = &typeid(Component);  // the class it was made as
-    unsigned long long serial_ = 0;  // creation order in its scene
-    bool hasUpdate_ = true;  // its class overrides Update
-    bool updating_ = false;  // started, active and enabled: its Update runs each frame
-    bool listed_ = false;    // in the scene's update list (a stale entry waits for the list's next tidy)
+    unsigned long long serial_ = 0;                    // creation order in its scene
+    bool hasUpdate_ = true;                            // its class overrides Update
+    bool updating_ = false;                            // started, active and enabled: its Update runs each frame
+    bool listed_ = false;  // in the scene's update list (a stale entry waits for the list's next tidy)
     bool enabled_ = true;
     bool resting_ = false;
     bool awoken_ = false;

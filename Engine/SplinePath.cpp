@@ -108,8 +108,8 @@ void SplinePath::Rebuild() {
     const int samples = count * kTableStepsPerSegment;
     table_.resize(static_cast<size_t>(samples) + 1);
     for (int k = 0; k <= samples; ++k)
-        table_[static_cast<size_t>(k)] = samples > 0 ? Exact(length_ * static_cast<float>(k) / samples)
-                                                     : (n > 0 ? points_[0] : Vec3{});
+        table_[static_cast<size_t>(k)] =
+            samples > 0 ? Exact(length_ * static_cast<float>(k) / samples) : (n > 0 ? points_[0] : Vec3{});
 }
 
 int SplinePath::SegmentAt(float distance, float& along) const {

@@ -53,10 +53,10 @@ private:
     int SegmentAt(float distance, float& along) const;
     Vec3 Exact(float distance) const;
 
-    std::vector<Vec3> points_;        // control points seen by the cache
+    std::vector<Vec3> points_;         // control points seen by the cache
     std::vector<float> segmentStart_;  // path distance at each control point
     std::vector<Segment> segments_;
-    std::vector<Vec3> table_;         // evenly spaced samples for the fast lookup
+    std::vector<Vec3> table_;  // evenly spaced samples for the fast lookup
     float length_ = 0;
     bool built_ = false;
 };

@@ -5,8 +5,8 @@ struct Time {
     float deltaTime = 0;          // scaled seconds since the previous frame
     float unscaledDeltaTime = 0;  // real seconds since the previous frame
     float timeScale = 1;
-    double time = 0;              // scaled seconds since start
-    double realtime = 0;          // unscaled seconds since start
+    double time = 0;      // scaled seconds since start
+    double realtime = 0;  // unscaled seconds since start
     long long frameCount = 0;
 
     // Unscaled seconds since start-up, as the 32-bit float the game compares.

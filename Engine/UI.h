@@ -29,7 +29,7 @@ class RectTransform : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 anchoredPosition;  // pivot offset from the anchors' reference point, canvas units
+    Vec2 anchoredPosition;     // pivot offset from the anchors' reference point, canvas units
     Vec2 sizeDelta{100, 100};  // size beyond the anchors' span, canvas units
     Vec2 pivot{0.5f, 0.5f};
 
@@ -140,9 +140,15 @@ public:
 
 // The nine standard alignments of a label inside its rectangle.
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 class Text : public Graphic {
@@ -182,7 +188,10 @@ public:
 
     Selectable() = default;
     Selectable(const Selectable& o)
-        : Component(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors),
+        : Component(o),
+          interactable(o.interactable),
+          targetGraphic(o.targetGraphic),
+          colors(o.colors),
           pressedScale(o.pressedScale) {}
 
     // Clickable now: interactable, enabled and on screen.
@@ -259,8 +268,8 @@ private:
 struct UiDrawItem {
     enum class Kind { Image, Text } kind = Kind::Image;
     const GameObject* node = nullptr;
-    Rect rect;           // screen pixels, origin bottom left
-    Color color;         // the graphic's colour times its control's tint
+    Rect rect;             // screen pixels, origin bottom left
+    Color color;           // the graphic's colour times its control's tint
     float pixelScale = 1;  // pixels per canvas unit at the node
     // Image
     const Sprite* sprite = nullptr;  // null: a plain rectangle of `color`

@@ -13,8 +13,7 @@ nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm
     }
     s["money"] = money;
     s["upgrades"] = upgrades;
-    s["bonus"] = {
-        {"money", mm.BonusMoneyLeftTime}, {"speed", mm.BonusSpeedLeftTime}, {"fans", mm.BonusFansLeftTime}};
+    s["bonus"] = {{"money", mm.BonusMoneyLeftTime}, {"speed", mm.BonusSpeedLeftTime}, {"fans", mm.BonusFansLeftTime}};
     s["tapSpeed"] = mm.CurrentTapSpeed;
     s["shareSpeed"] = mm.ShareSpeed();
     return s;

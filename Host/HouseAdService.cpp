@@ -35,8 +35,7 @@ public:
     double Number(const std::string& field, double lo, double hi) {
         seen_.insert(field);
         const nlohmann::json* v = j_.contains(field) ? &j_[field] : nullptr;
-        if (!v || !v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < lo ||
-            v->get<double>() > hi)
+        if (!v || !v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < lo || v->get<double>() > hi)
             Fail(field, "must be a number from " + Num(lo) + " to " + Num(hi));
         return v->get<double>();
     }
@@ -48,8 +47,7 @@ public:
     }
     void NoOthers() const {
         for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!seen_.count(it.key()))
-                throw HouseAdSettingsError(source_ + ": unknown field \"" + it.key() + "\"");
+            if (!seen_.count(it.key())) throw HouseAdSettingsError(source_ + ": unknown field \"" + it.key() + "\"");
     }
 
 private:

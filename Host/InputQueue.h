@@ -36,14 +36,14 @@ private:
         bool moved = false;
         bool up = false;
         bool canceled = false;
-        bool done = false;  // its Ended frame has been reported
+        bool done = false;   // its Ended frame has been reported
         bool taken = false;  // the overlay has it; the game never sees it
     };
     // The finger with this id that is still down (not yet released), if any.
     Finger* Live(int fingerId);
 
     std::vector<Finger> fingers_;  // in order of touching; an id may return once its old finger is up
-    std::vector<int> seen_;         // scratch of NextFrame, kept so frames allocate nothing
+    std::vector<int> seen_;        // scratch of NextFrame, kept so frames allocate nothing
     Vec2 mousePosition_;
     bool mouseHeld_ = false;         // as last reported
     bool mouseTaken_ = false;        // the overlay has the button until it is let go

@@ -10,9 +10,7 @@ std::optional<std::string> MemorySettingsStore::GetString(const std::string& key
     return it->second;
 }
 
-void MemorySettingsStore::SetString(const std::string& key, const std::string& value) {
-    values_[key] = value;
-}
+void MemorySettingsStore::SetString(const std::string& key, const std::string& value) { values_[key] = value; }
 
 void MemorySettingsStore::DeleteKey(const std::string& key) { values_.erase(key); }
 

@@ -63,11 +63,9 @@ void UiSystemImpl::ProcessInput() {
     }
     // A press whose finger is gone without an end phase is dropped.
     for (size_t i = 0; i < presses_.size();) {
-        bool alive = presses_[i].pointerId == kMousePointer ? (input.mouseHeld || input.mouseDown)
-                                                           : false;
+        bool alive = presses_[i].pointerId == kMousePointer ? (input.mouseHeld || input.mouseDown) : false;
         for (const Touch& t : input.touches)
-            if (t.fingerId == presses_[i].pointerId && t.phase != TouchPhase::Ended &&
-                t.phase != TouchPhase::Canceled)
+            if (t.fingerId == presses_[i].pointerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
                 alive = true;
         if (alive) {
             ++i;

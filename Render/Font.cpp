@@ -47,8 +47,7 @@ std::string Font::Load(const std::string& path) {
     while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) data_.insert(data_.end(), buf, buf + got);
     std::fclose(f);
     int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data_.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&info_, data_.data(), offset))
-        return "not a TrueType font: " + path;
+    if (offset < 0 || !stbtt_InitFont(&info_, data_.data(), offset)) return "not a TrueType font: " + path;
     unitsPerEm_ = 1.f / stbtt_ScaleForMappingEmToPixels(&info_, 1.f);
     stbtt_GetFontVMetrics(&info_, &ascent_, &descent_, &lineGap_);
     fallback_ = stbtt_FindGlyphIndex(&info_, 0xFFFD);
@@ -86,8 +85,8 @@ const Font::Glyph& Font::Baked(uint32_t cp, Atlas& atlas) {
     if (g.baked || g.blank) return g;
     g.baked = true;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&info_, Scale(kBakeSize), g.index, kSdfPad, 128, 128.f / kSdfPad, &w,
-                                           &h, &xoff, &yoff);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&info_, Scale(kBakeSize), g.index, kSdfPad, 128, 128.f / kSdfPad, &w, &h, &xoff, &yoff);
     if (!sdf) {
         g.blank = true;
         return g;

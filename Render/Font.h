@@ -25,8 +25,8 @@ public:
     static constexpr float kSdfPerPixel = 128.f / kSdfPad / 255.f;
 
     struct Glyph {
-        int index = 0;     // glyph in the font
-        float advance = 0; // font units
+        int index = 0;      // glyph in the font
+        float advance = 0;  // font units
         bool baked = false;
         bool blank = true;  // nothing to draw (spaces)
         AtlasRegion region;

@@ -351,8 +351,8 @@ struct Renderer::Impl {
             atlas->WhiteUv(page, u, v);
             // A rounded plain rect gets a pixel of room so its anti-aliased edge is not cut by the quad.
             float grow = shape.radius > 0 ? 1.f : 0.f;
-            PushQuad(page, {rect.x - grow, rect.y - grow, rect.x + rect.w + grow, rect.y + rect.h + grow},
-                     {u, v, u, v}, rgba, shape, lim);
+            PushQuad(page, {rect.x - grow, rect.y - grow, rect.x + rect.w + grow, rect.y + rect.h + grow}, {u, v, u, v},
+                     rgba, shape, lim);
             return;
         }
 
@@ -461,8 +461,7 @@ struct Renderer::Impl {
                     const AtlasRegion& r = g.region;
                     float x0 = x + g.left * k, y1 = baseline + g.top * k;
                     float x1 = x0 + r.w * k, y0 = y1 - r.h * k;
-                    PushQuad(r.page, {x0, y0, x1, y1}, ToUv(r.page, r, 0, float(r.h), float(r.w), 0), rgba, shape,
-                             lim);
+                    PushQuad(r.page, {x0, y0, x1, y1}, ToUv(r.page, r, 0, float(r.h), float(r.w), 0), rgba, shape, lim);
                 }
                 x += g.advance * scale;
                 prev = &g;
@@ -643,8 +642,7 @@ bool Renderer::Init(const RendererOptions& options) {
     }
     int major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     if (major < 3) {
         r.error = std::string("OpenGL ES 3.0 needed, the context offers ") + reinterpret_cast<const char*>(version);
         return false;

@@ -116,7 +116,7 @@ public:
 
     void BeginFrame(int width, int height, Color clearColor);
     void SetCamera(const Camera& camera);  // the whole world layer uses the one set last
-    void SetLight(const Light& light);  // applies to meshes drawn after it
+    void SetLight(const Light& light);     // applies to meshes drawn after it
 
     // World layer. A mesh whose tint or vertex colours are not opaque goes to the blended pass,
     // which is drawn after the opaque one, back to front.

@@ -55,11 +55,16 @@ std::string xShrink::ShrinkWorker(int64_t value, const Culture& culture) {
         const char* suffix;
     };
     static constexpr Row kRows[] = {
-        {9999999999999999, 1e15, 1, "Qa"}, {999999999999999, 1e15, 2, "Qa"},
-        {9999999999999, 1e12, 1, "T"},     {999999999999, 1e12, 2, "T"},
-        {9999999999, 1e9, 1, "B"},         {999999999, 1e9, 2, "B"},
-        {99999999, 1e6, 1, "M"},           {999999, 1e6, 2, "M"},
-        {99999, 1e3, 1, "K"},              {999, 1e3, 2, "K"},
+        {9999999999999999, 1e15, 1, "Qa"},
+        {999999999999999, 1e15, 2, "Qa"},
+        {9999999999999, 1e12, 1, "T"},
+        {999999999999, 1e12, 2, "T"},
+        {9999999999, 1e9, 1, "B"},
+        {999999999, 1e9, 2, "B"},
+        {99999999, 1e6, 1, "M"},
+        {999999, 1e6, 2, "M"},
+        {99999, 1e3, 1, "K"},
+        {999, 1e3, 2, "K"},
     };
     for (const Row& row : kRows)
         if (value > row.above) return Suffixed(v / row.divisor, row.decimals, row.suffix, culture);

@@ -13,13 +13,12 @@
 #include "Engine/GeneralFormat.h"
 #include "Scripts/Managers/AdRevenueReport.h"
 
-
 namespace {
 const std::string kUnit = "busker-rewarded";
 
 void CountAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - before),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 // Initialised, banner on screen, a video ready: the steady state between two shows.
@@ -79,7 +78,7 @@ void BM_FormatGeneral(benchmark::State& state) {
 BENCHMARK(BM_FormatGeneral);
 
 void BM_BuildRevenueRequest(benchmark::State& state) {
-    RevenueReport r{"https://revenue.busker.game", "game.busker", 0.0123, "US", "Busker House Ads", "exact",
+    RevenueReport r{"https://revenue.busker.game",         "game.busker", 0.0123, "US", "Busker House Ads", "exact",
                     "00000000-0000-0000-0000-000000000000"};
     for (auto _ : state) benchmark::DoNotOptimize(BuildRevenueRequest(r));
 }

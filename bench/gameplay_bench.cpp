@@ -188,10 +188,14 @@ BENCHMARK_CAPTURE(BM_HeaviestFrame, with_autosave, Load{false, true})->Unit(benc
 // The same frame with fewer fans on the road: the steps between these and caps_and_fans_bonus give
 // what each further fan costs. A fixed minute of play each, so that two builds measure the same frames.
 BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_0, Load{false, false, 0, false})
-    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3600);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_4, Load{false, false, 4, false})
-    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3600);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap, Load{false, false, -1, false})
-    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3600);
 BENCHMARK_CAPTURE(BM_HeaviestFrame, fans_level_cap_and_bonus, Load{false, false, -1, true})
-    ->Unit(benchmark::kMicrosecond)->Iterations(3600);
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3600);

@@ -74,7 +74,8 @@ struct Scene {
     Scene() {
         window = SdlGlWindow::Create("render_bench", kWidth, kHeight, false, error);
         if (window && !renderer.Init()) error = renderer.Error();
-        for (int i = 0; i < 50; ++i) labels[i] = "$ " + std::to_string(i * 137 % 1000) + "." + std::to_string(i % 10) + "K";
+        for (int i = 0; i < 50; ++i)
+            labels[i] = "$ " + std::to_string(i * 137 % 1000) + "." + std::to_string(i % 10) + "K";
     }
     bool Ok() const { return window && renderer.Initialized(); }
 

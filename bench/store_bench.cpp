@@ -50,8 +50,7 @@ void BM_StoreSetAndSave_WriterIdle(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         // Stay busy while the writer works, as the main thread does with its frames: sleeping here
         // would time a cold wake-up of this thread instead of the hand-over.
-        while (!b.store.WaitUntilStored(std::chrono::milliseconds(0))) {
-        }
+        while (!b.store.WaitUntilStored(std::chrono::milliseconds(0))) {}
     }
 }
 BENCHMARK(BM_StoreSetAndSave_WriterIdle)->UseManualTime()->Iterations(2000);

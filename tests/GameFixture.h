@@ -17,8 +17,8 @@
 class GameFixture : public ::testing::Test {
 protected:
     // Starts the game; `patch` edits a copy of the shipped configuration first.
-    void StartGame(std::function<void(nlohmann::ordered_json&)> patch = nullptr, std::string dataDir = ":memory:",
-                   GameSetup setup = {}) {
+    void StartGame(std::function<void(nlohmann::ordered_json&)> patch = nullptr,
+                   std::string dataDir = ":memory:", GameSetup setup = {}) {
         AppOptions o;
         o.assetsDir = BUSKER_ASSETS_DIR;
         o.dataDir = std::move(dataDir);

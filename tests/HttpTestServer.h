@@ -14,7 +14,7 @@
 struct HttpTestServer {
     struct Seen {
         std::string path;
-        std::string rawQuery;  // as it came over the wire
+        std::string rawQuery;                            // as it came over the wire
         std::multimap<std::string, std::string> params;  // decoded by the server
 
         // The query's keys in the order they came.

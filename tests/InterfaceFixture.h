@@ -146,7 +146,8 @@ private:
             HostServices s;
             s.app.store = &store;
             s.app.http = &http_;
-            s.ads = &s.Keep(std::make_unique<HouseAdService>(HouseAdService::LoadSettings(BUSKER_ASSETS_DIR), true, 11));
+            s.ads =
+                &s.Keep(std::make_unique<HouseAdService>(HouseAdService::LoadSettings(BUSKER_ASSETS_DIR), true, 11));
             s.app.haptics = &haptics;
             s.app.advertisingId = &advertisingId_;
             s.app.clock = &clock;

@@ -187,9 +187,8 @@ TEST_F(AdsControllerTest, WithoutAnAdServiceNothingIsReady) {
     s.http = &http;
     s.advertisingId = &advertisingId;
     t = std::make_unique<TestApp>(s);
-    t->app.LoadScene([&](Scene& scene) {
-        controller = scene.CreateObject("AdsController")->AddComponent<AdsController>();
-    });
+    t->app.LoadScene(
+        [&](Scene& scene) { controller = scene.CreateObject("AdsController")->AddComponent<AdsController>(); });
     Frames(10);
     EXPECT_EQ(AdsController::Instance, controller);
     EXPECT_FALSE(controller->IsRewardedReady());
@@ -367,7 +366,7 @@ TEST_F(AdsControllerTest, AdsButtonIsThereWhileAVideoIsReady) {
     scene.Destroy(&adsButton->gameObject());
     ads.ScriptLoadSucceeds();
     EXPECT_TRUE(button->Press());
-    EXPECT_FALSE(ads.IsShowingVideo());  // its click listener went with it
+    EXPECT_FALSE(ads.IsShowingVideo());                           // its click listener went with it
     EXPECT_EQ(ads.Rewarded.OnAdLoadedEvent.ListenerCount(), 1u);  // the controller's own
 }
 }  // namespace

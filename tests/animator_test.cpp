@@ -92,7 +92,7 @@ TEST_F(AnimatorTest, EventsFireOnceEvenWhenOneFrameSkipsPastThem) {
 
     // A looping clip fires once per pass, however the frames cut it.
     anim->SetTrigger("spin");
-    Step(0.05f);  // enters at 0, now at 0.05
+    Step(0.05f);     // enters at 0, now at 0.05
     Step(0.1f, 10);  // 1.0 s: four passes past 0.1
     EXPECT_EQ(listener->ticks, 4);
     Step(0.5f);
@@ -171,8 +171,11 @@ TEST_F(AnimatorTest, PosesAreThePlainInterpolationBitForBit) {
     GameObject* o = app.scene().CreateObject("Juggler");
     GameObject* arm = app.scene().CreateObject("Arm", o);
     Animator* a = o->AddComponent<Animator>();
-    const std::vector<AnimKey> turn{{0, {10, 30, -0.f}}, {0.3f, {-130, 30, -0.f}}, {0.3f, {-40, 30, -0.f}},
-                                    {0.7f, {60, 30, -0.f}}, {1.1f, {10, 30, -0.f}}};
+    const std::vector<AnimKey> turn{{0, {10, 30, -0.f}},
+                                    {0.3f, {-130, 30, -0.f}},
+                                    {0.3f, {-40, 30, -0.f}},
+                                    {0.7f, {60, 30, -0.f}},
+                                    {1.1f, {10, 30, -0.f}}};
     const std::vector<AnimKey> move{{0.1f, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0.2f}}, {1.f, {0, 1.5f, 0}}};
     AnimState loop{"loop", {"loop", 1.2f, true, {}, {}}, {}};
     loop.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "Arm", turn});
@@ -237,9 +240,9 @@ TEST_F(AnimatorTest, ADestroyedNodeIsNoLongerWritten) {
 TEST_F(AnimatorTest, TurnsAboutXAloneAreEulersBitForBit) {
     GameObject* o = app.scene().CreateObject("Wheel");
     Animator* a = o->AddComponent<Animator>();
-    const std::vector<AnimKey> roll{{0, {0, 0, 0}},          {0.1f, {-0.f, 0, 0}}, {0.2f, {180, 0, 0}},
+    const std::vector<AnimKey> roll{{0, {0, 0, 0}},          {0.1f, {-0.f, 0, 0}},   {0.2f, {180, 0, 0}},
                                     {0.3f, {-360, 0, 0}},    {0.4f, {1e-40f, 0, 0}}, {0.5f, {-1e-3f, 0, 0}},
-                                    {0.6f, {3e38f, 0, 0}},   {0.7f, {-2e7f, 0, 0}}, {0.8f, {90, 0, 0}},
+                                    {0.6f, {3e38f, 0, 0}},   {0.7f, {-2e7f, 0, 0}},  {0.8f, {90, 0, 0}},
                                     {0.9f, {-1e-30f, 0, 0}}, {1, {720, 0, 0}}};
     AnimState spin{"spin", {"spin", 1.05f, true, {}, {}}, {}};
     spin.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "", roll});

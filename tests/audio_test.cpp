@@ -168,9 +168,7 @@ TEST(MixerTest, EachWorldsTrackLastsOverAMinuteAndTracksLoop) {
 TEST(SoundBankTest, BadDataIsRefusedNamingTheField) {
     const std::string head = R"({"instruments": {"i": {"wave": "sine"}}, )";
     const std::string noMusic = R"(, "music": {}})";
-    auto track = [&](const std::string& body) {
-        return head + R"("effects": {}, "music": {"T": )" + body + "}}";
-    };
+    auto track = [&](const std::string& body) { return head + R"("effects": {}, "music": {"T": )" + body + "}}"; };
     const std::string okParts = R"("parts": {"p": {"instrument": "i"}}, )";
     struct Case {
         std::string json, message;
@@ -179,16 +177,22 @@ TEST(SoundBankTest, BadDataIsRefusedNamingTheField) {
         {head + R"("effects": {"E": {"notes": [[0, 0.1, "C4", "nobody"]]}})" + noMusic, "no instrument \"nobody\""},
         {head + R"("effects": {"E": {"notes": [[0, 0.1, "H4", "i"]]}})" + noMusic, "effects.E.notes[0]"},
         {head + R"("effects": {"E": {"notes": []}})" + noMusic, "effects.E.notes"},
-        {head + R"("effects": {"E": {"gain": 1, "notes": [[0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"]]}})" + noMusic,
+        {head +
+             R"("effects": {"E": {"gain": 1, "notes": [[0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"], [0, 0.2, "C4", "i"]]}})" +
+             noMusic,
          "too near full scale"},
         {track(R"({"bpm": 0, )" + okParts + R"("patterns": {}, "sections": {}, "order": []})"), "music.T.bpm"},
-        {track(R"({"bpm": 100, )" + okParts + R"("patterns": {"a": "C4 . Q4"}, "sections": {"S": {"p": "a"}}, "order": ["S"]})"),
+        {track(R"({"bpm": 100, )" + okParts +
+               R"("patterns": {"a": "C4 . Q4"}, "sections": {"S": {"p": "a"}}, "order": ["S"]})"),
          "music.T.patterns.a"},
-        {track(R"({"bpm": 100, "parts": {"p": {"instrument": "i"}, "q": {"instrument": "i"}}, "patterns": {"a": "C4 . .", "b": "C4 ."}, "sections": {"S": {"p": "a", "q": "b"}}, "order": ["S"]})"),
+        {track(
+             R"({"bpm": 100, "parts": {"p": {"instrument": "i"}, "q": {"instrument": "i"}}, "patterns": {"a": "C4 . .", "b": "C4 ."}, "sections": {"S": {"p": "a", "q": "b"}}, "order": ["S"]})"),
          "does not divide"},
-        {track(R"({"bpm": 100, )" + okParts + R"("patterns": {"a": "C4"}, "sections": {"S": {"p": "a"}}, "order": ["S", "R+2"]})"),
+        {track(R"({"bpm": 100, )" + okParts +
+               R"("patterns": {"a": "C4"}, "sections": {"S": {"p": "a"}}, "order": ["S", "R+2"]})"),
          "no section \"R\""},
-        {track(R"({"bpm": 100, )" + okParts + R"("patterns": {"a": "C4"}, "sections": {"S": {"p": "zz"}}, "order": ["S"]})"),
+        {track(R"({"bpm": 100, )" + okParts +
+               R"("patterns": {"a": "C4"}, "sections": {"S": {"p": "zz"}}, "order": ["S"]})"),
          "no pattern \"zz\""},
         {"{not json", "Sounds:"},
     };
@@ -322,7 +326,8 @@ TEST_F(SoundGameTest, TheDriverReportsWhatThePlayerHears) {
 }
 
 TEST_F(SoundGameTest, TheEffectsSwitchIsStoredBesideTheSaveAndKept) {
-    StartGame(nullptr, (std::filesystem::temp_directory_path() / ("busker-sound-" + std::to_string(::getpid()))).string());
+    StartGame(nullptr,
+              (std::filesystem::temp_directory_path() / ("busker-sound-" + std::to_string(::getpid()))).string());
     const std::string before = *game->store().GetString(Storage::kKey);
     Do("click OptionsButton\ntoggle ToggleEffects on");
     EXPECT_EQ(nlohmann::json::parse(Do("store get effects")), "0");
@@ -346,7 +351,8 @@ TEST_F(SoundGameTest, TheEffectsSwitchIsStoredBesideTheSaveAndKept) {
     EXPECT_EQ(nlohmann::json::parse(Do("store get effects")), "1");
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"Tap"}));
     Do("quit");
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("busker-sound-" + std::to_string(::getpid())));
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                ("busker-sound-" + std::to_string(::getpid())));
 }
 
 TEST_F(SoundGameTest, ARewardSoundsWhenClaimedAndAfterTheVideoThatTripledIt) {

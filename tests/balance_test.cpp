@@ -65,7 +65,8 @@ TEST(Balance, CoinPaysFiftyPerObjectsLevel) {
     // Any negative index is the current world; others name their world.
     s.Worlds[1].Upgrades.LevelCountObjects = 2;
     s.Worlds[2].Upgrades.LevelCountObjects = 4;
-    for (int index : {-1, -5, std::numeric_limits<int>::min()}) EXPECT_EQ(CommonWorldBalance::FansGiveMoney(s, index), 150);
+    for (int index : {-1, -5, std::numeric_limits<int>::min()})
+        EXPECT_EQ(CommonWorldBalance::FansGiveMoney(s, index), 150);
     EXPECT_EQ(CommonWorldBalance::FansGiveMoney(s, 0), 50);
     EXPECT_EQ(CommonWorldBalance::FansGiveMoney(s, 2), 250);
     EXPECT_THROW(CommonWorldBalance::FansGiveMoney(s, 3), std::out_of_range);

@@ -28,10 +28,19 @@ Answer Busker(const std::string& args) {
 TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
     const Answer help = Busker("--help");
     EXPECT_EQ(help.status, 0);
-    const char* shown[] = {"--headless", "--script FILE=none", "--data-dir DIR=", "--seed N=from the clock",
-                           "--screen WxH=1080x1920", "--culture NAME=en-US", "--config PATH=the shipped one",
-                           "--revenue-url URL=", "--game-clock", "--fps FPS:{30,60}=60", "--no-vsync",
-                           "--screenshot FILE.png=none", "--after SECONDS"};
+    const char* shown[] = {"--headless",
+                           "--script FILE=none",
+                           "--data-dir DIR=",
+                           "--seed N=from the clock",
+                           "--screen WxH=1080x1920",
+                           "--culture NAME=en-US",
+                           "--config PATH=the shipped one",
+                           "--revenue-url URL=",
+                           "--game-clock",
+                           "--fps FPS:{30,60}=60",
+                           "--no-vsync",
+                           "--screenshot FILE.png=none",
+                           "--after SECONDS"};
     for (const char* s : shown) EXPECT_NE(help.text.find(s), std::string::npos) << s << "\n" << help.text;
 }
 

@@ -26,9 +26,7 @@ std::string Refusal(const std::function<void(Json&)>& change) {
     change(j);
     try {
         StaticData::Parse(j.dump());
-    } catch (const StaticDataError& e) {
-        return e.what();
-    }
+    } catch (const StaticDataError& e) { return e.what(); }
     return "";
 }
 

@@ -13,13 +13,13 @@ TEST(CultureMatch, PicksByPreferenceExactOrLanguageElseEnUS) {
     const Case cases[] = {
         {{"de-DE"}, "de-DE"},
         {{"en-GB", "de-DE"}, "en-GB"},
-        {{"de-AT"}, "de-DE"},          // same language, a region we lack
-        {{"en-AU"}, "en-US"},          // the language's main culture, not en-GB
-        {{"fr"}, "fr-FR"},             // language only
-        {{"ja_jp"}, "ja-JP"},          // POSIX form, any case
+        {{"de-AT"}, "de-DE"},  // same language, a region we lack
+        {{"en-AU"}, "en-US"},  // the language's main culture, not en-GB
+        {{"fr"}, "fr-FR"},     // language only
+        {{"ja_jp"}, "ja-JP"},  // POSIX form, any case
         {{"RU-ru"}, "ru-RU"},
-        {{"nl-NL", "fr-CA"}, "fr-FR"}, // the first tag that fits at all
-        {{"en-US", "de-DE"}, "en-US"}, // preference order wins over a later exact match
+        {{"nl-NL", "fr-CA"}, "fr-FR"},  // the first tag that fits at all
+        {{"en-US", "de-DE"}, "en-US"},  // preference order wins over a later exact match
         {{"zh-Hant-TW"}, "en-US"},
         {{"", "pt-BR"}, "en-US"},
         {{}, "en-US"},

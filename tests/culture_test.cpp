@@ -9,9 +9,7 @@
 #include "Engine/Culture.h"
 
 namespace {
-DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    return {y, mo, d, h, mi, s, ms};
-}
+DateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) { return {y, mo, d, h, mi, s, ms}; }
 
 // --- Seconds and the calendar ------------------------------------------------------------------
 
@@ -79,9 +77,9 @@ TEST(Culture, TableHasTheSixCulturesAndTheirSeparators) {
         const char* group;
     };
     const Case cases[] = {
-        {"en-US", ".", ","}, {"en-GB", ".", ","}, {"de-DE", ",", "."},
-        {"fr-FR", ",", "\xE2\x80\xAF"},  // U+202F narrow no-break space
-        {"ru-RU", ",", "\xC2\xA0"},      // U+00A0 no-break space
+        {"en-US", ".", ","},        {"en-GB", ".", ","},
+        {"de-DE", ",", "."},        {"fr-FR", ",", "\xE2\x80\xAF"},  // U+202F narrow no-break space
+        {"ru-RU", ",", "\xC2\xA0"},                                  // U+00A0 no-break space
         {"ja-JP", ".", ","},
     };
     ASSERT_EQ(Culture::All().size(), std::size(cases));
@@ -153,17 +151,17 @@ TEST(Culture, ParseGRejectsAnythingFormatGWouldNotWrite) {
     };
     const Case cases[] = {
         {"en-US", ""},
-        {"en-US", "1/5/2024 1:05:09"},       // no designator
-        {"en-US", "1/5/2024 1:05:09 pm"},    // designators are exact
-        {"en-US", "1/5/2024 13:05:09 PM"},   // 12-hour clock
+        {"en-US", "1/5/2024 1:05:09"},      // no designator
+        {"en-US", "1/5/2024 1:05:09 pm"},   // designators are exact
+        {"en-US", "1/5/2024 13:05:09 PM"},  // 12-hour clock
         {"en-US", "1/5/2024 0:05:09 AM"},
-        {"en-US", "01/5/2024 1:05:09 PM"},   // no leading zero on unpadded fields
+        {"en-US", "01/5/2024 1:05:09 PM"},  // no leading zero on unpadded fields
         {"en-US", "1/5/2024 01:05:09 PM"},
-        {"en-US", "1/5/2024 1:5:09 PM"},     // minutes are padded
+        {"en-US", "1/5/2024 1:5:09 PM"},  // minutes are padded
         {"en-US", "1/5/24 1:05:09 PM"},
         {"en-US", "1/5/02024 1:05:09 PM"},
         {"en-US", "2/30/2024 1:05:09 PM"},
-        {"en-US", "2/29/2023 1:05:09 PM"},   // not a leap year
+        {"en-US", "2/29/2023 1:05:09 PM"},  // not a leap year
         {"en-US", "13/1/2024 1:05:09 PM"},
         {"en-US", "1/5/2024 1:05:60 PM"},
         {"en-US", "1/5/2024 1:60:09 PM"},
@@ -172,19 +170,19 @@ TEST(Culture, ParseGRejectsAnythingFormatGWouldNotWrite) {
         {"en-US", "1/5/2024  1:05:09 PM"},
         {"en-US", "1/5/2024 1:05:09 PMX"},
         {"en-US", "1/1/0000 12:00:00 AM"},
-        {"en-US", "05/01/2024 13:05:09"},    // en-GB's text
-        {"en-GB", "1/5/2024 1:05:09 PM"},    // en-US's text
-        {"en-GB", "05.01.2024 13:05:09"},    // de-DE's text
+        {"en-US", "05/01/2024 13:05:09"},  // en-GB's text
+        {"en-GB", "1/5/2024 1:05:09 PM"},  // en-US's text
+        {"en-GB", "05.01.2024 13:05:09"},  // de-DE's text
         {"en-GB", "31/04/2024 10:00:00"},
-        {"en-GB", "29/02/1900 00:00:00"},    // a century that is no leap year
+        {"en-GB", "29/02/1900 00:00:00"},  // a century that is no leap year
         {"en-GB", "05/01/2024 24:00:00"},
         {"en-GB", "5/01/2024 13:05:09"},
-        {"de-DE", "05/01/2024 13:05:09"},    // en-GB's and fr-FR's text
+        {"de-DE", "05/01/2024 13:05:09"},  // en-GB's and fr-FR's text
         {"de-DE", "5.1.2024 13:05:09"},
-        {"de-DE", "25.12.2024 9:30:00"},     // ru-RU's text before ten o'clock
+        {"de-DE", "25.12.2024 9:30:00"},  // ru-RU's text before ten o'clock
         {"fr-FR", "05.01.2024 13:05:09"},
         {"fr-FR", "05/01/2024 13h05"},
-        {"ru-RU", "25.12.2024 09:30:00"},    // de-DE's text before ten o'clock
+        {"ru-RU", "25.12.2024 09:30:00"},  // de-DE's text before ten o'clock
         {"ru-RU", "05/01/2024 13:05:09"},
         {"ja-JP", "2024/1/5 9:30:00"},
         {"ja-JP", "2024/12/25 09:30:00"},

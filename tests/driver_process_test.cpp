@@ -79,7 +79,8 @@ public:
                 pending_.erase(0, nl + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             pollfd p{stdout_, POLLIN, 0};
             if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) return "";
             char buf[4096];
@@ -190,7 +191,7 @@ TEST(DriverProcess, AReaderThatGoesAwayEndsTheRunWithTheQuitSave) {
     UnsavedGame g;
     ASSERT_GT(g.money, 500);
     g.game.CloseOutput();
-    g.game.Send("state\n");  // its answer has nowhere to go; the input stays open
+    g.game.Send("state\n");         // its answer has nowhere to go; the input stays open
     EXPECT_EQ(g.game.Exit(30), 1);  // ended by the game, not by a signal
     EXPECT_EQ(StoredMoney(g.data), g.money);
 }

@@ -15,9 +15,9 @@ namespace {
 class DriverRewardsTest : public GameFixture {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("busker-rewards-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("busker-rewards-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
     }
     void TearDown() override {
@@ -81,10 +81,9 @@ TEST_F(DriverRewardsTest, TimersThatLandOnExactlyZeroStillEnd) {
         bool offer, flight;
         const char* offerText;
     } moments[] = {
-        {79, false, false, nullptr},
-        {1, true, false, "MONEY X2"},   // 40 s
-        {10, true, true, nullptr},      // 45 s: the flight starts
-        {10, false, true, nullptr},     // 50 s: the offer's 10 s are over
+        {79, false, false, nullptr},   {1, true, false, "MONEY X2"},  // 40 s
+        {10, true, true, nullptr},                                    // 45 s: the flight starts
+        {10, false, true, nullptr},                                   // 50 s: the offer's 10 s are over
         {5, false, false, nullptr},     // 52.5 s: the flight's 8 s, the frame it started in counted
         {75, true, false, "SPEED X2"},  // 90 s: the next offer
         {15, true, true, nullptr},      // 97.5 s: the next flight

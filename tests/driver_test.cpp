@@ -9,9 +9,9 @@ namespace {
 class DriverTest : public GameFixture {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("busker-driver-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() / ("busker-driver-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
     }
     void TearDown() override {
@@ -60,7 +60,7 @@ TEST_F(DriverTest, StoreCommandsAndErrors) {
 
     struct Bad {
         const char* line;
-    } bad[] = {{"jump"}, {"step x"}, {"run -1"}, {"store get"}, {"dev Storage Fly"}, {"dev Nobody Load"},
+    } bad[] = {{"jump"},           {"step x"},  {"run -1"}, {"store get"}, {"dev Storage Fly"}, {"dev Nobody Load"},
                {"focus sideways"}, {"clock 5"}, {"tap 1"}};
     for (const Bad& b : bad) {
         out.str("");
@@ -116,12 +116,27 @@ namespace {
 // Each refused with an error line, and nothing done: no frame, no clock moved, no close.
 TEST_F(DriverTest, NumbersOutOfRangeAreErrorsThatChangeNothing) {
     StartGame();
-    const char* bad[] = {"run 1e30",         "run nan",          "run inf",        "run 1e400",
-                         "step 0.01 3e9",    "step 0.01 -1",     "step 0.01 2.5",  "step nan 1",
-                         "step 1e30 1",      "step -0.1",        "tap nan 5",      "tap 1e39 5",
-                         "ad revenue nan House exact",           "ad revenue inf House exact",
-                         "ad revenue -1 House exact",            "restart 3e38",   "restart nan",
-                         "kill 1e300",       "clock +3e38",      "clock +nan",     "clock +-5"};
+    const char* bad[] = {"run 1e30",
+                         "run nan",
+                         "run inf",
+                         "run 1e400",
+                         "step 0.01 3e9",
+                         "step 0.01 -1",
+                         "step 0.01 2.5",
+                         "step nan 1",
+                         "step 1e30 1",
+                         "step -0.1",
+                         "tap nan 5",
+                         "tap 1e39 5",
+                         "ad revenue nan House exact",
+                         "ad revenue inf House exact",
+                         "ad revenue -1 House exact",
+                         "restart 3e38",
+                         "restart nan",
+                         "kill 1e300",
+                         "clock +3e38",
+                         "clock +nan",
+                         "clock +-5"};
     const double t0 = app().time().time;
     const double clock0 = app().clock().Now().ToSeconds();
     for (const char* line : bad) {
@@ -147,8 +162,8 @@ TEST_F(DriverTest, EveryAnswerIsValidUtf8) {
     StartGame();
     Do("store set odd \"a\\u00e9b\"");
     game->store().SetString("raw", std::string("caf\xc3\xa9 \xff\xfe end"));
-    const char* lines[] = {"\xff", "get Money\xc3(", "click \xed\xa0\x80", "dev \xe2\x82 Load",
-                           "\"\xff\" ", "store get raw", "store get odd", "get \"\\ud800\"", "store keys"};
+    const char* lines[] = {"\xff",          "get Money\xc3(", "click \xed\xa0\x80", "dev \xe2\x82 Load", "\"\xff\" ",
+                           "store get raw", "store get odd",  "get \"\\ud800\"",    "store keys"};
     for (const char* line : lines) {
         out.str("");
         driver->Execute(line);
@@ -159,7 +174,9 @@ TEST_F(DriverTest, EveryAnswerIsValidUtf8) {
         EXPECT_FALSE(j.is_discarded()) << line << " -> " << answer;
     }
     EXPECT_EQ(Do("store get raw"), "\"caf\xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd end\"\n");
-    EXPECT_EQ(Do("store get odd"), "\"a\xc3\xa9" "b\"\n");
+    EXPECT_EQ(Do("store get odd"),
+              "\"a\xc3\xa9"
+              "b\"\n");
 }
 
 }  // namespace

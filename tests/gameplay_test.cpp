@@ -80,9 +80,7 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
         // Rows come every 1.2 units of road, within the travel of one frame.
         if (w._currentRow != lastRow) {
             ++rows;
-            if (rows > 1) {
-                EXPECT_NEAR(roadSinceRow, 1.2f, speed * kDt + 1e-3f) << frame;
-            }
+            if (rows > 1) { EXPECT_NEAR(roadSinceRow, 1.2f, speed * kDt + 1e-3f) << frame; }
             roadSinceRow = 0;
             lastRow = w._currentRow;
         }
@@ -143,9 +141,7 @@ TEST_F(GameplayTest, RowPlanAndRecycling) {
             w.FillFuture();
             ASSERT_EQ(w._futureSpots.size(), 25u);
             EXPECT_EQ(std::count(w._futureSpots.begin(), w._futureSpots.end(), 1), c.fans);
-            if (c.fans == 1) {
-                EXPECT_EQ(w._futureSpots[0], 0);
-            }
+            if (c.fans == 1) { EXPECT_EQ(w._futureSpots[0], 0); }
         }
     }
     mm().BonusFansLeftTime = 0;
@@ -213,7 +209,7 @@ TEST_F(GameplayTest, AFanThrowsOnceAndOnlyAfterLandingPastTheLine) {
         }
     }
     EXPECT_GT(early->gameObject().position().z, -2.1f);  // still on the road, not recycled
-    EXPECT_GT(landedAt, 1);  // it crossed z = 0 in the air
+    EXPECT_GT(landedAt, 1);                              // it crossed z = 0 in the air
     EXPECT_EQ(thrownAt, landedAt + 1);
     EXPECT_EQ(early->_animator->TriggerCount("play"), 1);
     EXPECT_EQ(late->_animator->TriggerCount("play"), 0);
@@ -369,10 +365,9 @@ TEST_F(GameplayTest, ObjectCountAndApexHeightFollowTheLevelAndVariant) {
         GameVer variant;
         int level, objects;
         float apex;
-    } cases[] = {{GameVer::Version1, 0, 3, 1.55f}, {GameVer::Version1, 2, 5, 1.55f},
-                 {GameVer::Version1, 3, 6, 1.85f}, {GameVer::Version1, 7, 10, 3.05f},
-                 {GameVer::Version1, 9, 10, 3.05f}, {GameVer::Version2, 0, 7, 2.15f},
-                 {GameVer::Version2, 4, 7, 2.15f}, {GameVer::Version2, 9, 7, 2.15f}};
+    } cases[] = {{GameVer::Version1, 0, 3, 1.55f},  {GameVer::Version1, 2, 5, 1.55f},  {GameVer::Version1, 3, 6, 1.85f},
+                 {GameVer::Version1, 7, 10, 3.05f}, {GameVer::Version1, 9, 10, 3.05f}, {GameVer::Version2, 0, 7, 2.15f},
+                 {GameVer::Version2, 4, 7, 2.15f},  {GameVer::Version2, 9, 7, 2.15f}};
     for (const Case& k : cases) {
         mm().TypeOfGame = k.variant;
         save().Worlds[0].Upgrades.LevelCountObjects = k.level;

@@ -15,11 +15,12 @@ struct Recorder {
     explicit Recorder(HouseAdService& ads) {
         ads.OnSdkInitializedEvent += [this](const SdkConfiguration& c) { events.push_back("init " + c.CountryCode); };
         ads.OnFullscreenChanged += [this](bool on) { events.push_back(on ? "fullscreen on" : "fullscreen off"); };
-        ads.Banner.OnAdLoadedEvent += [this](const std::string& u, const AdInfo&) { events.push_back("banner loaded " + u); };
-        ads.Banner.OnAdLoadFailedEvent += [this](const std::string&, const ErrorInfo&) { events.push_back("banner failed"); };
-        ads.Banner.OnAdRevenuePaidEvent += [this](const std::string&, const AdInfo& i) {
-            events.push_back("banner revenue " + i.NetworkName);
-        };
+        ads.Banner.OnAdLoadedEvent +=
+            [this](const std::string& u, const AdInfo&) { events.push_back("banner loaded " + u); };
+        ads.Banner.OnAdLoadFailedEvent +=
+            [this](const std::string&, const ErrorInfo&) { events.push_back("banner failed"); };
+        ads.Banner.OnAdRevenuePaidEvent +=
+            [this](const std::string&, const AdInfo& i) { events.push_back("banner revenue " + i.NetworkName); };
         RewardedEvents& r = ads.Rewarded;
         r.OnAdLoadedEvent += [this](const std::string&, const AdInfo&) { events.push_back("loaded"); };
         r.OnAdLoadFailedEvent += [this](const std::string&, const ErrorInfo&) { events.push_back("load failed"); };
@@ -30,12 +31,10 @@ struct Recorder {
             events.push_back("revenue " + u + " " + buf + " " + i.NetworkName + " " + i.RevenuePrecision);
         };
         r.OnAdHiddenEvent += [this](const std::string&, const AdInfo&) { events.push_back("hidden"); };
-        r.OnAdDisplayFailedEvent += [this](const std::string&, const ErrorInfo&, const AdInfo&) {
-            events.push_back("display failed");
-        };
-        r.OnAdReceivedRewardEvent += [this](const std::string&, const Reward&, const AdInfo&) {
-            events.push_back("reward");
-        };
+        r.OnAdDisplayFailedEvent +=
+            [this](const std::string&, const ErrorInfo&, const AdInfo&) { events.push_back("display failed"); };
+        r.OnAdReceivedRewardEvent +=
+            [this](const std::string&, const Reward&, const AdInfo&) { events.push_back("reward"); };
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
 };
@@ -107,12 +106,18 @@ TEST(HouseAdsScripted, EachOutcomeOfAVideo) {
     };
     const Case cases[] = {
         {"close", &HouseAdService::ScriptClose, true, {"fullscreen on", "displayed", "hidden", "fullscreen off"}},
-        {"close before a frame", &HouseAdService::ScriptClose, false,
+        {"close before a frame",
+         &HouseAdService::ScriptClose,
+         false,
          {"fullscreen on", "displayed", "hidden", "fullscreen off"}},
-        {"reward before a frame", &HouseAdService::ScriptReward, false,
+        {"reward before a frame",
+         &HouseAdService::ScriptReward,
+         false,
          {"fullscreen on", "displayed", "reward", "hidden", "fullscreen off"}},
         {"display fail", &HouseAdService::ScriptDisplayFail, false, {"display failed"}},
-        {"display fail while on screen", &HouseAdService::ScriptDisplayFail, true,
+        {"display fail while on screen",
+         &HouseAdService::ScriptDisplayFail,
+         true,
          {"fullscreen on", "displayed", "display failed", "fullscreen off"}},
     };
     for (const Case& c : cases) {
@@ -218,8 +223,8 @@ TEST(HouseAdsReal, ClosingEarlyGivesNoReward) {
     EXPECT_TRUE(ads.CloseVideo());
     EXPECT_TRUE(ads.IsShowingVideo());  // the close takes effect in the service's frame
     ads.Tick(1.0f / 60);
-    EXPECT_EQ(rec.Take(), (Lines{"fullscreen on", "displayed", "revenue rewarded 0.02 House exact", "hidden",
-                                 "fullscreen off"}));
+    EXPECT_EQ(rec.Take(),
+              (Lines{"fullscreen on", "displayed", "revenue rewarded 0.02 House exact", "hidden", "fullscreen off"}));
     Advance(ads, 20);
     EXPECT_TRUE(rec.Take().empty());
 }

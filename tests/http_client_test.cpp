@@ -54,9 +54,8 @@ TEST(CurlHttpClient, FailuresRunNothingAndDoNotStopLaterRequests) {
 TEST(CurlHttpClient, RedirectsAreNotFollowed) {
     HttpTestServer server;
     server.Answer("/target", 200, "followed");
-    server.server.Get("/moved", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect(server.url() + "/target");
-    });
+    server.server.Get(
+        "/moved", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(server.url() + "/target"); });
     CurlHttpClient http;
     std::vector<std::string> bodies;
     http.Get(server.url() + "/moved", [&](const std::string& body) { bodies.push_back(body); });
@@ -80,6 +79,7 @@ TEST(CurlHttpClient, DestructorDoesNotWaitForASlowServer) {
     http.reset();
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, 2s);
-    RecordProperty("destructor_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    RecordProperty("destructor_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 }  // namespace

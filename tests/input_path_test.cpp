@@ -25,33 +25,50 @@ Event MouseUp(const char* w) { return {Kind::MouseUp, -1, w}; }
 struct InputCase {
     const char* name;
     std::vector<std::vector<Event>> frames;  // what arrives before each frame
-    std::string seen;                       // the touches the game saw, frame by frame
-    int clicks;                             // of the button
-    int taps;                               // on the street
+    std::string seen;                        // the touches the game saw, frame by frame
+    int clicks;                              // of the button
+    int taps;                                // on the street
 };
 
 const std::vector<InputCase> kCases = {
     {"a tap inside one frame", {{Down(0, "street"), Up(0, "street")}, {}, {}}, "0:Began | 0:Ended | -", 0, 1},
     {"two fingers, each a tap of its own",
      {{Down(0, "street"), Down(1, "street")}, {Move(1, "street")}, {Up(0, "street"), Up(1, "street")}, {}},
-     "0:Began 1:Began | 0:Stationary 1:Moved | 0:Ended 1:Ended | -", 0, 2},
-    {"a press and release on a button clicks it", {{Down(0, "button")}, {Up(0, "button")}, {}},
-     "0:Began | 0:Ended | -", 1, 0},
-    {"a tap on a button inside one frame clicks it", {{Down(0, "button"), Up(0, "button")}, {}, {}},
-     "0:Began | 0:Ended | -", 1, 0},
+     "0:Began 1:Began | 0:Stationary 1:Moved | 0:Ended 1:Ended | -",
+     0,
+     2},
+    {"a press and release on a button clicks it",
+     {{Down(0, "button")}, {Up(0, "button")}, {}},
+     "0:Began | 0:Ended | -",
+     1,
+     0},
+    {"a tap on a button inside one frame clicks it",
+     {{Down(0, "button"), Up(0, "button")}, {}, {}},
+     "0:Began | 0:Ended | -",
+     1,
+     0},
     {"a press on a button released off it clicks nothing",
      {{Down(0, "button")}, {Move(0, "street")}, {Up(0, "street")}, {}},
-     "0:Began | 0:Moved | 0:Ended | -", 0, 0},
-    {"a canceled press clicks nothing", {{Down(0, "button")}, {Cancel(0, "button")}, {}},
-     "0:Began | 0:Canceled | -", 0, 0},
-    {"a mouse click inside one frame on a button", {{MouseDown("button"), MouseUp("button")}, {}, {}}, "- | - | -", 1,
+     "0:Began | 0:Moved | 0:Ended | -",
+     0,
+     0},
+    {"a canceled press clicks nothing",
+     {{Down(0, "button")}, {Cancel(0, "button")}, {}},
+     "0:Began | 0:Canceled | -",
+     0,
+     0},
+    {"a mouse click inside one frame on a button",
+     {{MouseDown("button"), MouseUp("button")}, {}, {}},
+     "- | - | -",
+     1,
      0},
     {"a mouse click on the street", {{MouseDown("street")}, {MouseUp("street")}, {}}, "- | - | -", 0, 1},
-    {"a mouse press on a button released off it", {{MouseDown("button")}, {MouseUp("street")}, {}}, "- | - | -", 0,
-     0},
+    {"a mouse press on a button released off it", {{MouseDown("button")}, {MouseUp("street")}, {}}, "- | - | -", 0, 0},
     {"a press the ad overlay takes never reaches the game",
      {{Down(0, "banner"), MouseDown("banner")}, {Move(0, "button"), Up(0, "button"), MouseUp("button")}, {}},
-     "- | - | -", 0, 0},
+     "- | - | -",
+     0,
+     0},
 };
 
 class InputPathTest : public InterfaceFixture {

@@ -328,9 +328,8 @@ namespace {
 TEST_F(MainWindowTest, TheLevelUpIsOfferedOnlyAboveThePrice) {
     Start();
     const double price = mm().GetNextPlayerLevelPrice();
-    for (const auto& [experience, offered] :
-         {std::pair{price, false}, std::pair{std::nextafter(price, 0.0), false},
-          std::pair{std::nextafter(price, 1e300), true}}) {
+    for (const auto& [experience, offered] : {std::pair{price, false}, std::pair{std::nextafter(price, 0.0), false},
+                                              std::pair{std::nextafter(price, 1e300), true}}) {
         save().Experience = experience;
         SetMoney(0);  // the window refreshes after a money change
         EXPECT_EQ(Active("LevelUp"), offered) << experience;

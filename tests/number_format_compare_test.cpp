@@ -174,10 +174,26 @@ const Culture kCultures[] = {
 // Any bit pattern, money-sized amounts, and values on and next to the halves the rounding decides.
 std::vector<double> SampleValues() {
     std::mt19937_64 rng(2024);
-    std::vector<double> values = {0.0,       -0.0,     DBL_MAX,  -DBL_MAX, DBL_MIN, 5e-324, -5e-324,
-                                  0.5,       -0.5,     0.005,    0.995,    9.995,   999.995, 1e15,
-                                  9.5e18,    1e300,    -1e-300,  std::numeric_limits<double>::infinity(),
-                                  -std::numeric_limits<double>::infinity(), std::nan("")};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  DBL_MAX,
+                                  -DBL_MAX,
+                                  DBL_MIN,
+                                  5e-324,
+                                  -5e-324,
+                                  0.5,
+                                  -0.5,
+                                  0.005,
+                                  0.995,
+                                  9.995,
+                                  999.995,
+                                  1e15,
+                                  9.5e18,
+                                  1e300,
+                                  -1e-300,
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::nan("")};
     std::uniform_real_distribution<double> unit(0, 1);
     std::uniform_int_distribution<int> power(-8, 22);
     for (int i = 0; i < 3000; ++i) {
@@ -211,8 +227,19 @@ TEST(NumberFormatCompare, DoublesMatchTheStringVersion) {
 
 TEST(NumberFormatCompare, IntegersMatchTheStringVersion) {
     std::mt19937_64 rng(99);
-    std::vector<int64_t> values = {0, 1, -1, 9, 10, -10, 99, 100, 999, 1000, -1000,
-                                   std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()};
+    std::vector<int64_t> values = {0,
+                                   1,
+                                   -1,
+                                   9,
+                                   10,
+                                   -10,
+                                   99,
+                                   100,
+                                   999,
+                                   1000,
+                                   -1000,
+                                   std::numeric_limits<int64_t>::max(),
+                                   std::numeric_limits<int64_t>::min()};
     std::uniform_int_distribution<int> bits(0, 63);
     for (int i = 0; i < 3000; ++i) {
         int64_t v = static_cast<int64_t>(rng() >> bits(rng));

@@ -59,8 +59,8 @@ TEST(MoneyToString, AbbreviatesByMagnitude) {
 
 TEST(MoneyToString, RoundsToTheEvenIntegerFirst) {
     const MoneyCase cases[] = {
-        {500.5, "500"}, {501.5, "502"}, {2.5, "2"}, {3.5, "4"}, {-2.5, "-2"}, {-3.5, "-4"},
-        {999.5, "1K"}, {998.5, "998"}, {500.4999999, "500"}, {500.5000001, "501"},
+        {500.5, "500"}, {501.5, "502"}, {2.5, "2"},     {3.5, "4"},           {-2.5, "-2"},
+        {-3.5, "-4"},   {999.5, "1K"},  {998.5, "998"}, {500.4999999, "500"}, {500.5000001, "501"},
     };
     for (const MoneyCase& c : cases) EXPECT_EQ(MyUtils::MoneyToString(c.value, kEnUS), c.text) << c.value;
 }
@@ -100,7 +100,10 @@ TEST(MoneyToString, UsesTheCulturesSeparators) {
     EXPECT_EQ(MyUtils::MoneyToString(1500, kDeDE), "1,5K");
     EXPECT_EQ(MyUtils::MoneyToString(123456789, kDeDE), "123,5M");
     EXPECT_EQ(MyUtils::MoneyToString(-2500, kDeDE), "-2.500");
-    EXPECT_EQ(MyUtils::MoneyToString(-1234567, kFrFR), "-1\xE2\x80\xAF" "234\xE2\x80\xAF" "567");
+    EXPECT_EQ(MyUtils::MoneyToString(-1234567, kFrFR),
+              "-1\xE2\x80\xAF"
+              "234\xE2\x80\xAF"
+              "567");
     EXPECT_EQ(MyUtils::MoneyToString(1.5e20, kDeDE), "150Qi");
 }
 
@@ -134,11 +137,11 @@ TEST(NumberFormat, DecimalsRoundHalvesAwayFromZeroOnTheExactValue) {
         {0.25, 1, "0.3"},
         {-0.75, 1, "-0.8"},
         // Written as halves but stored just below or above them.
-        {2.675, 2, "2.67"},   // 2.67499999...
-        {1.005, 2, "1"},      // 1.00499999...
-        {9.995, 2, "9.99"},   // 9.99499999...
-        {0.35, 1, "0.3"},     // 0.34999999...
-        {0.45, 1, "0.5"},     // 0.45000000000000001...
+        {2.675, 2, "2.67"},  // 2.67499999...
+        {1.005, 2, "1"},     // 1.00499999...
+        {9.995, 2, "9.99"},  // 9.99499999...
+        {0.35, 1, "0.3"},    // 0.34999999...
+        {0.45, 1, "0.5"},    // 0.45000000000000001...
         {1.0049999999999999, 2, "1"},
         // Carries, trailing zeros, the separator and the sign.
         {9.9951, 2, "10"},
@@ -149,7 +152,7 @@ TEST(NumberFormat, DecimalsRoundHalvesAwayFromZeroOnTheExactValue) {
         {0.001, 2, "0"},
         {-0.001, 2, "0"},
         {-0.0, 2, "0"},
-        {0.995, 2, "0.99"},   // 0.99499999...
+        {0.995, 2, "0.99"},  // 0.99499999...
         {0.9951, 2, "1"},
         {5e-324, 2, "0"},
         {0.5, 0, "1"},

@@ -23,7 +23,7 @@ TEST_F(WelcomeBackTest, TheTimeAwayPaysUpToAnHour) {
     } cases[] = {
         {180, false, 0},
         {181, true, 181 * 2 * kLevelReward / 3600},  // about 89.9
-        {1800, true, kLevelReward},                    // about 894
+        {1800, true, kLevelReward},                  // about 894
         {3600, true, 2 * kLevelReward},
         {5 * 3600, true, 2 * kLevelReward},  // about 1788
         {3 * 86400, true, 2 * kLevelReward},

@@ -45,13 +45,21 @@ TEST(SaveData, NewSave) {
     EXPECT_EQ(zero.Version, "");
 }
 
-TEST(SaveData, WrittenAsOneLineWithKeysInFieldOrder) {
-    EXPECT_EQ(SaveData::CreateEmpty().ToJson(), kNewSaveJson);
-}
+TEST(SaveData, WrittenAsOneLineWithKeysInFieldOrder) { EXPECT_EQ(SaveData::CreateEmpty().ToJson(), kNewSaveJson); }
 
 TEST(SaveData, RoundTripsEveryValueBitForBit) {
-    const double doubles[] = {0.1, 1.0 / 3.0, 1e308, DBL_MAX, 5e-324, DBL_MIN, -0.0, 9007199254740993.0,
-                              123456789.123456789, std::nextafter(500.0, 501.0), -2.5e-7, 1e21};
+    const double doubles[] = {0.1,
+                              1.0 / 3.0,
+                              1e308,
+                              DBL_MAX,
+                              5e-324,
+                              DBL_MIN,
+                              -0.0,
+                              9007199254740993.0,
+                              123456789.123456789,
+                              std::nextafter(500.0, 501.0),
+                              -2.5e-7,
+                              1e21};
     const float floats[] = {0.3f, 1e-45f, FLT_MAX, -0.0f, 0.01f, std::nextafter(0.01f, 1.0f)};
     for (double d : doubles) {
         for (float f : floats) {

@@ -14,8 +14,7 @@ TEST_F(SaveStatusTest, BannerShowsWhileTheStoreCannotSave) {
     EXPECT_FALSE(banner()["active"].get<bool>());
     EXPECT_EQ(State()["storage"], "ok");
 
-    for (StoreHealth h : {StoreHealth::Unread, StoreHealth::ReadOnly, StoreHealth::InUse,
-                          StoreHealth::WriteFailing}) {
+    for (StoreHealth h : {StoreHealth::Unread, StoreHealth::ReadOnly, StoreHealth::InUse, StoreHealth::WriteFailing}) {
         store.SetHealth(h);
         Frames(1);
         EXPECT_TRUE(banner()["active"].get<bool>()) << StoreHealthName(h);

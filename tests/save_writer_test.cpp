@@ -71,7 +71,12 @@ std::vector<std::pair<const char*, SaveData>> Saves() {
     SaveData broken = played;
     // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form, a byte that never
     // starts one and a sequence cut by the end of the text.
-    broken.LastTimePlay = "a\x80" "b\xE2\x82" "c\xC0\xAF" "d\xFF" "e\xF0\x9F\x8E";
+    broken.LastTimePlay =
+        "a\x80"
+        "b\xE2\x82"
+        "c\xC0\xAF"
+        "d\xFF"
+        "e\xF0\x9F\x8E";
     broken.Version = "\xE5\x8D";
     saves.emplace_back("not UTF-8", broken);
     return saves;

@@ -287,7 +287,8 @@ TEST_F(SceneTest, CachedWorldPlacementFollowsEveryMoveUpTheChain) {
             const Vec3 probe{0.5f, -1, 2};
             ExpectClose(n->TransformPoint(probe), ChainPoint(n, probe), "TransformPoint", step);
             const Vec3 inverse = ChainInverse(n, probe);
-            if (inverse.Length() < 1e4f) ExpectClose(n->InverseTransformPoint(probe), inverse, "InverseTransformPoint", step);
+            if (inverse.Length() < 1e4f)
+                ExpectClose(n->InverseTransformPoint(probe), inverse, "InverseTransformPoint", step);
         }
         if (HasFailure()) return;
     }
@@ -332,8 +333,7 @@ TEST_F(SceneTest, ActiveInHierarchyFollowsRandomSwitchesMovesCopiesAndDestroys) 
                 if (!to || !IsAncestorOrSelf(o, to)) o->SetParent(to);
                 break;
             }
-            default:
-                o->SetActive(!o->activeSelf());
+            default: o->SetActive(!o->activeSelf());
         }
         for (GameObject* n : all) ASSERT_EQ(n->activeInHierarchy(), ActiveByParents(n)) << "step " << step;
     }
@@ -371,8 +371,8 @@ TEST_F(SceneTest, ObjectsSwitchedDuringTheUpdateWalkRunInCreationOrder) {
     sw->on.clear();
     calls.clear();
     app.Step(0.1f);
-    EXPECT_EQ(calls, (std::vector<std::string>{"before.Update", "x.Update", "switch.Update", "after.Update",
-                                               "twice.Update"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"before.Update", "x.Update", "switch.Update", "after.Update", "twice.Update"}));
 }
 
 // A resting component is off the walk, whatever its object does meanwhile, and back in creation

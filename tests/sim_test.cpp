@@ -150,10 +150,10 @@ TEST(SimTest, TheExecutableRunsEveryModelAgainstASecondConfigurationAndWritesIts
 
     // The game itself replays a run's script to the state the run ended in.
     const std::filesystem::path answers = out.path() / "answers.txt";
-    const std::string replay = std::string(BUSKER_BINARY_DIR) + "/busker --headless --game-clock --seed 2 --revenue-url " + kNoRevenueServer + " --config " +
-                               other.string() + " --data-dir " + (out.path() / "replay-data").string() + " --script " +
-                               (out.path() / "fewer-fans-active-cheapest-s2.script").string() + " >" +
-                               answers.string() + " 2>/dev/null";
+    const std::string replay =
+        std::string(BUSKER_BINARY_DIR) + "/busker --headless --game-clock --seed 2 --revenue-url " + kNoRevenueServer +
+        " --config " + other.string() + " --data-dir " + (out.path() / "replay-data").string() + " --script " +
+        (out.path() / "fewer-fans-active-cheapest-s2.script").string() + " >" + answers.string() + " 2>/dev/null";
     ASSERT_EQ(std::system(replay.c_str()), 0);
     const json run = json::parse(Read(out.path() / "fewer-fans-active-cheapest-s2.json"));
     std::string last, line;

@@ -29,9 +29,7 @@ std::string ReadText(const std::string& path) {
 std::string ParseError(const std::string& text) {
     try {
         StaticData::Parse(text);
-    } catch (const StaticDataError& e) {
-        return e.what();
-    }
+    } catch (const StaticDataError& e) { return e.what(); }
     return "";
 }
 
@@ -45,17 +43,12 @@ struct ShareCase {
 TEST(SpeedFactorInfo, MapsTheShareBetweenMinAndMax) {
     const SpeedFactorInfo f{1, 3, 7};
     const ShareCase cases[] = {
-        {0, false, 0, 1},
-        {0.5f, false, 0, 2},
-        {1, false, 0, 3},            // exactly 1 is not a hurry
-        {1.0000001f, false, 0, 7},   // anything above 1 is
-        {2, false, 0, 7},
-        {2, true, -5, 7},
-        {-0.5f, false, 0, 1},
-        {0.5f, true, 1, 3},          // share plus taps, clamped to 1
-        {0.5f, false, 1, 2},         // taps ignored without useTapSpeed
-        {0.25f, true, 0.25f, 2},
-        {-1, true, 0.5f, 1},         // still below 0 after the taps
+        {0, false, 0, 1},          {0.5f, false, 0, 2}, {1, false, 0, 3},  // exactly 1 is not a hurry
+        {1.0000001f, false, 0, 7},                                         // anything above 1 is
+        {2, false, 0, 7},          {2, true, -5, 7},    {-0.5f, false, 0, 1},
+        {0.5f, true, 1, 3},                              // share plus taps, clamped to 1
+        {0.5f, false, 1, 2},                             // taps ignored without useTapSpeed
+        {0.25f, true, 0.25f, 2},   {-1, true, 0.5f, 1},  // still below 0 after the taps
         {0.75f, true, 0.5f, 3},
     };
     for (const ShareCase& c : cases)
@@ -125,7 +118,8 @@ TEST(StaticData, BrokenCopiesOfTheShippedFileAreRefusedByName) {
          "WorldsStatic[1].ObjectsPool.Objects has 10 entries; it must have at least 11, max(10, MaxLevelObjects + 1)"},
         {"plan rows", [](Json& j) { j["MaxFutureRows"] = 0; }, "MaxFutureRows is 0; it must be at least 1"},
         {"plan size", [](Json& j) { World(j, 1)["UpgradesStatic"]["MaxLevelFans"] = 12; },
-         "WorldsStatic[1].UpgradesStatic.MaxLevelFans is 12; (MaxLevelFans + 1) * 2 must be at most 5 * MaxFutureRows = 25"},
+         "WorldsStatic[1].UpgradesStatic.MaxLevelFans is 12; (MaxLevelFans + 1) * 2 must be at most 5 * MaxFutureRows "
+         "= 25"},
         {"road min", [](Json& j) { j["RoadSpeedFactor"]["Min"] = 0; },
          "RoadSpeedFactor.Min is 0; it must be greater than 0"},
         {"road max", [](Json& j) { j["RoadSpeedFactor"]["Max"] = -1.5; },
@@ -137,7 +131,8 @@ TEST(StaticData, BrokenCopiesOfTheShippedFileAreRefusedByName) {
         {"tap decay", [](Json& j) { j["TimeToZeroTapSpeed"] = 0; },
          "TimeToZeroTapSpeed is 0; it must be greater than 0"},
         {"offer shown", [](Json& j) { j["ShowTimeBonus_x2"] = 0; }, "ShowTimeBonus_x2 is 0; it must be greater than 0"},
-        {"flight time", [](Json& j) { j["ShowTimeBonus_fly"] = -1; }, "ShowTimeBonus_fly is -1; it must be greater than 0"},
+        {"flight time", [](Json& j) { j["ShowTimeBonus_fly"] = -1; },
+         "ShowTimeBonus_fly is -1; it must be greater than 0"},
         {"tap speed", [](Json& j) { j["MaxTapSpeed"] = -0.5; }, "MaxTapSpeed is -0.5; it must be at least 0"},
         {"x2 cooldown", [](Json& j) { j["CooldownBonus_x2"] = -1; }, "CooldownBonus_x2 is -1; it must be at least 0"},
         {"fly cooldown", [](Json& j) { j["CooldownBonus_fly"] = -0.1; },
@@ -153,9 +148,11 @@ TEST(StaticData, BrokenCopiesOfTheShippedFileAreRefusedByName) {
         {"world template", [](Json& j) { World(j, 1)["World"] = ""; },
          "WorldsStatic[1].World is \"\"; it must name a template"},
         {"coin template", [](Json& j) { j["CoinTemplate"] = ""; }, "CoinTemplate is \"\"; it must name a template"},
-        {"icon", [](Json& j) { World(j, 0)["WorldIcon"] = ""; }, "WorldsStatic[0].WorldIcon is \"\"; it must name a sprite"},
+        {"icon", [](Json& j) { World(j, 0)["WorldIcon"] = ""; },
+         "WorldsStatic[0].WorldIcon is \"\"; it must name a sprite"},
         {"missing field", [](Json& j) { j.erase("HatPauseAnimation"); }, "HatPauseAnimation is missing"},
-        {"missing world field", [](Json& j) { World(j, 0).erase("WorldIcon"); }, "WorldsStatic[0].WorldIcon is missing"},
+        {"missing world field", [](Json& j) { World(j, 0).erase("WorldIcon"); },
+         "WorldsStatic[0].WorldIcon is missing"},
         {"missing factor field", [](Json& j) { j["RoadSpeedFactor"].erase("MaxHarry"); },
          "RoadSpeedFactor.MaxHarry is missing"},
         {"missing cap", [](Json& j) { World(j, 2)["UpgradesStatic"].erase("MaxLevelSpeed"); },
@@ -180,8 +177,7 @@ TEST(StaticData, BrokenCopiesOfTheShippedFileAreRefusedByName) {
         {"world record", [](Json& j) { World(j, 1) = 5; }, "WorldsStatic[1] is 5; it must be a JSON object"},
         {"factor record", [](Json& j) { j["HandsSpeedFactor"] = nullptr; },
          "HandsSpeedFactor is null; it must be a JSON object"},
-        {"world list", [](Json& j) { j["WorldsStatic"] = Json::object(); },
-         "WorldsStatic is {}; it must be an array"},
+        {"world list", [](Json& j) { j["WorldsStatic"] = Json::object(); }, "WorldsStatic is {}; it must be an array"},
         {"unknown field", [](Json& j) { j["MaxTapSped"] = 1; }, "StaticData has the unknown field \"MaxTapSped\""},
         {"unknown world field", [](Json& j) { World(j, 2)["Colour"] = "red"; },
          "WorldsStatic[2] has the unknown field \"Colour\""},
@@ -216,9 +212,7 @@ TEST(StaticData, ValidateRefusesValuesThatJsonCannotCarry) {
     try {
         Validate(d);
         FAIL() << "NaN accepted";
-    } catch (const StaticDataError& e) {
-        EXPECT_STREQ(e.what(), "CoinSpeedFactor.Max is nan; it must be finite");
-    }
+    } catch (const StaticDataError& e) { EXPECT_STREQ(e.what(), "CoinSpeedFactor.Max is nan; it must be finite"); }
     d.CoinSpeedFactor.Max = 14;
     d.TimeToZeroTapSpeed = std::numeric_limits<float>::infinity();
     EXPECT_THROW(Validate(d), StaticDataError);
@@ -240,9 +234,7 @@ TEST(StaticData, FilesThatCannotBeReadOrParsed) {
     try {
         StaticData::LoadFile(path);
         FAIL();
-    } catch (const StaticDataError& e) {
-        EXPECT_EQ(std::string(e.what()), path + ": ObjSpeedFactorMaxObj is missing");
-    }
+    } catch (const StaticDataError& e) { EXPECT_EQ(std::string(e.what()), path + ": ObjSpeedFactorMaxObj is missing"); }
     std::remove(path.c_str());
 }
 
@@ -270,10 +262,10 @@ struct Registry {
     }
     std::string ResolveError(StaticData& d) const {
         try {
-            Resolve(d, [this](std::string_view n) { return Find(n); }, [this](std::string_view n) { return FindSprite(n); });
-        } catch (const StaticDataError& e) {
-            return e.what();
-        }
+            Resolve(
+                d, [this](std::string_view n) { return Find(n); },
+                [this](std::string_view n) { return FindSprite(n); });
+        } catch (const StaticDataError& e) { return e.what(); }
         return "";
     }
 };
@@ -312,10 +304,8 @@ TEST(StaticData, ResolveNamesTheFieldWithAnUnknownName) {
         StaticData d = shipped;
         Registry r;
         r.AddAll(d);
-        if (c.sprite)
-            r.sprites.erase(c.name);
-        else
-            r.templates.erase(c.name);
+        if (c.sprite) r.sprites.erase(c.name);
+        else r.templates.erase(c.name);
         EXPECT_EQ(r.ResolveError(d), c.message) << c.name;
     }
 }

@@ -95,7 +95,8 @@ TEST_F(StorageTest, UnreadableTextIsKeptAsideAndTheGameStartsFresh) {
     ASSERT_FALSE(aside.empty());
     EXPECT_EQ(store.GetString(aside), "{\"Worlds\": oops");
     bool said = false;
-    for (const LogLine& l : Log::Recent()) said |= l.level == LogLevel::Error && l.text.find(aside) != std::string::npos;
+    for (const LogLine& l : Log::Recent())
+        said |= l.level == LogLevel::Error && l.text.find(aside) != std::string::npos;
     EXPECT_TRUE(said);
 }
 
@@ -105,7 +106,7 @@ TEST_F(StorageTest, ResetErasureIsNeverWrittenBackBeforeTheReload) {
     Storage::Instance()->ClearSaveData();
     EXPECT_FALSE(store.HasKey("gamedata"));
     EXPECT_EQ(Storage::Instance()->SaveData.Worlds[0].Money, 12345);  // the live copy is untouched
-    t->app.Step(5.f);                                                  // the timer comes due
+    t->app.Step(5.f);                                                 // the timer comes due
     Storage::Instance()->Save();
     t->app.SetFocus(false);
     EXPECT_FALSE(store.HasKey("gamedata"));

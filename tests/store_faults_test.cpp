@@ -92,9 +92,7 @@ TEST(StoreFaults, AFileHeldAtStartIsReadOnceFreeOrNeverWrittenOver) {
             SqliteSettingsStore s(dir.path().string());
             EXPECT_EQ(s.Health(), c.health);
             EXPECT_EQ(s.GetString("gamedata").has_value(), c.readsTheSave);
-            if (c.readsTheSave) {
-                EXPECT_EQ(*s.GetString("gamedata"), kRealSave);
-            }
+            if (c.readsTheSave) { EXPECT_EQ(*s.GetString("gamedata"), kRealSave); }
             release.join();
             // Whatever the game does from here, the file only changes if it was read.
             s.SetString("gamedata", "fresh game");

@@ -151,7 +151,7 @@ TEST(SqliteStore, EachWriteStoresExactlyItsTexts) {
     struct Step {
         const char* key;
         std::optional<std::string> value;  // nullopt deletes
-        bool wait;                          // for the writer before the next step
+        bool wait;                         // for the writer before the next step
     };
     const Step steps[] = {
         {"gamedata", std::string(3000, 'a'), true},

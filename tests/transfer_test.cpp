@@ -23,8 +23,11 @@ protected:
     }
     // The parts of the state that a save holds.
     static Json Held(Json s) {
-        return Json{{"world", s["world"]}, {"level", s["level"]}, {"experience", s["experience"]},
-                    {"money", s["money"]}, {"upgrades", s["upgrades"]}};
+        return Json{{"world", s["world"]},
+                    {"level", s["level"]},
+                    {"experience", s["experience"]},
+                    {"money", s["money"]},
+                    {"upgrades", s["upgrades"]}};
     }
     TempDir phone{"busker-transfer-phone"};
     TempDir computer{"busker-transfer-computer"};
@@ -97,8 +100,9 @@ TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
         {good.substr(0, good.size() / 2), "This code is incomplete. Copy it again and paste all of it."},
         {changed, "This code has been changed or damaged. Copy it again and paste all of it."},
         {"hello", "This is not a Busker save code."},
-        {SaveCode::Encode(tooFar), "This code holds a save the game cannot use: these values are out of range: "
-                                   "Worlds[0].Upgrades.LevelFans."},
+        {SaveCode::Encode(tooFar),
+         "This code holds a save the game cannot use: these values are out of range: "
+         "Worlds[0].Upgrades.LevelFans."},
     };
     for (const auto& b : bad) {
         out.str("");

@@ -19,8 +19,8 @@ AppOptions ScreenOf(int w, int h) {
     return o;
 }
 
-GameObject* UiNode(Scene& s, const char* name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos,
-                   Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
+GameObject* UiNode(Scene& s, const char* name, GameObject* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size,
+                   Vec2 pivot = {0.5f, 0.5f}) {
     GameObject* o = s.CreateObject(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
     rt->anchorMin = anchorMin;
@@ -83,7 +83,10 @@ TEST(UiLayout, AnchorsFollowTheScreenAtAnySize) {
         {1080, 1920, {20, 1700, 1040, 200}, {940, 1750, 100, 100}, {490, 935, 100, 50}},
         {540, 960, {10, 850, 520, 100}, {470, 875, 50, 50}, {245, 467.5f, 50, 25}},
         {1080, 2400, {20, 2180, 1040, 200}, {940, 2230, 100, 100}, {490, 1175, 100, 50}},
-        {1920, 1080, {11.25f, 956.25f, 1897.5f, 112.5f}, {1841.25f, 984.375f, 56.25f, 56.25f},
+        {1920,
+         1080,
+         {11.25f, 956.25f, 1897.5f, 112.5f},
+         {1841.25f, 984.375f, 56.25f, 56.25f},
          {931.875f, 525.9375f, 56.25f, 28.125f}},
     };
     for (const Case& c : cases) {

@@ -53,7 +53,8 @@ TEST_F(WorldSelectionTest, EntriesAreLockedOrOpenByLevelAndTheCurrentOneIsMarked
     Frames(20);
     EXPECT_FALSE(Active("WorldSelectionWindow"));
     Tap("ChangeWorldButton");
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Get<Button>("LocationButton" + std::to_string(i))->onClick.ListenerCount(), 1u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Get<Button>("LocationButton" + std::to_string(i))->onClick.ListenerCount(), 1u);
 }
 
 TEST_F(WorldSelectionTest, EachWorldKeepsItsMoneyAndUpgradesAndARunningBonusGoesOn) {

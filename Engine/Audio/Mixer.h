@@ -65,8 +65,8 @@ private:
     struct MusicPlayer {
         int track = -1;
         uint32_t step = 0;
-        size_t next = 0;             // the next note of the track to start
-        double untilStep = 0;        // frames until the next step
+        size_t next = 0;       // the next note of the track to start
+        double untilStep = 0;  // frames until the next step
         Ramp gain;
         std::array<SynthVoice, kMusicVoices> voices;
         uint32_t seed = 1;

@@ -161,7 +161,8 @@ std::vector<float> RenderClip(const SoundBank& bank, const std::string& name, co
         int done = 0;
         while (done < frames) {
             int until = frames;
-            if (next < notes.size() && notes[next].start < pos + frames) until = std::max(done, notes[next].start - pos);
+            if (next < notes.size() && notes[next].start < pos + frames)
+                until = std::max(done, notes[next].start - pos);
             for (SynthVoice& v : voices) v.Render(stereo.data() + 2 * done, until - done, 1.f);
             done = until;
             while (next < notes.size() && notes[next].start <= pos + done) {
@@ -375,9 +376,7 @@ SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked, bool r
             bank.effects.push_back(std::move(clip));
         }
         for (const auto& [name, j] : root.at("music").items()) bank.music.push_back(ParseTrack(bank, name, j));
-    } catch (const json::exception& e) {
-        throw std::runtime_error(std::string("Sounds: ") + e.what());
-    }
+    } catch (const json::exception& e) { throw std::runtime_error(std::string("Sounds: ") + e.what()); }
     return bank;
 }
 

@@ -16,8 +16,8 @@ struct EffectClip {
     std::string name;
     std::vector<float> samples;  // mono, at kSampleRate
     float gain = 1;
-    int maxVoices = 4;    // more at once than this are not started: a rain of coins stays a patter
-    float vary = 0;       // each start plays up to this share faster or slower
+    int maxVoices = 4;       // more at once than this are not started: a rain of coins stays a patter
+    float vary = 0;          // each start plays up to this share faster or slower
     bool overPause = false;  // plays on while the game's sound is paused (the ad video's cues)
     float Seconds() const { return static_cast<float>(samples.size()) / kSampleRate; }
 };

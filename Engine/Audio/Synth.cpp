@@ -42,9 +42,7 @@ float Oscillator(Wave wave, float p, float dt) {
     return 0.f;
 }
 
-float Coefficient(float seconds) {
-    return seconds <= 0 ? 0.f : std::exp(-1.f / (seconds * kSampleRate));
-}
+float Coefficient(float seconds) { return seconds <= 0 ? 0.f : std::exp(-1.f / (seconds * kSampleRate)); }
 }  // namespace
 
 bool ParseNoteName(std::string_view name, float& midi) {

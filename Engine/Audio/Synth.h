@@ -12,14 +12,14 @@ enum class Wave : uint8_t { Sine, Triangle, Saw, Square, Noise };
 struct Instrument {
     Wave wave = Wave::Sine;
     float gain = 0.3f;
-    float attack = 0.005f;   // seconds to full level
-    float decay = 0.2f;      // time constant towards the sustain level, seconds
-    float sustain = 0.6f;    // level held while the note is down; 0 makes it percussive
-    float release = 0.15f;   // time constant after the note ends, seconds
-    float detuneCents = 0;   // a second oscillator this far up; 0 for one oscillator
-    float cutoffHz = 0;      // low-pass; 0 leaves the sound open
-    float cutoffEnvHz = 0;   // extra cutoff at the start of the note, falling with the decay
-    float pitchDrop = 0;     // semitones above the note at its start, gliding down
+    float attack = 0.005f;  // seconds to full level
+    float decay = 0.2f;     // time constant towards the sustain level, seconds
+    float sustain = 0.6f;   // level held while the note is down; 0 makes it percussive
+    float release = 0.15f;  // time constant after the note ends, seconds
+    float detuneCents = 0;  // a second oscillator this far up; 0 for one oscillator
+    float cutoffHz = 0;     // low-pass; 0 leaves the sound open
+    float cutoffEnvHz = 0;  // extra cutoff at the start of the note, falling with the decay
+    float pitchDrop = 0;    // semitones above the note at its start, gliding down
     float pitchDropTime = 0.04f;
     float vibratoCents = 0;
     float vibratoHz = 5;
@@ -49,18 +49,18 @@ private:
     const Instrument* inst_ = nullptr;
     bool active_ = false;
     bool released_ = false;
-    int held_ = 0;          // frames until the note ends
+    int held_ = 0;  // frames until the note ends
     int attackLeft_ = 0;
     float attackStep_ = 0;
     float env_ = 0;
     float decayCoef_ = 0, releaseCoef_ = 0;
-    float freqInc_ = 0;     // phase step of the note, cycles per frame
+    float freqInc_ = 0;  // phase step of the note, cycles per frame
     float phase1_ = 0, phase2_ = 0, detuneRatio_ = 1;
-    float drop_ = 0, dropCoef_ = 0;  // pitch drop in semitones, and its fall per frame
-    float cutEnv_ = 0, cutCoef_ = 0; // the cutoff's extra share, and its fall per frame
+    float drop_ = 0, dropCoef_ = 0;   // pitch drop in semitones, and its fall per frame
+    float cutEnv_ = 0, cutCoef_ = 0;  // the cutoff's extra share, and its fall per frame
     float lfoPhase_ = 0, lfoInc_ = 0, vibDepth_ = 0;
     float lp1_ = 0, lp2_ = 0;
-    float left_ = 0, right_ = 0;     // pan gains
+    float left_ = 0, right_ = 0;  // pan gains
     float velocity_ = 1;
     uint32_t noise_ = 1;
 };

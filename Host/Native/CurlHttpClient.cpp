@@ -35,8 +35,8 @@ const Curl* LoadCurl() {
         if (!library || !Bind(library, "curl_global_init", c.global_init) ||
             !Bind(library, "curl_easy_init", c.easy_init) || !Bind(library, "curl_easy_reset", c.easy_reset) ||
             !Bind(library, "curl_easy_setopt", c.easy_setopt) || !Bind(library, "curl_easy_perform", c.easy_perform) ||
-            !Bind(library, "curl_easy_getinfo", c.easy_getinfo) || !Bind(library, "curl_easy_cleanup", c.easy_cleanup) ||
-            c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            !Bind(library, "curl_easy_getinfo", c.easy_getinfo) ||
+            !Bind(library, "curl_easy_cleanup", c.easy_cleanup) || c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
             std::fprintf(stderr, "http: cannot load libcurl.so.4 (%s): no request is sent\n",
                          library ? "a function is missing" : dlerror());
             return nullptr;

@@ -170,11 +170,9 @@ void SqliteSettingsStore::KeepSpare(Changes::node_type node) {
     spare_.push_back(std::move(node));
 }
 
-SqliteSettingsStore::Changes::node_type SqliteSettingsStore::Reused(const std::string& key,
-                                                                    const std::string* value) {
+SqliteSettingsStore::Changes::node_type SqliteSettingsStore::Reused(const std::string& key, const std::string* value) {
     // The node that held this key last time has buffers of the right size.
-    auto it = std::find_if(spare_.begin(), spare_.end(),
-                           [&](const Changes::node_type& n) { return n.key() == key; });
+    auto it = std::find_if(spare_.begin(), spare_.end(), [&](const Changes::node_type& n) { return n.key() == key; });
     if (it != spare_.end()) {
         Changes::node_type node = std::move(*it);
         spare_.erase(it);
@@ -198,9 +196,8 @@ bool SqliteSettingsStore::StoredLocked() const { return !writing_ && !handedOver
 bool SqliteSettingsStore::WaitUntilStored(std::chrono::milliseconds timeout) {
     if (!writable_) return false;
     std::unique_lock lock(mutex_);
-    idle_.wait_for(lock, timeout, [this] {
-        return StoredLocked() || (!writing_ && !handedOver_ && lastFailed_) || !writable_;
-    });
+    idle_.wait_for(lock, timeout,
+                   [this] { return StoredLocked() || (!writing_ && !handedOver_ && lastFailed_) || !writable_; });
     return StoredLocked() && writable_;
 }
 
@@ -232,8 +229,8 @@ void SqliteSettingsStore::WriterLoop() {
         const bool ok = failed.empty();
         // Reported when writing starts to fail and when it works again, not at every save.
         if (!ok && !failedBefore && writable_) {
-            Log::Error("settings store: could not write " + std::to_string(failed.size()) + " key(s) to " +
-                       kFileName + " (" + error + "); kept for the next save");
+            Log::Error("settings store: could not write " + std::to_string(failed.size()) + " key(s) to " + kFileName +
+                       " (" + error + "); kept for the next save");
         } else if (ok && failedBefore) {
             Log::Info(std::string("settings store: ") + kFileName + " is written again");
         }
@@ -244,8 +241,7 @@ void SqliteSettingsStore::WriterLoop() {
         if (!writable_) failed.clear();
         pending_.merge(failed);
         // The batch's nodes go back to the main thread for its next save.
-        while (!batch.empty() && returned_.size() < kSpareNodes)
-            returned_.push_back(batch.extract(batch.begin()));
+        while (!batch.empty() && returned_.size() < kSpareNodes) returned_.push_back(batch.extract(batch.begin()));
         writing_ = false;
         lastFailed_ = !ok;
         idle_.notify_all();
@@ -255,8 +251,8 @@ void SqliteSettingsStore::WriterLoop() {
 void SqliteSettingsStore::Load() {
     std::error_code ec;
     // Whether a file that could hold a save may be there: only then is there anything to protect.
-    const bool mayExist = fs::exists(path_, ec) || (ec && ec != std::errc::no_such_file_or_directory &&
-                                                     ec != std::errc::not_a_directory);
+    const bool mayExist =
+        fs::exists(path_, ec) || (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory);
     std::string error;
     int rc = SQLITE_OK;
     const auto giveUp = std::chrono::steady_clock::now() + kStartRetryFor;
@@ -353,7 +349,8 @@ bool SqliteSettingsStore::TakeLock() {
     const std::string lockPath = (fs::path(directory_) / kLockName).string();
     if (lockFd_ >= 0) {
         // Still ours while it is the file in the directory; a directory made anew needs a new lock.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (fstat(lockFd_, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino)
             return true;
@@ -425,8 +422,8 @@ int SqliteSettingsStore::OpenReadOnly(std::string& error) {
     for (const char* query : {"mode=ro", "immutable=1"}) {
         Close();
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(FileUri(path_, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                       nullptr);
+        const int rc =
+            sqlite3_open_v2(FileUri(path_, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         db_.reset(raw);
         if (rc != SQLITE_OK) {
             error = Message(rc, db_.get());
@@ -451,9 +448,8 @@ void SqliteSettingsStore::Close() {
 }
 
 void SqliteSettingsStore::SetAside() {
-    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const std::string suffix = ".bad-" + std::to_string(stamp);
     // The log and the shared-memory file belong to the damaged file: replayed into a new one they
     // would damage it again.
@@ -462,8 +458,9 @@ void SqliteSettingsStore::SetAside() {
         std::error_code ec;
         if (!fs::exists(from, ec)) continue;
         fs::rename(from, path_ + suffix + part, ec);
-        if (ec) Log::Error(std::string("settings store: cannot move ") + kFileName + part + " aside (" +
-                           ec.message() + ")");
+        if (ec)
+            Log::Error(std::string("settings store: cannot move ") + kFileName + part + " aside (" + ec.message() +
+                       ")");
     }
 }
 

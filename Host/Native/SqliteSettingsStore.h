@@ -114,7 +114,7 @@ private:
     std::condition_variable idle_;  // WaitUntilStored waits here for the writer
     Changes pending_;
     std::vector<Changes::node_type> returned_;  // the writer's finished nodes, for spare_
-    bool handedOver_ = false;  // pending_ holds changes the writer has not tried yet
+    bool handedOver_ = false;                   // pending_ holds changes the writer has not tried yet
     bool writing_ = false;
     bool lastFailed_ = false;
     bool stop_ = false;

@@ -8,8 +8,7 @@
 DateTime SystemClock::Now() {
     using namespace std::chrono;
     if (frozenStart_) return DateTime::FromSeconds(frozenStart_->ToSeconds() + offsetSeconds_);
-    const auto now = system_clock::now() + duration_cast<system_clock::duration>(
-                                               duration<double>(offsetSeconds_));
+    const auto now = system_clock::now() + duration_cast<system_clock::duration>(duration<double>(offsetSeconds_));
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
     // Whole seconds rounded down, so times before 1970 keep a non-negative millisecond part.
     const auto secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000));

@@ -14,8 +14,7 @@ EM_JS(char*, busker_languages, (), {
     try {
         if (navigator.languages && navigator.languages.length) tags = Array.from(navigator.languages);
         else if (navigator.language) tags = [navigator.language];
-    } catch (e) {
-    }
+    } catch (e) {}
     var text = tags.join("\n");
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);

@@ -17,9 +17,8 @@ EM_JS(char*, busker_ls_get, (const char* key, int* size), {
     var value = null;
     try {
         value = window.localStorage.getItem(UTF8ToString(key));
-    } catch (e) {
-    }
-    if (value === null) return 0;
+    } catch (e) {}
+    if (value == = null) return 0;
     var bytes = [];
     for (var i = 0; i < value.length; i++) {
         var u = value.charCodeAt(i);
@@ -59,7 +58,7 @@ EM_JS(int, busker_ls_set, (const char* prefix, const char* key, const char* valu
             else u = (u << 6) | (c & 63);
         }
         // Overlong forms would not come back as the same bytes.
-        if (!ok || u > 0x10FFFF || u < [0, 0x80, 0x800, 0x10000][need]) {
+        if (!ok || u > 0x10FFFF || u < [ 0, 0x80, 0x800, 0x10000 ][need]) {
             units.push(0xFFFD);
             i++;
         } else {
@@ -76,18 +75,14 @@ EM_JS(int, busker_ls_set, (const char* prefix, const char* key, const char* valu
     try {
         window.localStorage.setItem(UTF8ToString(prefix) + UTF8ToString(key), text);
         return 1;
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
 });
 
 EM_JS(int, busker_ls_remove, (const char* prefix, const char* key), {
     try {
         window.localStorage.removeItem(UTF8ToString(prefix) + UTF8ToString(key));
         return 1;
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
 });
 
 // The keys that start with `prefix`, as a JSON array of texts.
@@ -98,7 +93,7 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
         var storage = window.localStorage;
         for (var i = 0; i < storage.length; i++) {
             var k = storage.key(i);
-            if (k === null || k.indexOf(p) != 0) continue;
+            if (k == = null || k.indexOf(p) != 0) continue;
             // A name with a lone surrogate is none of ours, and JSON could not carry it across.
             var whole = true;
             for (var j = 0; j < k.length && whole; j++) {
@@ -113,8 +108,7 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
             }
             if (whole) keys.push(k);
         }
-    } catch (e) {
-    }
+    } catch (e) {}
     var text = JSON.stringify(keys);
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);
@@ -128,13 +122,12 @@ EM_JS(int, busker_ls_usable, (), {
         var storage = window.localStorage;
         storage.getItem("busker:gamedata");
         return 1;
-    } catch (e) {
-        return 0;
-    }
+    } catch (e) { return 0; }
 });
 
 // The page's word on whether another tab of the game runs (see loader.js): 1 when one does.
-EM_JS(int, busker_ls_in_use, (), { return typeof Module.storageInUse === "function" && Module.storageInUse() ? 1 : 0; });
+EM_JS(int, busker_ls_in_use, (),
+      { return typeof Module.storageInUse == = "function" && Module.storageInUse() ? 1 : 0; });
 
 std::string Prefixed(const std::string& key) { return LocalStorageSettingsStore::kPrefix + key; }
 }  // namespace
@@ -162,7 +155,8 @@ std::optional<std::string> LocalStorageSettingsStore::GetString(const std::strin
 
 void LocalStorageSettingsStore::WriteWorked(bool worked, const std::string& key) {
     // Said when writes start to fail and when they work again, not at every save.
-    if (!worked && !failing_) Log::Error("settings: the browser refused to store \"" + key + "\"; progress is not kept");
+    if (!worked && !failing_)
+        Log::Error("settings: the browser refused to store \"" + key + "\"; progress is not kept");
     if (worked && failing_) Log::Info("settings: the browser stores again");
     failing_ = !worked;
 }

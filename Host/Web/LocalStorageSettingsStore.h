@@ -32,6 +32,6 @@ public:
 private:
     void WriteWorked(bool worked, const std::string& key);
 
-    bool blocked_ = false;   // the browser refuses the page its storage
-    bool failing_ = false;   // the latest write was refused
+    bool blocked_ = false;  // the browser refuses the page its storage
+    bool failing_ = false;  // the latest write was refused
 };

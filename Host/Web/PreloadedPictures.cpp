@@ -38,12 +38,12 @@ std::function<std::vector<uint8_t>()> PreloadedPictures::Open(const std::string&
     // The signature and the header chunk, which give the size: the body is read when first drawn.
     const std::string head = ReadBytes(path, 33);
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(head.data()), static_cast<int>(head.size()), &w,
-                               &h, &channels))
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(head.data()), static_cast<int>(head.size()), &w, &h,
+                               &channels))
         throw std::runtime_error("picture " + path + " is no PNG");
     if (w != width || h != height)
-        throw std::runtime_error("picture " + path + " is " + std::to_string(w) + "x" + std::to_string(h) +
-                                 ", not " + std::to_string(width) + "x" + std::to_string(height));
+        throw std::runtime_error("picture " + path + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
+                                 std::to_string(width) + "x" + std::to_string(height));
     return [path, width, height] {
         const std::string png = ReadBytes(path);
         int w = 0, h = 0, channels = 0;

@@ -8,8 +8,7 @@ constexpr int kLightImpactMs = 10;
 EM_JS(void, busker_vibrate, (int ms), {
     try {
         if (navigator.vibrate) navigator.vibrate(ms);
-    } catch (e) {
-    }
+    } catch (e) {}
 });
 }  // namespace
 

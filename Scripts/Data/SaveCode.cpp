@@ -231,7 +231,8 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config)
 
     // The version first: a newer game may lay out everything after it differently.
     int version = (*bin)[0];
-    if (version > kVersion) return Refused("This code comes from a newer version of Busker. Update the game to import it.");
+    if (version > kVersion)
+        return Refused("This code comes from a newer version of Busker. Update the game to import it.");
     if (version < 1) return Refused(kNotACode);
 
     size_t p = 1;

@@ -71,7 +71,8 @@ public:
     void Float(const char* key, float& out) const {
         double d = out;
         Double(key, d);
-        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) Refuse(Join(path_, key), *Find(key), "a finite 32-bit number");
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+            Refuse(Join(path_, key), *Find(key), "a finite 32-bit number");
         out = static_cast<float>(d);
     }
 
@@ -175,21 +176,21 @@ std::optional<SaveData> SaveData::FromJson(std::string_view text, std::string* e
     try {
         // The parser takes a NUL for the end of the text, so a good save followed by anything would
         // read as good, and the rest would be lost at the next write.
-        if (text.find('\0') != std::string_view::npos) throw ReadError("the save is not JSON: it holds a NUL character");
+        if (text.find('\0') != std::string_view::npos)
+            throw ReadError("the save is not JSON: it holds a NUL character");
         // A save nests four levels; a text nested thousands deep would take as deep a stack to copy,
         // write out or take apart, so it is refused while it is read.
         constexpr int kMaxDepth = 64;
         auto shallow = [](int depth, Json::parse_event_t, Json&) {
             if (depth > kMaxDepth)
-                throw ReadError("the save is not JSON: it nests more than " + std::to_string(kMaxDepth) + " levels deep");
+                throw ReadError("the save is not JSON: it nests more than " + std::to_string(kMaxDepth) +
+                                " levels deep");
             return true;
         };
         Json j;
         try {
             j = Json::parse(text.begin(), text.end(), shallow);
-        } catch (const Json::exception& e) {
-            throw ReadError(std::string("the save is not JSON: ") + e.what());
-        }
+        } catch (const Json::exception& e) { throw ReadError(std::string("the save is not JSON: ") + e.what()); }
         if (!j.is_object()) Refuse("the save", j, "a JSON object");
 
         SaveData save = CreateEmpty();

@@ -9,8 +9,8 @@ using Json = nlohmann::ordered_json;
 Json Shape() {
     Json worlds = Json::array();
     for (int i = 0; i < SaveData::kWorldCount; ++i) {
-        worlds.push_back({{"Money", 0.0},
-                          {"Upgrades", {{"LevelCountObjects", 0}, {"LevelSpeed", 0}, {"LevelFans", 0}}}});
+        worlds.push_back(
+            {{"Money", 0.0}, {"Upgrades", {{"LevelCountObjects", 0}, {"LevelSpeed", 0}, {"LevelFans", 0}}}});
     }
     Json j = Json::object();
     j["Player"] = {{"HideTutor1", false}, {"HideTutor2", false}, {"HideTutor3", false}};
@@ -35,8 +35,8 @@ struct SaveWriter::Kept {
     Json *tutor1 = &tree["Player"]["HideTutor1"], *tutor2 = &tree["Player"]["HideTutor2"],
          *tutor3 = &tree["Player"]["HideTutor3"], *currentWorld = &tree["CurrentWorld"],
          *vibro = &tree["Settings"]["Vibro"], *music = &tree["Settings"]["Music"],
-         *lastTimePlay = &tree["LastTimePlay"], *experience = &tree["Experience"],
-         *playerLevel = &tree["PlayerLevel"], *version = &tree["Version"];
+         *lastTimePlay = &tree["LastTimePlay"], *experience = &tree["Experience"], *playerLevel = &tree["PlayerLevel"],
+         *version = &tree["Version"];
     World worlds[SaveData::kWorldCount];
     std::string text;
     // A text that is not UTF-8 must not stop the save from being written.

@@ -205,9 +205,7 @@ StaticData StaticData::Parse(std::string_view json) {
     Json j;
     try {
         j = Json::parse(json.begin(), json.end());
-    } catch (const Json::exception& e) {
-        Fail(std::string("StaticData is not JSON: ") + e.what());
-    }
+    } catch (const Json::exception& e) { Fail(std::string("StaticData is not JSON: ") + e.what()); }
     Fields f(j, "");
     StaticData d;
     const Json& worlds = f.Array("WorldsStatic");
@@ -244,9 +242,7 @@ StaticData StaticData::LoadFile(const std::string& path) {
         Fail("StaticData file " + path + " cannot be read");
     try {
         return Parse(text.str());
-    } catch (const StaticDataError& e) {
-        Fail(path + ": " + e.what());
-    }
+    } catch (const StaticDataError& e) { Fail(path + ": " + e.what()); }
 }
 
 void Validate(const StaticData& d) {
@@ -320,7 +316,8 @@ void Resolve(StaticData& d, const std::function<const GameObject*(std::string_vi
     for (size_t i = 0; i < d.WorldsStatic.size(); ++i) {
         WorldStaticData& w = d.WorldsStatic[i];
         std::string path = Index("WorldsStatic", i);
-        for (size_t k = 0; k < w.FansPool.Fans.size(); ++k) resolve(w.FansPool.Fans[k], Index(path + ".FansPool.Fans", k));
+        for (size_t k = 0; k < w.FansPool.Fans.size(); ++k)
+            resolve(w.FansPool.Fans[k], Index(path + ".FansPool.Fans", k));
         for (size_t k = 0; k < w.ObjectsPool.Objects.size(); ++k)
             resolve(w.ObjectsPool.Objects[k], Index(path + ".ObjectsPool.Objects", k));
         resolve(w.World, path + ".World");

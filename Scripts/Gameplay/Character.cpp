@@ -40,7 +40,8 @@ void Character::UpdateObjects() {
     MainManager* manager = MainManager::Instance();
     const ::SaveData& save = Storage::Instance()->SaveData;
     const int level = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Upgrades.LevelCountObjects;
-    const auto& templates = manager->StaticData.WorldsStatic[static_cast<size_t>(save.CurrentWorld)].ObjectsPool.Objects;
+    const auto& templates =
+        manager->StaticData.WorldsStatic[static_cast<size_t>(save.CurrentWorld)].ObjectsPool.Objects;
     GameObject* apex = Spline->ControlPointNode(3);
     GameObject& self = gameObject();
 

@@ -11,8 +11,8 @@ void Coin::Init() {
 
 void Coin::Update() {
     MainManager* manager = MainManager::Instance(_manager);
-    const float speed = manager->StaticData.CoinSpeedFactor.GetValueByShare(manager->ShareSpeed(), false,
-                                                                            manager->CurrentTapSpeed);
+    const float speed =
+        manager->StaticData.CoinSpeedFactor.GetValueByShare(manager->ShareSpeed(), false, manager->CurrentTapSpeed);
     GameObject& self = gameObject();
     self.Translate(direction * app().time().deltaTime * speed, Space::World);
     // Arrival is judged on x alone, whatever the height and depth.

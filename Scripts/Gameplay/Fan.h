@@ -24,5 +24,4 @@ public:
     void ThrowCoin();
     void ThrowCallback();
     bool CallByName(std::string_view method) override;
-
 };

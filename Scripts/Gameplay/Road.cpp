@@ -23,8 +23,8 @@ void Road::ReCreate() {
 void Road::WaitForPlane(Fan& fan) {
     fan.RestUpdates(true);
     const float z = fan.gameObject().localPosition().z;
-    auto at = std::upper_bound(_waiting.begin(), _waiting.end(), z,
-                               [](float v, const Waiting& w) { return v > w.localZ; });
+    auto at =
+        std::upper_bound(_waiting.begin(), _waiting.end(), z, [](float v, const Waiting& w) { return v > w.localZ; });
     _waiting.insert(at, Waiting{&fan, z});
 }
 

@@ -47,8 +47,8 @@ void World::Init() {
 
 void World::Update() {
     MainManager* manager = MainManager::Instance(_manager);
-    float v = manager->StaticData.RoadSpeedFactor.GetValueByShare(manager->ShareSpeed(), true,
-                                                                  manager->CurrentTapSpeed);
+    float v =
+        manager->StaticData.RoadSpeedFactor.GetValueByShare(manager->ShareSpeed(), true, manager->CurrentTapSpeed);
     if (manager->BonusSpeedLeftTime > 0) v = 2 * v;
 
     const float dt = app().time().deltaTime;
@@ -114,10 +114,12 @@ void World::AddGameFan() {
 
 void World::PlaceFan(const GameObject& spot) {
     const ::SaveData& save = Storage::Instance(_storage)->SaveData;
-    const auto& templates =
-        MainManager::Instance(_manager)->StaticData.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld)).FansPool.Fans;
+    const auto& templates = MainManager::Instance(_manager)
+                                ->StaticData.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld))
+                                .FansPool.Fans;
     const int index = app().random().Range(0, static_cast<int>(templates.size()));
-    GameObject* instance = FansPool->Spawn(*templates.at(static_cast<size_t>(index)).object, &CurrentRoad->gameObject());
+    GameObject* instance =
+        FansPool->Spawn(*templates.at(static_cast<size_t>(index)).object, &CurrentRoad->gameObject());
     if (!instance) throw std::runtime_error("the fan pool gave no fan");
     Fan* fan = instance->GetComponent<Fan>();
     if (!fan) throw std::logic_error("fan template " + instance->name() + " has no Fan");

@@ -6,9 +6,9 @@
 
 std::string BuildRevenueRequest(const RevenueReport& r) {
     return r.baseUrl + "/rt-revenue-api/?bundle=" + UrlEncode(r.bundle) +
-           "&revenue=" + UrlEncode(FormatGeneral(r.revenue, 15, Culture::EnUS())) +
-           "&country=" + UrlEncode(r.country) + "&network=" + UrlEncode(r.network) +
-           "&precision=" + UrlEncode(r.precision) + "&idfa=" + UrlEncode(r.advertisingId);
+           "&revenue=" + UrlEncode(FormatGeneral(r.revenue, 15, Culture::EnUS())) + "&country=" + UrlEncode(r.country) +
+           "&network=" + UrlEncode(r.network) + "&precision=" + UrlEncode(r.precision) +
+           "&idfa=" + UrlEncode(r.advertisingId);
 }
 
 std::string MaskAdvertisingId(std::string_view id) {

@@ -65,8 +65,7 @@ void AdsController::InitializeBannerAds() {
     Listen(b.OnAdLoadFailedEvent,
            [this](const std::string& u, const ErrorInfo& e) { OnBannerAdLoadFailedEvent(u, e); });
     Listen(b.OnAdClickedEvent, [this](const std::string& u, const AdInfo& i) { OnBannerAdClickedEvent(u, i); });
-    Listen(b.OnAdRevenuePaidEvent,
-           [this](const std::string& u, const AdInfo& i) { OnBannerAdRevenuePaidEvent(u, i); });
+    Listen(b.OnAdRevenuePaidEvent, [this](const std::string& u, const AdInfo& i) { OnBannerAdRevenuePaidEvent(u, i); });
     Listen(b.OnAdExpandedEvent, [this](const std::string& u, const AdInfo& i) { OnBannerAdExpandedEvent(u, i); });
     Listen(b.OnAdCollapsedEvent, [this](const std::string& u, const AdInfo& i) { OnBannerAdCollapsedEvent(u, i); });
 }

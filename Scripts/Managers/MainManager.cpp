@@ -121,23 +121,20 @@ void MainManager::ChangeMoney(double changeValue) {
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 
-double MainManager::GetNextPlayerLevelPrice() const {
-    return std::pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150;
-}
+double MainManager::GetNextPlayerLevelPrice() const { return std::pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150; }
 
 double MainManager::GetNextPlayerLevelReward() const {
     return std::pow(kLevelRewardBase, Save().PlayerLevel + 1) * 150 + 600;
 }
 
-double MainManager::GetPlayerLevelReward(int level) const {
-    return std::pow(kRewardCurveBase, level + 1) * 150 + 600;
-}
+double MainManager::GetPlayerLevelReward(int level) const { return std::pow(kRewardCurveBase, level + 1) * 150 + 600; }
 
 void MainManager::CatchCoinCallback() {
     double v = BalanceLogic->GetFansGiveMoney(-1);
     if (BonusMoneyLeftTime > 0) v = v + v;
     ::SaveData& save = Save();
-    if (save.PlayerLevel < StaticData.WorldsStatic[2].WorldRequestLevel - 2 && save.Experience < GetNextPlayerLevelPrice())
+    if (save.PlayerLevel < StaticData.WorldsStatic[2].WorldRequestLevel - 2 &&
+        save.Experience < GetNextPlayerLevelPrice())
         save.Experience += v;
     ChangeMoney(v);
     if (!MoneyTextPool) return;

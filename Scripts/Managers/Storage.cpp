@@ -82,15 +82,16 @@ std::string Joined(const std::vector<std::string>& names) {
         }
         // Nothing of a save that does not read is lost: it moves aside and the game starts fresh.
         DateTime now = app().clock().Now();
-        std::string aside = std::string(kBrokenKey) + "." +
-                            std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
+        std::string aside =
+            std::string(kBrokenKey) + "." + std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
         _asideKey = aside;
         _asideText = text;
         if (KeepUnreadAside()) {
             Log::Error("The stored save could not be read (" + error + "); it is kept under \"" + aside +
                        "\" and a new game starts");
         } else {
-            Log::Error("The stored save could not be read (" + error + ") and there is no room to keep it "
+            Log::Error("The stored save could not be read (" + error +
+                       ") and there is no room to keep it "
                        "aside; a new game starts and nothing is written over the old save until there is");
         }
     }

@@ -79,9 +79,10 @@ void BonusButtonView::OnClickBonus() {
     _leftShowBonus = -1;
     _savedType = _currentType;
     Ref<BonusButtonView> self(this);
-    if (AdsController::Instance) AdsController::Instance->ShowRewardedAd([self] {
-        if (BonusButtonView* v = self.get()) v->Fin();
-    });
+    if (AdsController::Instance)
+        AdsController::Instance->ShowRewardedAd([self] {
+            if (BonusButtonView* v = self.get()) v->Fin();
+        });
     if (Config().CooldownBonus_x2 != 0) HideBonus();
 }
 

@@ -40,8 +40,8 @@ public:
     Ref<Text> LevelObjectsPrice, LevelSpeedPrice, LevelFansPrice;
     Ref<Button> OptionsButton;
     Ref<GameObject> OptionsGo;
-    Ref<Toggle> ToggleMusic;  // on = music off
-    Ref<Toggle> ToggleVibro;  // on = vibration off
+    Ref<Toggle> ToggleMusic;                 // on = music off
+    Ref<Toggle> ToggleVibro;                 // on = vibration off
     Ref<Button> ExportButton, ImportButton;  // in the options panel
     Ref<::TransferWindow> TransferWindow;
     Ref<ObjectPool> TapPool;  // its node's first child is the tap-mark template

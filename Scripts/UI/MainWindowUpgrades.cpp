@@ -41,16 +41,18 @@ Row RowOf(MainWindow& w, Kind kind) {
     const UpgradeStaticData& caps = mm->StaticData.WorldsStatic.at(save.CurrentWorld).UpgradesStatic;
     switch (kind) {
         case Kind::Objects:
-            return {up.LevelCountObjects, caps.MaxLevelObjects, &IBalanceLogic::GetCurrentPriceObject,
-                    w.LevelObjects, w.LevelObjectsView, w.LevelObjectsPrice, mm->OnChangeLevelObjects, w.SfxObject};
+            return {up.LevelCountObjects,     caps.MaxLevelObjects, &IBalanceLogic::GetCurrentPriceObject,
+                    w.LevelObjects,           w.LevelObjectsView,   w.LevelObjectsPrice,
+                    mm->OnChangeLevelObjects, w.SfxObject};
         case Kind::Speed:
-            return {up.LevelSpeed, caps.MaxLevelSpeed, &IBalanceLogic::GetCurrentPriceSpeed,
-                    w.LevelSpeed, w.LevelSpeedView, w.LevelSpeedPrice, mm->OnChangeLevelSpeed, w.SfxOSpeed};
-        case Kind::Fans:
-            break;
+            return {up.LevelSpeed,          caps.MaxLevelSpeed, &IBalanceLogic::GetCurrentPriceSpeed,
+                    w.LevelSpeed,           w.LevelSpeedView,   w.LevelSpeedPrice,
+                    mm->OnChangeLevelSpeed, w.SfxOSpeed};
+        case Kind::Fans: break;
     }
-    return {up.LevelFans, caps.MaxLevelFans, &IBalanceLogic::GetCurrentPriceFans,
-            w.LevelFans, w.LevelFansView, w.LevelFansPrice, mm->OnChangeLevelFans, w.SfxFans};
+    return {up.LevelFans,          caps.MaxLevelFans, &IBalanceLogic::GetCurrentPriceFans,
+            w.LevelFans,           w.LevelFansView,   w.LevelFansPrice,
+            mm->OnChangeLevelFans, w.SfxFans};
 }
 
 void SaveNow() {

@@ -238,7 +238,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
         ++frames;
         if (!shown) {
             shown = true;
-            Log::Info("window open at " + std::to_string(app.screen().width) + "x" + std::to_string(app.screen().height));
+            Log::Info("window open at " + std::to_string(app.screen().width) + "x" +
+                      std::to_string(app.screen().height));
         }
 
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
@@ -248,7 +249,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     if (frames > 0) {
         const double seconds = double(SDL_GetPerformanceCounter() - started) / double(ticksPerSecond);
         char line[96];
-        std::snprintf(line, sizeof line, "%lld frames in %.1f s, %.1f a second", frames, seconds, double(frames) / seconds);
+        std::snprintf(line, sizeof line, "%lld frames in %.1f s, %.1f a second", frames, seconds,
+                      double(frames) / seconds);
         Log::Info(line);
     }
     // As a phone closes an app: focus goes, then the quit callbacks run and the save reaches the disk.
@@ -261,8 +263,9 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
 int RunDesktop(const AppOptions& options, const DesktopArgs& args) {
     if (!args.screenshot.empty()) return Screenshot(options, args);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
-        std::cerr << "busker: no display to open a window on; take a picture instead: --screenshot FILE.png --after SECONDS "
-                     "(bash tools/play.sh --screenshot shot.png --after 10)\n";
+        std::cerr
+            << "busker: no display to open a window on; take a picture instead: --screenshot FILE.png --after SECONDS "
+               "(bash tools/play.sh --screenshot shot.png --after 10)\n";
         return 1;
     }
     return Play(options, args);

@@ -60,9 +60,9 @@ void SdlInput::Handle(const SDL_Event& e, InputQueue& queue) {
             if (!f) return;
             queue.TouchUp(f->id, FromTouch(e.tfinger.x, e.tfinger.y));
             const SDL_FingerID gone = f->sdlId;
-            fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(),
-                                          [gone](const Finger& g) { return g.sdlId == gone; }),
-                           fingers_.end());
+            fingers_.erase(
+                std::remove_if(fingers_.begin(), fingers_.end(), [gone](const Finger& g) { return g.sdlId == gone; }),
+                fingers_.end());
             return;
         }
         default: return;

@@ -45,9 +45,7 @@ double Number(const std::vector<std::string>& words, size_t i, const char* what,
         size_t used = 0;
         v = std::stod(words[i], &used);
         if (used != words[i].size()) throw CommandError("");
-    } catch (...) {
-        throw CommandError(std::string("bad ") + what + ": " + words[i]);
-    }
+    } catch (...) { throw CommandError(std::string("bad ") + what + ": " + words[i]); }
     if (!(v >= lo && v <= hi))
         throw CommandError(std::string(what) + " out of range (" + Plain(lo) + " to " + Plain(hi) + "): " + words[i]);
     return v;
@@ -194,8 +192,7 @@ const std::vector<Driver::Command>& Driver::Commands() {
          &Driver::DoTap},
         {"click", 1, 1, "click PATH", "press the button at PATH", &Driver::DoClick},
         {"toggle", 2, 2, "toggle PATH on|off", "set the switch at PATH", &Driver::DoToggle},
-        {"get", 1, 1, "get PATH", "the node at PATH: active, text, interactable, sprite, value, fill",
-         &Driver::DoGet},
+        {"get", 1, 1, "get PATH", "the node at PATH: active, text, interactable, sprite, value, fill", &Driver::DoGet},
         {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, fans, coins, open windows",
          &Driver::DoState},
         {"save", 0, 0, "save", "the text the store holds under \"gamedata\"", &Driver::DoSave},
@@ -216,8 +213,8 @@ const std::vector<Driver::Command>& Driver::Commands() {
          &Driver::DoRestart},
         {"kill", 0, 1, "kill [SECONDS]", "stop at once (a crash), let SECONDS pass, start again on the same data",
          &Driver::DoKill},
-        {"quit", 0, 0, "quit", "close the app as a phone does and end; the end of input does the same",
-         &Driver::DoQuit, false},
+        {"quit", 0, 0, "quit", "close the app as a phone does and end; the end of input does the same", &Driver::DoQuit,
+         false},
         {"help", 0, 0, "help", "these commands", &Driver::DoHelp, false},
     };
     return kCommands;
@@ -288,7 +285,8 @@ void Driver::DoImport(const Words& w) {
     Storage::Instance()->Import(*result.save);
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
-    out_ << R"({"imported": true})" << "\n";
+    out_ << R"({"imported": true})"
+         << "\n";
 }
 
 void Driver::DoStore(const Words& w) {
@@ -339,7 +337,8 @@ void Driver::DoAd(const Words& w) {
         if (!AdsController::Instance) throw CommandError("no ad controller");
         AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
     } else {
-        throw CommandError("usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");
+        throw CommandError(
+            "usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");
     }
 }
 

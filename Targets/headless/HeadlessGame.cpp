@@ -44,8 +44,8 @@ HostServices HeadlessGame::Open() {
     else s.app.store = &s.Keep(std::make_unique<SqliteSettingsStore>(o.dataDir));
     if (setup_.network) s.app.http = &s.Keep(std::make_unique<CurlHttpClient>());
     else s.app.http = &s.Keep(std::make_unique<OfflineHttpClient>());
-    s.ads = &s.Keep(std::make_unique<HouseAdService>(HouseAdService::LoadSettings(o.assetsDir), setup_.scriptedAds,
-                                                     o.seed));
+    s.ads = &s.Keep(
+        std::make_unique<HouseAdService>(HouseAdService::LoadSettings(o.assetsDir), setup_.scriptedAds, o.seed));
     haptics_.impacts = 0;  // counted per start
     s.app.haptics = setup_.haptics ? setup_.haptics : &haptics_;
     s.app.advertisingId = &s.Keep(std::make_unique<LimitedAdvertisingId>());

@@ -18,8 +18,8 @@ class SilentAudioSink;
 // What a windowed target changes; the defaults are the driver's.
 struct GameSetup {
     bool windowed = false;
-    bool scriptedAds = true;      // false: loads, fills and videos run on their own time
-    Haptics* haptics = nullptr;   // null: impulses are counted and logged
+    bool scriptedAds = true;         // false: loads, fills and videos run on their own time
+    Haptics* haptics = nullptr;      // null: impulses are counted and logged
     Clipboard* clipboard = nullptr;  // null: one of the game's own (clipboard())
     // The wall clock starts at a fixed moment and moves with the frames (and LetTimePass) only, so a
     // seeded run that is closed and started again repeats exactly however fast it runs.

@@ -16,8 +16,8 @@ struct PlayerModel {
     float burstEvery = 0;     // ...every this many seconds; 0 with taps: tapping all the time
     double watchChance = 0;   // share of video offers taken (bonus, reward windows)
     bool takesFlyBonus = false;
-    double boutMinutes = 0;   // 0: one bout for the whole run
-    double awayMinutes = 0;   // between two bouts
+    double boutMinutes = 0;  // 0: one bout for the whole run
+    double awayMinutes = 0;  // between two bouts
 
     static const std::vector<PlayerModel>& All();
     static std::optional<PlayerModel> Find(const std::string& name);

@@ -29,8 +29,8 @@ json RunResult::ToJson() const {
     j["milestones"] = m;
     json st = json::array();
     for (const Stall& r : stalls)
-        st.push_back({{"start", r.start}, {"end", r.end}, {"played", r.played}, {"waitingFor", r.waitingFor},
-                      {"open", r.open}});
+        st.push_back(
+            {{"start", r.start}, {"end", r.end}, {"played", r.played}, {"waitingFor", r.waitingFor}, {"open", r.open}});
     j["stalls"] = st;
     j["final"] = finalState;
     return j;

@@ -28,9 +28,9 @@ struct Milestone {
 struct Stall {
     double start = 0;  // clock seconds
     double end = 0;
-    double played = 0;        // seconds of play waited
-    std::string waitingFor;   // what ended it, or why nothing could
-    bool open = false;        // still waiting when the run ended
+    double played = 0;       // seconds of play waited
+    std::string waitingFor;  // what ended it, or why nothing could
+    bool open = false;       // still waiting when the run ended
 };
 
 struct RunResult {

@@ -73,7 +73,8 @@ void WriteReport(const std::vector<RunResult>& runs, std::ostream& out) {
     std::vector<std::pair<Stall, const RunResult*>> all;
     for (const RunResult& r : runs)
         for (const Stall& s : r.stalls) all.push_back({s, &r});
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first.played > b.first.played; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.first.played > b.first.played; });
     if (all.size() > 10) all.resize(10);
     out << "\n## The longest stalls of all runs\n\n";
     int rank = 0;
@@ -119,9 +120,9 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
     auto YLevel = [&](double l) { return levelTop + levelH - (l - 1) / (maxLevel - 1) * levelH; };
 
     // One colour for each model and policy, one dash for each configuration.
-    const std::map<std::string, const char*> colours = {
-        {"idle-cheapest", "#7f7f7f"}, {"idle-value", "#2ca02c"}, {"casual-cheapest", "#1f77b4"},
-        {"casual-value", "#17becf"},  {"active-cheapest", "#d62728"}, {"active-value", "#ff7f0e"}};
+    const std::map<std::string, const char*> colours = {{"idle-cheapest", "#7f7f7f"},   {"idle-value", "#2ca02c"},
+                                                        {"casual-cheapest", "#1f77b4"}, {"casual-value", "#17becf"},
+                                                        {"active-cheapest", "#d62728"}, {"active-value", "#ff7f0e"}};
     auto Colour = [&](const RunResult& r) {
         auto it = colours.find(r.model + "-" + r.policy);
         return it == colours.end() ? "#9467bd" : it->second;
@@ -133,8 +134,7 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
            "table{border-collapse:collapse;margin-top:16px}td,th{border:1px solid #ccc;padding:3px 8px;"
            "font-size:13px;text-align:left}</style></head><body>\n<h2>"
         << Escape(title) << "</h2>\n";
-    out << "<svg width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 "
-        << W << " " << H << "\">\n";
+    out << "<svg width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 " << W << " " << H << "\">\n";
     // Axes and grid.
     out << "<text x=\"" << left << "\" y=\"" << moneyTop - 12
         << "\" font-weight=\"bold\">Money of the world being played (log scale)</text>\n";
@@ -193,8 +193,8 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
             const std::string tip = Escape(DurationText(s.played) + " waiting for " + s.waitingFor +
                                            (s.open ? " (still waiting at the end)" : ""));
             out << "<rect x=\"" << Fixed(x0, 1) << "\" y=\"" << y << "\" width=\"" << Fixed(x1 - x0, 1)
-                << "\" height=\"" << laneH - 3 << "\" fill=\"" << Colour(r) << "\"" << (s.open ? " fill-opacity=\"0.5\"" : "")
-                << "><title>" << tip << "</title></rect>\n";
+                << "\" height=\"" << laneH - 3 << "\" fill=\"" << Colour(r) << "\""
+                << (s.open ? " fill-opacity=\"0.5\"" : "") << "><title>" << tip << "</title></rect>\n";
             out << "<rect x=\"" << Fixed(x0, 1) << "\" y=\"" << levelTop << "\" width=\"" << Fixed(x1 - x0, 1)
                 << "\" height=\"" << levelH << "\" fill=\"" << Colour(r) << "\" fill-opacity=\"0.06\"><title>" << tip
                 << "</title></rect>\n";

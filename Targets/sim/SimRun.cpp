@@ -16,7 +16,7 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 // Printed so that it reads back as the same float: the driver steps exactly the game's frame.
 const char* const kFrameText = "0.0166666675";
-constexpr int kTickFrames = 15;  // the bot looks at the screen four times a second
+constexpr int kTickFrames = 15;           // the bot looks at the screen four times a second
 const char* const kTap = "tap 540 1000";  // the street, below the performer
 const char* const kUpgradeButtons[3] = {"LevelObjects", "LevelSpeed", "LevelFans"};
 const char* const kRewardWindows[3] = {"WelcomeBackWindow", "LevelUpWindow", "FlyRewardWindow"};
@@ -48,7 +48,8 @@ const SaveData& SimRun::Save() const { return Storage::Instance()->SaveData; }
 void SimRun::Do(const std::string& line) {
     if (s_.script) *s_.script << line << "\n";
     answers_.str("");
-    if (!driver_->Execute(line)) throw std::runtime_error("the bot's command failed: " + line + " -> " + answers_.str());
+    if (!driver_->Execute(line))
+        throw std::runtime_error("the bot's command failed: " + line + " -> " + answers_.str());
 }
 
 void SimRun::Frames(int frames) {
@@ -259,7 +260,8 @@ bool SimRun::Buy() {
         // Income goes with the coin value (objects), the fans per row (fans) and the road's speed.
         const SpeedFactorInfo& road = config.RoadSpeedFactor;
         auto speedAt = [&](int level) {
-            return static_cast<double>(road.GetValueByShare(static_cast<float>(level) / static_cast<float>(caps[1]), false, 0));
+            return static_cast<double>(
+                road.GetValueByShare(static_cast<float>(level) / static_cast<float>(caps[1]), false, 0));
         };
         double best = -1;
         for (int k = 0; k < 3; ++k) {
@@ -308,7 +310,8 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
             result_.milestones.push_back({clock_, played_, "first purchase: " + what});
         }
         if (now >= capOf[k])
-            result_.milestones.push_back({clock_, played_, std::string(kUpgradeNames[k]) + " maxed in " + worldName(before.world)});
+            result_.milestones.push_back(
+                {clock_, played_, std::string(kUpgradeNames[k]) + " maxed in " + worldName(before.world)});
         Progress(what);
     }
     if (after.level > before.level) {
@@ -316,7 +319,8 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
         Progress("level " + std::to_string(after.level + 1));
     }
     if (after.world != before.world) {
-        result_.milestones.push_back({clock_, played_, "world " + std::to_string(after.world + 1) + " " + worldName(after.world)});
+        result_.milestones.push_back(
+            {clock_, played_, "world " + std::to_string(after.world + 1) + " " + worldName(after.world)});
         Progress("world " + std::to_string(after.world + 1) + " " + worldName(after.world));
     }
 }
@@ -375,9 +379,10 @@ std::string SimRun::Diagnose() const {
     const int next = w + 1;
     if (next < SaveData::kWorldCount && next < static_cast<int>(config.WorldsStatic.size())) {
         const WorldStaticData& nw = config.WorldsStatic[static_cast<size_t>(next)];
-        if (levelsGrow) return "level " + std::to_string(nw.WorldRequestLevel) + " for " + nw.WorldName + " (" + maxed + ")";
-        return "nothing: " + maxed + ", experience from coins stops at level " + std::to_string(coinExpEnds) +
-               " and " + nw.WorldName + " opens at level " + std::to_string(nw.WorldRequestLevel);
+        if (levelsGrow)
+            return "level " + std::to_string(nw.WorldRequestLevel) + " for " + nw.WorldName + " (" + maxed + ")";
+        return "nothing: " + maxed + ", experience from coins stops at level " + std::to_string(coinExpEnds) + " and " +
+               nw.WorldName + " opens at level " + std::to_string(nw.WorldRequestLevel);
     }
     if (levelsGrow) return "level " + std::to_string(shown + 1) + " (" + maxed + ")";
     return "nothing: " + maxed + " and experience from coins stops at level " + std::to_string(coinExpEnds);

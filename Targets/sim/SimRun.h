@@ -23,9 +23,9 @@ struct SimSettings {
     PlayerModel model;
     BuyPolicy policy = BuyPolicy::Cheapest;
     uint64_t seed = 1;
-    double hours = 1;          // on the player's clock, time away included
+    double hours = 1;           // on the player's clock, time away included
     double sampleSeconds = 10;  // of play, between two samples
-    std::string dataDir;       // a fresh folder for the run's save
+    std::string dataDir;        // a fresh folder for the run's save
     std::ostream* script = nullptr;
     std::function<void(double)> progress;  // share of the run done, now and then
 };

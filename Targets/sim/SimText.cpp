@@ -21,5 +21,6 @@ std::string DurationText(double seconds) {
 }
 
 std::string UpgradeText(int kind, int level, const std::string& world, double price) {
-    return std::string(kUpgradeNames[kind]) + " " + std::to_string(level) + " in " + world + " (" + MoneyText(price) + ")";
+    return std::string(kUpgradeNames[kind]) + " " + std::to_string(level) + " in " + world + " (" + MoneyText(price) +
+           ")";
 }

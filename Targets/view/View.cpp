@@ -56,7 +56,8 @@ struct SkyStrip {
             const float elevation = std::asin(std::clamp((mid - cam.eye).Normalized().y, -1.f, 1.f)) * 57.29578f;
             const float t = std::clamp(elevation / std::max(sky.height, 1.f), 0.f, 1.f);
             const float s = t * t * (3 - 2 * t);
-            const Color c{sky.horizon.r + (sky.top.r - sky.horizon.r) * s, sky.horizon.g + (sky.top.g - sky.horizon.g) * s,
+            const Color c{sky.horizon.r + (sky.top.r - sky.horizon.r) * s,
+                          sky.horizon.g + (sky.top.g - sky.horizon.g) * s,
                           sky.horizon.b + (sky.top.b - sky.horizon.b) * s, 1};
             vertices[size_t(2 * i)] = {mid - r * hw, -f, c};
             vertices[size_t(2 * i + 1)] = {mid + r * hw, -f, c};
@@ -68,7 +69,9 @@ struct SkyStrip {
     render::MeshView View() const { return {"sky", vertices, indices}; }
 };
 
-render::Mat4 LocalMatrix(const GameObject& o) { return render::Mat4::TRS(o.localPosition(), o.localRotation(), o.localScale()); }
+render::Mat4 LocalMatrix(const GameObject& o) {
+    return render::Mat4::TRS(o.localPosition(), o.localRotation(), o.localScale());
+}
 
 // The world and its particles, walked from the roots so that switched-off branches (pooled fans and
 // coins among them) cost nothing.
@@ -181,8 +184,8 @@ void DrawUiItem(App& app, Renderer& renderer, const UiDrawItem& item) {
     if (item.imageType == ImageType::Filled) {
         style.fill = item.fillAmount;
         // The renderer cuts straight edges only; a radial fill empties from the top instead.
-        style.fillMethod = item.fillMethod == FillMethod::Horizontal ? render::FillMethod::Horizontal
-                                                                     : render::FillMethod::Vertical;
+        style.fillMethod =
+            item.fillMethod == FillMethod::Horizontal ? render::FillMethod::Horizontal : render::FillMethod::Vertical;
         style.fillFromEnd = item.fillMethod == FillMethod::Radial360 ? false : item.fillOrigin == 1;
     }
     if (item.preserveAspect) rect = Fitted(rect, *item.sprite);
@@ -219,7 +222,8 @@ void DrawBanner(Renderer& r, const render::Rect& b) {
     r.DrawRect(cta, kGreen, u * 0.3f);
     r.DrawText("PLAY", cta, Style(u * 0.3f, kWhite, Align::Center, true));
     float textW = cta.x - textX - u * 0.2f;
-    r.DrawText("Busker Stars", {textX, b.y + b.h * 0.5f, textW, b.h * 0.4f}, Style(u * 0.32f, kWhite, Align::Left, true));
+    r.DrawText("Busker Stars", {textX, b.y + b.h * 0.5f, textW, b.h * 0.4f},
+               Style(u * 0.32f, kWhite, Align::Left, true));
     r.DrawText("Juggle for the crowd - free!", {textX, b.y + b.h * 0.12f, textW, b.h * 0.36f},
                Style(u * 0.24f, Color::Hex(0xb9c6d3), Align::Left));
     render::Rect tag{b.x + b.w - u * 0.5f, b.y + b.h - u * 0.3f, u * 0.44f, u * 0.26f};
@@ -253,7 +257,8 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
         r.DrawRect({bx - u * 0.4f, by - u * 0.4f, u * 0.8f, u * 0.8f}, balls[i], u * 0.4f);
     }
     r.DrawText("Busker Stars", {0, h * 0.84f, w, u * 1.1f}, Style(u * 0.9f, kWhite, Align::Center, true));
-    r.DrawText("The street is your stage", {0, h * 0.84f - u * 0.8f, w, u * 0.7f}, Style(u * 0.45f, Color::Hex(0xb9c6d3)));
+    r.DrawText("The street is your stage", {0, h * 0.84f - u * 0.8f, w, u * 0.7f},
+               Style(u * 0.45f, Color::Hex(0xb9c6d3)));
 
     // The reward's countdown and the video's progress.
     const HouseAdSettings& settings = ads.settings();
@@ -273,7 +278,8 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
     const render::Rect& c = layout.videoClose;
     if (ads.CanClose()) {
         // A white cross on a red disc with a white rim, over a dark halo: plain on every frame of the spot.
-        r.DrawRect({c.x - c.w * 0.08f, c.y - c.h * 0.08f, c.w * 1.16f, c.h * 1.16f}, Color{0, 0, 0, 0.55f}, c.h * 0.58f);
+        r.DrawRect({c.x - c.w * 0.08f, c.y - c.h * 0.08f, c.w * 1.16f, c.h * 1.16f}, Color{0, 0, 0, 0.55f},
+                   c.h * 0.58f);
         SpriteRef cross = app.FindSprite("IconClose");
         if (cross) {
             render::SpriteStyle style;
@@ -382,8 +388,8 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
         renderer.SetCamera(*camera);
         renderer.SetLight({options.lightDirection, options.lightColor, options.ambientColor});
         if (const Sky* sky = scene.FindObjectOfType<Sky>())
-            renderer.DrawMesh(SkyStrip(*sky, *camera, float(width) / float(height)).View(), render::Mat4::Identity(), {1, 1, 1, 1},
-                              false);
+            renderer.DrawMesh(SkyStrip(*sky, *camera, float(width) / float(height)).View(), render::Mat4::Identity(),
+                              {1, 1, 1, 1}, false);
         WorldWalk walk{renderer, spark};
         for (const GameObject* root : scene.roots()) walk.Visit(*root, render::Mat4::Identity());
     }
@@ -397,7 +403,8 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
     if (const HouseAdService* ads = options.ads) {
         AdOverlayLayout layout = AdOverlayLayout::For(width, height);
         if (ads->IsBannerVisible()) DrawBanner(renderer, layout.banner);
-        if (ads->IsShowingVideo()) DrawVideo(app, renderer, *ads, layout, float(width), float(height), options.realtime);
+        if (ads->IsShowingVideo())
+            DrawVideo(app, renderer, *ads, layout, float(width), float(height), options.realtime);
         if (ads->IsDebuggerVisible()) DrawDebugger(renderer, *ads, layout, float(width), float(height));
     }
     renderer.EndFrame();

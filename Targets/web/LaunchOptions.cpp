@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 namespace {
-constexpr const char* kOverridable[] = {"fillRate",    "loadSeconds",  "loadFailureRate", "displayFailureRate",
+constexpr const char* kOverridable[] = {"fillRate",     "loadSeconds",  "loadFailureRate", "displayFailureRate",
                                         "videoSeconds", "closeSeconds", "initSeconds"};
 
 bool AllDigits(const std::string& s, size_t maxLength) {
@@ -38,9 +38,7 @@ std::string ApplyHouseAdOverrides(const std::string& shipped, const std::string&
     json changes;
     try {
         changes = json::parse(overrides);
-    } catch (const json::exception&) {
-        throw std::invalid_argument("house-ads: not JSON");
-    }
+    } catch (const json::exception&) { throw std::invalid_argument("house-ads: not JSON"); }
     if (!changes.is_object()) throw std::invalid_argument("house-ads: not a JSON object");
     for (const auto& [key, value] : changes.items()) {
         bool allowed = false;

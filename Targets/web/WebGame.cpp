@@ -30,10 +30,12 @@ constexpr double kMaxFrameSeconds = 0.25;
 using PageCallback = void (*)(void*, int);
 EM_JS(void, busker_watch_page_lifecycle, (PageCallback callback, void* self), {
     var call = function(shown) { wasmTable.get(callback)(self, shown); };
-    window.addEventListener("pagehide", function() { call(0); });
-    window.addEventListener("pageshow", function(e) {
-        if (e.persisted) call(1);
-    });
+    window.addEventListener(
+        "pagehide", function() { call(0); });
+    window.addEventListener(
+        "pageshow", function(e) {
+            if (e.persisted) call(1);
+        });
 });
 
 EM_JS(void, busker_notify_first_frame, (), {
@@ -42,8 +44,7 @@ EM_JS(void, busker_notify_first_frame, (), {
 }  // namespace
 
 WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
-    : ads_(std::make_unique<HouseAdService>(ads, false, options.seed)),
-      host_(std::move(options), [this] {
+    : ads_(std::make_unique<HouseAdService>(ads, false, options.seed)), host_(std::move(options), [this] {
           HostServices s;
           s.app.store = &store_;
           s.app.http = &http_;
@@ -161,7 +162,11 @@ void WebGame::Frame() {
         // A frame that throws would throw again in the next one: stop, and say so on the page.
         emscripten_cancel_main_loop();
         Log::Error(std::string("the game stopped: ") + e.what());
-        EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, e.what());
+        EM_ASM(
+            {
+                if (Module.onGameError) Module.onGameError(UTF8ToString($0));
+            },
+            e.what());
     }
 }
 
@@ -191,9 +196,7 @@ EM_BOOL WebGame::OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
         const int id = static_cast<int>(t.identifier);
         const Vec2 p = game.ToScreen(t.targetX, t.targetY);
         switch (type) {
-            case EMSCRIPTEN_EVENT_TOUCHSTART:
-                game.host_.input().TouchDown(id, p);
-                break;
+            case EMSCRIPTEN_EVENT_TOUCHSTART: game.host_.input().TouchDown(id, p); break;
             case EMSCRIPTEN_EVENT_TOUCHMOVE: game.host_.input().TouchMove(id, p); break;
             case EMSCRIPTEN_EVENT_TOUCHEND: game.host_.input().TouchUp(id, p); break;
             case EMSCRIPTEN_EVENT_TOUCHCANCEL: game.host_.input().TouchUp(id, p, true); break;

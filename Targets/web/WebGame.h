@@ -88,7 +88,7 @@ private:
     std::unique_ptr<render::Renderer> renderer_;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
 
-    int width_ = 0, height_ = 0;        // canvas pixels
+    int width_ = 0, height_ = 0;           // canvas pixels
     double cssWidth_ = 1, cssHeight_ = 1;  // canvas size on the page
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;

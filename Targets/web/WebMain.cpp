@@ -27,7 +27,11 @@ std::string ReadFile(const std::string& path) {
 
 void ReportError(const std::string& message) {
     Log::Error(message);
-    EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, message.c_str());
+    EM_ASM(
+        {
+            if (Module.onGameError) Module.onGameError(UTF8ToString($0));
+        },
+        message.c_str());
 }
 
 void RunFrame(void* game) { static_cast<WebGame*>(game)->Frame(); }

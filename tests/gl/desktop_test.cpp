@@ -348,9 +348,7 @@ Color MeshColour(const GameObject* node) {
 }
 
 bool IsGreen(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 40; }
-bool IsGray(Rgb c) {
-    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && c.r > 110;
-}
+bool IsGray(Rgb c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && c.r > 110; }
 
 TEST(DesktopFocus, AVideoStopsTheGameAndTakesItsFocusUntilItIsGone) {
     HeadlessGame game(GameOptions(":memory:"), ScreenshotSetup());
@@ -447,8 +445,8 @@ TEST(DesktopScreenshot, ShowsTheStreetAndTheInterfaceWhereTheLayoutPutsThem) {
     std::ofstream(tmp / "start.txt") << kScript;
 
     const float after = 5;
-    pid_t pid = Spawn({Busker(), "--data-dir", data, "--seed", "7", "--screen", "540x960", "--script", tmp / "start.txt",
-                       "--screenshot", png, "--after", "5"},
+    pid_t pid = Spawn({Busker(), "--data-dir", data, "--seed", "7", "--screen", "540x960", "--script",
+                       tmp / "start.txt", "--screenshot", png, "--after", "5"},
                       ChildEnvironment({}), tmp / "log.txt");
     ASSERT_GT(pid, 0);
     ASSERT_EQ(WaitExit(pid, 60), 0) << ReadFile(tmp / "log.txt");
@@ -497,7 +495,9 @@ TEST(DesktopScreenshot, ShowsTheStreetAndTheInterfaceWhereTheLayoutPutsThem) {
     projection.BeginFrame(kWidth, kHeight, {});
     projection.SetCamera(*camera);
     const float worldBottom = ScreenRect(app, "LevelObjects").yMax() + 10, worldTop = kHeight * 0.8f;
-    auto inWorld = [&](Vec3 s) { return s.z > 0 && s.z < 1 && s.x > 5 && s.x < kWidth - 5 && s.y > worldBottom && s.y < worldTop; };
+    auto inWorld = [&](Vec3 s) {
+        return s.z > 0 && s.z < 1 && s.x > 5 && s.x < kWidth - 5 && s.y > worldBottom && s.y < worldTop;
+    };
 
     GameObject* ground = app.scene().Find("Road/Ground");
     Color road = MeshColour(ground);
@@ -517,7 +517,8 @@ TEST(DesktopScreenshot, ShowsTheStreetAndTheInterfaceWhereTheLayoutPutsThem) {
     ASSERT_TRUE(torso);
     Vec3 performer = projection.WorldToScreen(torso->position());
     EXPECT_TRUE(inWorld(performer));
-    EXPECT_TRUE(ShadeNear(shot, performer, MeshColour(torso), 5)) << "no performer at " << performer.x << "," << performer.y;
+    EXPECT_TRUE(ShadeNear(shot, performer, MeshColour(torso), 5))
+        << "no performer at " << performer.x << "," << performer.y;
 
     std::vector<Fan*> fans;
     app.scene().FindObjectsOfType(fans);
@@ -544,8 +545,8 @@ public:
     Xvfb(const std::string& log) {
         int fds[2];
         if (pipe(fds) != 0) return;
-        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x1000x24", "-nolisten", "tcp"}, ChildEnvironment({}), log,
-                     fds[1]);
+        pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x1000x24", "-nolisten", "tcp"},
+                     ChildEnvironment({}), log, fds[1]);
         close(fds[1]);
         std::string number;
         char c;
@@ -594,7 +595,8 @@ TEST(DesktopWindow, AClickOnTheObjectsUpgradeBuysIt) {
     Xvfb x(tmp / "xvfb.txt");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: " << ReadFile(tmp / "xvfb.txt");
     const std::string log = tmp / "game.txt";
-    pid_t game = Spawn({Busker(), "--data-dir", data, "--seed", "7"}, ChildEnvironment({"DISPLAY=" + x.display()}), log);
+    pid_t game =
+        Spawn({Busker(), "--data-dir", data, "--seed", "7"}, ChildEnvironment({"DISPLAY=" + x.display()}), log);
     ASSERT_GT(game, 0);
     ASSERT_TRUE(WaitForText(log, "window open at 540x960", 30)) << ReadFile(log);
 
@@ -605,7 +607,8 @@ TEST(DesktopWindow, AClickOnTheObjectsUpgradeBuysIt) {
     // xdotool counts window pixels from the top.
     const int cx = int(objects.center().x), cy = kHeight - int(objects.center().y);
     ASSERT_EQ(std::system((xdo + "mousemove --window " + window + " " + std::to_string(cx) + " " + std::to_string(cy) +
-                           " click 1").c_str()),
+                           " click 1")
+                              .c_str()),
               0);
     // A few frames to take the click, then closed as a desktop closes a program.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));

@@ -194,8 +194,8 @@ TEST(InterfaceShot, TheTopBarStaysReadableWithEachHintAndPanelOpen) {
                  shot.Do("step");
              },
              [&] {}, true},
-            {"the options", [&] { shot.Do("click OptionsButton\nstep"); }, [&] { shot.Do("click OptionsButton\nstep"); },
-             true},
+            {"the options", [&] { shot.Do("click OptionsButton\nstep"); },
+             [&] { shot.Do("click OptionsButton\nstep"); }, true},
             {"the x2 offer and the gift",
              [&] {
                  shot.app().scene().FindObjectOfType<BonusButtonView>()->ShowBonus();
@@ -215,7 +215,8 @@ TEST(InterfaceShot, TheTopBarStaysReadableWithEachHintAndPanelOpen) {
             const Rect money = shot.RectOf("MoneyText");
             EXPECT_GT(shot.Share(money, Light), 0.03f) << "the money text is covered";
             if (o.levelUp) {
-                EXPECT_GT(shot.Share(shot.RectOf("LevelUp/Caption"), Light), 0.03f) << "the level-up caption is covered";
+                EXPECT_GT(shot.Share(shot.RectOf("LevelUp/Caption"), Light), 0.03f)
+                    << "the level-up caption is covered";
             } else {
                 EXPECT_GT(shot.Share(shot.RectOf("LevelText"), Light), 0.03f) << "the level is covered";
                 // The experience bar: its gold fill or its dark groove, not a hint's white bubble.

@@ -22,6 +22,5 @@ inline uint64_t CrashSum(long long n, const std::string& pad) {
 
 inline std::string CrashSave(long long n) {
     const std::string pad = CrashPad(n);
-    return "{\"n\":" + std::to_string(n) + ",\"pad\":\"" + pad + "\",\"sum\":" +
-           std::to_string(CrashSum(n, pad)) + "}";
+    return "{\"n\":" + std::to_string(n) + ",\"pad\":\"" + pad + "\",\"sum\":" + std::to_string(CrashSum(n, pad)) + "}";
 }
