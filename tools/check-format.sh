@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Fails when a C or C++ file differs from .clang-format; `bash tools/check-format.sh --fix` rewrites them.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.c')
+if [ "${1:-}" = "--fix" ]; then
+    clang-format -i "${files[@]}"
+else
+    clang-format --dry-run --Werror "${files[@]}"
+fi
