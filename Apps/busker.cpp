@@ -17,7 +17,7 @@
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/FdLineReader.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "Targets/headless/QuitSignals.h"
 #ifdef BUSKER_WINDOW
 #include "Targets/desktop/DesktopGame.h"
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     // On the game clock a run goes as fast as it can, as the balance simulator's: it has no sound, so
     // it replays the simulator's runs exactly.
     if (gameClock) setup.sound = GameSetup::Sound::None;
-    HeadlessGame game(options, setup);
+    NativeGame game(options, setup);
     try {
         game.Start();
     } catch (const std::exception& e) {

@@ -1,7 +1,7 @@
 #pragma once
 // The interface layer: rectangles anchored inside a canvas that covers the screen, pictures, labels,
 // buttons, switches and a slider. Everything here is plain data that the renderer reads through
-// ForEachUiElement; the UiSystem (Host/UiSystemImpl) turns pointers into clicks.
+// ForEachUiElement; the UiSystem (Engine/UiSystemImpl) turns pointers into clicks.
 //
 // Coordinates: screen pixels with the origin at the bottom left and y up; anchors run 0..1 from left
 // to right and from bottom to top of the parent rectangle; offsets and sizes are canvas units, which

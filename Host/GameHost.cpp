@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "Content/Content.h"
-#include "Host/UiSystemImpl.h"
+#include "Engine/UiSystemImpl.h"
 #include "Host/HouseAdService.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/Singlton.h"

@@ -14,7 +14,7 @@
 #include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "Targets/view/View.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr float kFrame = 1.f / 60.f;
 struct Busy {
     std::unique_ptr<render::SdlGlWindow> window;
     render::Renderer renderer;
-    std::unique_ptr<HeadlessGame> game;
+    std::unique_ptr<NativeGame> game;
     std::string error;
 
     explicit Busy(int world) {
@@ -44,7 +44,7 @@ struct Busy {
         o.screenHeight = kHeight;
         GameSetup setup;
         setup.windowed = true;
-        game = std::make_unique<HeadlessGame>(o, setup);
+        game = std::make_unique<NativeGame>(o, setup);
         game->Start();
         game->app().Step(kFrame);
 

@@ -12,7 +12,7 @@
 #include "Scripts/Gameplay/World.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "bench/AllocationCounter.h"
 #include "tests/TempDir.h"
 
@@ -36,13 +36,13 @@ GameSetup MainThreadOnly() {
 }
 
 // The last world, everything at its cap: most fans a batch, the fastest road, ten objects.
-std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load, const std::string& dataDir = ":memory:") {
+std::unique_ptr<NativeGame> StartHeaviest(const Load& load, const std::string& dataDir = ":memory:") {
     AppOptions o;
     o.assetsDir = BUSKER_ASSETS_DIR;
     o.dataDir = dataDir;
     o.seed = 11;
     o.headless = true;
-    auto game = std::make_unique<HeadlessGame>(o, MainThreadOnly());
+    auto game = std::make_unique<NativeGame>(o, MainThreadOnly());
     game->Start();
     game->app().Step(kFrame);
 
@@ -63,7 +63,7 @@ std::unique_ptr<HeadlessGame> StartHeaviest(const Load& load, const std::string&
     return game;
 }
 
-void Frame(HeadlessGame& game, const Load& load, long long frame) {
+void Frame(NativeGame& game, const Load& load, long long frame) {
     if (load.allBonuses && frame % 60 == 0) MainManager::Instance()->CurrentTapSpeed = 1;
     game.app().Step(kFrame);
 }
@@ -72,9 +72,7 @@ void Frame(HeadlessGame& game, const Load& load, long long frame) {
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrame*'
 //   build/release/bench/busker_bench --benchmark_filter=caps_and_fans --benchmark_min_time=0.01
 // and divide the instructions by the calls of MeasuredFrame.
-[[gnu::noinline]] void MeasuredFrame(HeadlessGame& game, const Load& load, long long frame) {
-    Frame(game, load, frame);
-}
+[[gnu::noinline]] void MeasuredFrame(NativeGame& game, const Load& load, long long frame) { Frame(game, load, frame); }
 
 void BM_HeaviestFrame(benchmark::State& state, Load load) {
     auto game = StartHeaviest(load);
@@ -110,7 +108,7 @@ void BM_FreshFrame(benchmark::State& state) {
     o.dataDir = ":memory:";
     o.seed = 11;
     o.headless = true;
-    HeadlessGame game(o, MainThreadOnly());
+    NativeGame game(o, MainThreadOnly());
     game.Start();
     const Load load;
     long long frame = 0;

@@ -8,7 +8,7 @@
 
 #include "Engine/UI.h"
 #include "bench/AllocationCounter.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ void CountAllocations(benchmark::State& state, long long before) {
         benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
-std::unique_ptr<HeadlessGame> Game() {
+std::unique_ptr<NativeGame> Game() {
     AppOptions o;
     o.assetsDir = BUSKER_ASSETS_DIR;
     o.dataDir = ":memory:";
     o.seed = 1;
-    auto game = std::make_unique<HeadlessGame>(o);
+    auto game = std::make_unique<NativeGame>(o);
     game->Start();
     for (int i = 0; i < 120; ++i) game->app().Step(1.f / 60);
     return game;

@@ -11,7 +11,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "tests/TestApp.h"
 
 class GameFixture : public ::testing::Test {
@@ -35,7 +35,7 @@ protected:
             std::ofstream(configPath) << j.dump(2);
             o.configPath = configPath;
         }
-        game = std::make_unique<HeadlessGame>(o, setup);
+        game = std::make_unique<NativeGame>(o, setup);
         game->Start();
         driver = std::make_unique<Driver>(*game, out);
         // The first frame builds the world.
@@ -64,7 +64,7 @@ protected:
         for (int i = 0; i < n; ++i) game->Step(dt);
     }
 
-    std::unique_ptr<HeadlessGame> game;
+    std::unique_ptr<NativeGame> game;
     std::unique_ptr<Driver> driver;
     std::ostringstream out;
     std::string configPath;

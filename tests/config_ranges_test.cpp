@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Scripts/Data/StaticData.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "tests/TempDir.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST(ConfigRanges, ARefusedConfigurationMakesNothingOnDisk) {
     o.assetsDir = BUSKER_ASSETS_DIR;
     o.configPath = config;
     o.dataDir = (dir.path() / "data").string();
-    HeadlessGame game(o);
+    NativeGame game(o);
     EXPECT_THROW(game.Start(), StaticDataError);
     EXPECT_FALSE(std::filesystem::exists(o.dataDir));
 }

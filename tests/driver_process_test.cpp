@@ -171,7 +171,7 @@ TEST(DriverProcess, BytesThatAreNotUtf8GetAnErrorLineAndTheQuitSaveStillComes) {
     EXPECT_EQ(StoredMoney(g.data), g.money);
 }
 
-TEST(DriverProcess, TheHeadlessGameLoadsNoneOfTheWindowsLibraries) {
+TEST(DriverProcess, TheNativeGameLoadsNoneOfTheWindowsLibraries) {
     TempDir dir("busker-libraries");
     HeadlessProcess game((dir.path() / "data").string());
     ASSERT_TRUE(game.started());

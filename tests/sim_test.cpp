@@ -51,7 +51,7 @@ TEST(SimTest, ARunWithTapsVideosAndTimeAwayReplaysThroughTheDriverToTheSameState
 
     SimSettings replay = s;
     replay.dataDir = replayData.path().string();
-    HeadlessGame game(SimRun::Options(replay), SimRun::Setup());
+    NativeGame game(SimRun::Options(replay), SimRun::Setup());
     game.Start();
     std::ostringstream answers;
     Driver driver(game, answers);
@@ -75,7 +75,7 @@ TEST(SimTest, ASimulatedGamesAdRevenueReachesNoCollector) {
         o.revenueUrl = collector.url();
         GameSetup setup = SimRun::Setup();
         setup.network = network;
-        HeadlessGame game(o, setup);
+        NativeGame game(o, setup);
         game.Start();
         std::ostringstream answers;
         Driver driver(game, answers);

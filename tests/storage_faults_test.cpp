@@ -54,7 +54,7 @@ TEST_F(StorageFaultsTest, ASecondGameOnTheSameDataPlaysWithoutSaving) {
     o.dataDir = data();
     o.seed = 8;
     {
-        HeadlessGame second(o);
+        NativeGame second(o);
         second.Start();
         second.app().Step(1.f / 60);
         EXPECT_EQ(second.store().Health(), StoreHealth::InUse);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "Content/Sprites.h"
-#include "Host/UiSystemImpl.h"
+#include "Engine/UiSystemImpl.h"
 #include "Engine/UI.h"
 #include "tests/TestApp.h"
 

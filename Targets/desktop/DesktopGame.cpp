@@ -18,7 +18,7 @@
 #include "Targets/desktop/SdlAudioOutput.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "Targets/view/View.h"
 
 namespace {
@@ -75,7 +75,7 @@ public:
 };
 
 // Runs the driver's lines against the game; false when one failed or asked to quit.
-bool RunScript(HeadlessGame& game, const std::string& path, bool& failed) {
+bool RunScript(NativeGame& game, const std::string& path, bool& failed) {
     std::ifstream in(path);
     if (!in) {
         std::cerr << "busker: cannot read " << path << "\n";
@@ -92,7 +92,7 @@ bool RunScript(HeadlessGame& game, const std::string& path, bool& failed) {
     return true;
 }
 
-ViewOptions ViewFor(HeadlessGame& game) {
+ViewOptions ViewFor(NativeGame& game) {
     ViewOptions v;
     v.ads = &game.ads();
     v.realtime = game.app().time().realtime;
@@ -100,7 +100,7 @@ ViewOptions ViewFor(HeadlessGame& game) {
 }
 
 // Starts the game and runs the driver script if one is given; an exit status when the run is over.
-std::optional<int> StartAndRunScript(HeadlessGame& game, const DesktopArgs& args, bool& failed) {
+std::optional<int> StartAndRunScript(NativeGame& game, const DesktopArgs& args, bool& failed) {
     try {
         game.Start();
     } catch (const std::exception& e) {
@@ -134,7 +134,7 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     GameSetup setup;
     setup.windowed = true;
     setup.clipboard = &clipboard;
-    HeadlessGame game(options, setup);
+    NativeGame game(options, setup);
     bool failed = false;
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
     if (!game.running()) return 1;
@@ -188,7 +188,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     SdlClipboard clipboard;
     setup.clipboard = &clipboard;
     setup.sound = GameSetup::Sound::Device;
-    HeadlessGame game(options, setup);
+    NativeGame game(options, setup);
     bool failed = false;
     if (std::optional<int> ended = StartAndRunScript(game, args, failed)) return *ended;
     // Closed before the game goes: the device's thread reads the game's mixer.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 
 class Driver {
 public:
-    Driver(HeadlessGame& game, std::ostream& out) : game_(game), out_(out) {}
+    Driver(NativeGame& game, std::ostream& out) : game_(game), out_(out) {}
 
     // Runs one line; false when the command failed (an error line was printed).
     bool Execute(const std::string& line);
@@ -67,7 +67,7 @@ private:
     void Control(const std::string& path, const std::string& cmd, bool on);
     std::string Get(const std::string& path);
 
-    HeadlessGame& game_;
+    NativeGame& game_;
     std::ostream& out_;
     bool quit_ = false;
     std::function<bool()> stop_;

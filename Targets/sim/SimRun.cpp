@@ -94,7 +94,7 @@ RunResult SimRun::Run() {
     result_.hours = s_.hours;
     result_.label = s_.configName + "-" + s_.model.name + "-" + result_.policy + "-s" + std::to_string(s_.seed);
 
-    game_ = std::make_unique<HeadlessGame>(Options(s_), Setup());
+    game_ = std::make_unique<NativeGame>(Options(s_), Setup());
     game_->Start();
     driver_ = std::make_unique<Driver>(*game_, answers_);
     Frames(1);  // the first frame builds the world

@@ -12,7 +12,7 @@
 
 #include "Scripts/Data/SaveData.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "Targets/sim/PlayerModel.h"
 #include "Targets/sim/RunResult.h"
 
@@ -67,7 +67,7 @@ private:
     const SaveData& Save() const;
 
     SimSettings s_;
-    std::unique_ptr<HeadlessGame> game_;
+    std::unique_ptr<NativeGame> game_;
     std::ostringstream answers_;
     std::unique_ptr<Driver> driver_;
     std::mt19937_64 rng_;

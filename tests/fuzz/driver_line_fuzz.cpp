@@ -11,7 +11,7 @@
 
 #include "Engine/Log.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 
 namespace {
 constexpr int kFramesPerCase = 240;
@@ -27,7 +27,7 @@ struct Harness {
         GameSetup setup;
         setup.network = false;
         setup.sound = GameSetup::Sound::None;  // a case of long frames would spend its time mixing
-        game = std::make_unique<HeadlessGame>(o, setup);
+        game = std::make_unique<NativeGame>(o, setup);
         Restart();
     }
     void Restart() {
@@ -36,7 +36,7 @@ struct Harness {
         driver->SetStopRequested([this] { return ++frames > kFramesPerCase; });
     }
 
-    std::unique_ptr<HeadlessGame> game;
+    std::unique_ptr<NativeGame> game;
     std::unique_ptr<Driver> driver;
     std::ostringstream out;
     int frames = 0;

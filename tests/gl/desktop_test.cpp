@@ -34,7 +34,7 @@
 #include "Host/FocusKeeper.h"
 #include "Targets/desktop/SdlInput.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "Targets/view/View.h"
 
 extern char** environ;
@@ -256,7 +256,7 @@ GameSetup ScreenshotSetup() {
 
 // A save on disk with this much money in the first world, as a player would leave it.
 void PrepareSave(const std::string& dataDir, double money, int fansLevel = 0) {
-    HeadlessGame game(GameOptions(dataDir), ScreenshotSetup());
+    NativeGame game(GameOptions(dataDir), ScreenshotSetup());
     game.Start();
     game.app().Step(1.f / 60);
     WorldData& w = Storage::Instance()->SaveData.Worlds[0];
@@ -351,7 +351,7 @@ bool IsGreen(Rgb c) { return c.g > c.r + 40 && c.g > c.b + 40; }
 bool IsGray(Rgb c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 24 && c.r > 110; }
 
 TEST(DesktopFocus, AVideoStopsTheGameAndTakesItsFocusUntilItIsGone) {
-    HeadlessGame game(GameOptions(":memory:"), ScreenshotSetup());
+    NativeGame game(GameOptions(":memory:"), ScreenshotSetup());
     game.Start();
     FocusKeeper& focus = game.focus();
     std::ostringstream answers;
@@ -456,7 +456,7 @@ TEST(DesktopScreenshot, ShowsTheStreetAndTheInterfaceWhereTheLayoutPutsThem) {
     ASSERT_EQ(shot.height, kHeight);
 
     // The same run again in here, frame for frame, to know where everything is.
-    HeadlessGame mirror(GameOptions(mirrorData), ScreenshotSetup());
+    NativeGame mirror(GameOptions(mirrorData), ScreenshotSetup());
     mirror.Start();
     std::ostringstream answers;
     Driver driver(mirror, answers);
@@ -584,7 +584,7 @@ TEST(DesktopWindow, AClickOnTheObjectsUpgradeBuysIt) {
     PrepareSave(data, 1000);
     Rect objects;
     {
-        HeadlessGame layout(GameOptions(":memory:"), ScreenshotSetup());
+        NativeGame layout(GameOptions(":memory:"), ScreenshotSetup());
         layout.Start();
         layout.app().Step(1.f / 60);
         objects = ScreenRect(layout.app(), "LevelObjects");

@@ -19,7 +19,7 @@
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Targets/headless/Driver.h"
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 #include "Targets/view/View.h"
 
 namespace {
@@ -63,7 +63,7 @@ public:
         GameSetup setup;
         setup.windowed = true;
         setup.scriptedAds = !liveAds;
-        game_ = std::make_unique<HeadlessGame>(o, setup);
+        game_ = std::make_unique<NativeGame>(o, setup);
         game_->Start();
         driver_ = std::make_unique<Driver>(*game_, answers_);
         game_->app().Step(1.f / 60);
@@ -137,7 +137,7 @@ private:
     std::string error_;
     std::unique_ptr<render::SdlGlWindow> window_;
     render::Renderer renderer_;
-    std::unique_ptr<HeadlessGame> game_;
+    std::unique_ptr<NativeGame> game_;
     std::unique_ptr<Driver> driver_;
     std::ostringstream answers_;
     render::Image image_;

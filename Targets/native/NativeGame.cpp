@@ -1,4 +1,4 @@
-#include "Targets/headless/HeadlessGame.h"
+#include "Targets/native/NativeGame.h"
 
 #include "Engine/Audio/Audio.h"
 #include "Engine/Log.h"
@@ -12,7 +12,7 @@
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Scripts/Data/StaticData.h"
 
-void HeadlessGame::LoggingHaptics::LightImpact() {
+void NativeGame::LoggingHaptics::LightImpact() {
     ++impacts;
     Log::Info("haptics: light impact");
 }
@@ -27,14 +27,14 @@ AppOptions WithHeadless(AppOptions options, bool windowed) {
 }
 }  // namespace
 
-HeadlessGame::HeadlessGame(AppOptions options, GameSetup setup)
+NativeGame::NativeGame(AppOptions options, GameSetup setup)
     : setup_(setup), host_(WithHeadless(std::move(options), setup.windowed), [this] { return Open(); }) {
     if (setup_.gameClock) clock_.Freeze(kGameClockStart);
 }
 
-HeadlessGame::~HeadlessGame() = default;
+NativeGame::~NativeGame() = default;
 
-HostServices HeadlessGame::Open() {
+HostServices NativeGame::Open() {
     const AppOptions& o = host_.options();
     // A configuration that will be refused is refused before the store opens: a game that cannot
     // start makes nothing on disk.

@@ -31,10 +31,10 @@ struct GameSetup {
     bool network = true;
 };
 
-class HeadlessGame {
+class NativeGame {
 public:
-    explicit HeadlessGame(AppOptions options, GameSetup setup = {});
-    ~HeadlessGame();
+    explicit NativeGame(AppOptions options, GameSetup setup = {});
+    ~NativeGame();
 
     // Builds content and the main scene; throws when the configuration is broken.
     void Start() { host_.Start(); }

@@ -1,4 +1,4 @@
-#include "Host/UiSystemImpl.h"
+#include "Engine/UiSystemImpl.h"
 
 UiSystemImpl::UiSystemImpl(App& app) : app_(app) { presses_.reserve(16); }
 
