@@ -411,23 +411,8 @@ GameObject* Hint(Builder& b, const char* name, GameObject* parent, Vec2 anchor, 
     return h;
 }
 
-}  // namespace
-
-InterfaceRefs BuildInterface(Scene& scene) {
-    Builder b(scene);
-
-    GameObject* canvas = scene.CreateObject("Canvas");
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<RectTransform>();
-
-    GameObject* hud = b.Fill("MainWindow", canvas);
-    MainWindow* mw = hud->AddComponent<MainWindow>();
-    mw->SpriteButtonGreen = b.Sprite("ButtonGreen");
-    mw->SpriteButtonGray = b.Sprite("ButtonGray");
-    mw->EnableDebugUI = false;
-    mw->HudPanelColors = {kHudGlass, kHudGlass, kHudGlassNight};
-
-    // Tap marks and money texts lie under the controls, over the play area.
+// Tap marks and money texts lie under the controls, over the play area.
+ObjectPool* BuildPools(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* tapNode = b.Fill("TapPool", hud);
     auto* tapPool = tapNode->AddComponent<ObjectPool>();
     TapMarkTemplate(b, tapNode, tapPool);
@@ -436,15 +421,20 @@ InterfaceRefs BuildInterface(Scene& scene) {
     GameObject* moneyNode = b.Fill("MoneyTextPool", hud);
     auto* moneyPool = moneyNode->AddComponent<ObjectPool>();
     MoneyTextTemplate(b, moneyNode, moneyPool);
+    return moneyPool;
+}
 
-    // ---- the tap hint in the middle of the play area ----
+// The tap hint in the middle of the play area.
+void BuildTapHint(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* tutor1 = b.Node("Tutor1", hud, kCenter, {0, -40}, {620, 300});
     AddPulse(&b.Icon("TapIcon", tutor1, "TapMark", kTop, {0, -90}, 170)->gameObject(), 0.9f, 0.18f);
     b.Label("Text", tutor1, "TAP TO SPEED UP!", 56, kBottom, {0, 50}, {620, 80});
     tutor1->SetActive(false);
     mw->Tutor1 = tutor1;
+}
 
-    // ---- the bottom tray with the three upgrades, above the banner ----
+// The bottom tray with the three upgrades, above the banner.
+void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* tray = b.Node("BottomTray", hud, kBottom, {0, kBannerHeight + 10}, {1040, 420}, {0.5f, 0});
     mw->HudPanels.push_back(b.Picture(tray, "Panel", kHudGlass, true));
     UpgradeControls objects =
@@ -465,8 +455,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->LevelFansView = fans.view;
     mw->LableLevelFans = fans.level;
     mw->LevelFansPrice = fans.price;
+}
 
-    // ---- the top: worlds, money, options, level ----
+// The top: worlds, money, options, level. Gives the coins' flight into the money panel.
+Animator* BuildTopBar(Builder& b, MainWindow* mw, GameObject* hud) {
     Button* worlds = b.MakeButton("ChangeWorldButton", hud, kTopLeft, {103, -111}, {150, 150}, "ButtonBlue");
     mw->ChangeWorldButton = worlds;
     mw->ChangeWorldButtonIcon =
@@ -504,8 +496,11 @@ InterfaceRefs BuildInterface(Scene& scene) {
     AddPulse(&levelUp->gameObject(), 0.9f, 0.06f);
     levelUp->gameObject().SetActive(false);
     mw->LevelUp = levelUp;
+    return coinFlight;
+}
 
-    // ---- the x2 offer at the left, the running bonuses at the right ----
+// The x2 offer at the left, the running bonuses at the right.
+void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     // The offer keeps a place of its own at the left, below the hint that points at the worlds.
     GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -640}, {210, 290});
     auto* offer = offerNode->AddComponent<BonusButtonView>();
@@ -558,8 +553,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
         }
     }
     mw->ActiveBonusesView = active;
+}
 
-    // ---- the flying bonus crosses the middle band of the screen ----
+// The flying bonus crosses the middle band of the screen.
+FlyBonusController* BuildFlyBonus(Scene& scene, Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* flyArea = scene.CreateObject("FlyBonusController", hud);
     auto* flyRect = flyArea->AddComponent<RectTransform>();
     // Up to a fixed distance below the top of the screen, whatever its shape: the gift (and the
@@ -575,15 +572,19 @@ InterfaceRefs BuildInterface(Scene& scene) {
     fly->FlyButton = flyButton;
     fly->Spline = scene.CreateObject("Spline", flyArea)->AddComponent<SplinePath>();
     mw->FlyBonusController = fly;
+    return fly;
+}
 
-    // ---- hints ----
-    // Hints sit below the top bar, never over the money or the level, and bob toward what they mean.
+// Hints sit below the top bar, never over the money or the level, and bob toward what they mean.
+void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
     mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {238, -410}, {420, 100}, "New world open!", {0, 14, 0});
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
+}
 
+// The options: three switches ("on" means the music, the sounds or vibration is off), and the save code.
+// Below the top bar, under the gear; a press outside closes it. Gives the sounds' switch.
+Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
-    // ---- options: three switches ("on" means the music, the sounds or vibration is off), and the save code ----
-    // Below the top bar, under the gear; a press outside closes it.
     GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
@@ -622,8 +623,11 @@ InterfaceRefs BuildInterface(Scene& scene) {
         b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -215}, {230, 100}, "ButtonBlue", "Import", 40);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
+    return toggleEffects;
+}
 
-    // ---- the debug panel: free levels, money, game variant, storage commands, reset ----
+// The debug panel: free levels, money, game variant, storage commands, reset.
+void BuildDebugPanel(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* debug = b.Node("DebugUI", hud, kCenter, {0, 60}, {960, 820});
     b.Picture(debug, "Panel", Color{0.12f, 0.13f, 0.2f, 0.94f}, true);
     b.Label("Title", debug, "DEBUG", 48, kTop, {0, -56}, {600, 60});
@@ -668,8 +672,10 @@ InterfaceRefs BuildInterface(Scene& scene) {
     debugButtons[11]->onClick.AddPersistentListener([] { Storage::Instance()->CallByName("Save"); });
     debug->SetActive(false);
     mw->DebugUI = debug;
+}
 
-    // ---- pop-up windows, above the main window ----
+// The three reward windows, above the main window; each flies its coins into the money panel.
+void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonusController* fly, Animator* coinFlight) {
     fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!", "FlyBonus",
                                                             "A fan threw you a present!");
     RewardWindowParts levelUpParts{}, welcomeParts{};
@@ -686,6 +692,12 @@ InterfaceRefs BuildInterface(Scene& scene) {
     welcomeParts.note->text = "Pay stops after one hour away";
     mw->WelcomeBackWindow = welcome;
 
+    for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
+                            static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
+        w->CoinFlight = coinFlight;
+}
+
+void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, "WORLDS", card);
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
@@ -729,12 +741,12 @@ InterfaceRefs BuildInterface(Scene& scene) {
         selection->LocationButtons.push_back(loc);
     }
     mw->WorldSelectionWindow = selection;
-    for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
-                            static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
-        w->CoinFlight = coinFlight;
+}
 
-    // The save code: the field, what it holds or why it is refused, COPY when exporting or PASTE when
-    // importing, and CONFIRM once a pasted code is good.
+// The save code: the field, what it holds or why it is refused, COPY when exporting or PASTE when
+// importing, and CONFIRM once a pasted code is good.
+void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
     GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, "SAVE CODE", card);
     auto* transfer = transferWin->AddComponent<TransferWindow>();
     transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
@@ -749,15 +761,19 @@ InterfaceRefs BuildInterface(Scene& scene) {
     transfer->ConfirmButton =
         b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen", "CONFIRM", 54);
     mw->TransferWindow = transfer;
+}
 
-    // ---- purchase effects, in the world around the performer ----
+// Purchase effects, in the world around the performer.
+void BuildPurchaseEffects(Scene& scene, Builder& b, MainWindow* mw) {
     GameObject* effects = scene.CreateObject("InterfaceEffects");
     mw->SfxObject = b.Effect("SfxObject", effects, {0, 1.6f, 0}, Color::Hex(0xFFD84D), Color{1, 0.6f, 0.1f, 0}, 36);
     mw->SfxOSpeed = b.Effect("SfxOSpeed", effects, {0, 1.0f, 0}, Color::Hex(0x6FC8FF), Color{0.3f, 0.5f, 1, 0}, 36);
     mw->SfxFans = b.Effect("SfxFans", effects, {0, 0.6f, 1.5f}, Color::Hex(0xFF8DB3), Color{0.9f, 0.3f, 0.6f, 0}, 36);
     mw->ObjectUpSfx = b.Effect("ObjectUpSfx", effects, {0, 2.2f, 0}, Color{1, 1, 1, 1}, Color{1, 0.9f, 0.5f, 0}, 24);
+}
 
-    // ---- the save warning, last on the canvas so no window hides it; it takes no pointer ----
+// The save warning, last on the canvas so no window hides it; it takes no pointer.
+void BuildSaveStatus(Builder& b, GameObject* canvas) {
     auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
     // Just above the upgrade tray, clear of its buttons.
     GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {900, 76});
@@ -765,6 +781,39 @@ InterfaceRefs BuildInterface(Scene& scene) {
     b.Label("Text", strip, SaveStatusBanner::kText, 38, kCenter, {0, 2}, {860, 60});
     strip->SetActive(false);
     saveStatus->Banner = strip;
+}
+
+}  // namespace
+
+InterfaceRefs BuildInterface(Scene& scene) {
+    Builder b(scene);
+
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>();
+
+    GameObject* hud = b.Fill("MainWindow", canvas);
+    MainWindow* mw = hud->AddComponent<MainWindow>();
+    mw->SpriteButtonGreen = b.Sprite("ButtonGreen");
+    mw->SpriteButtonGray = b.Sprite("ButtonGray");
+    mw->EnableDebugUI = false;
+    mw->HudPanelColors = {kHudGlass, kHudGlass, kHudGlassNight};
+
+    // Creation order is update and drawing order, which seeded runs repeat.
+    ObjectPool* moneyPool = BuildPools(b, mw, hud);
+    BuildTapHint(b, mw, hud);
+    BuildUpgradeTray(b, mw, hud);
+    Animator* coinFlight = BuildTopBar(b, mw, hud);
+    BuildBonusViews(b, mw, hud);
+    FlyBonusController* fly = BuildFlyBonus(scene, b, mw, hud);
+    BuildHints(b, mw, hud);
+    Toggle* toggleEffects = BuildOptions(b, mw, hud);
+    BuildDebugPanel(b, mw, hud);
+    BuildRewardWindows(b, mw, canvas, fly, coinFlight);
+    BuildWorldSelection(b, mw, canvas);
+    BuildTransferWindow(b, mw, canvas);
+    BuildPurchaseEffects(scene, b, mw);
+    BuildSaveStatus(b, canvas);
 
     return InterfaceRefs{mw, moneyPool, toggleEffects};
 }
