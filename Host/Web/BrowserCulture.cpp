@@ -21,12 +21,16 @@ EM_JS(char*, busker_languages, (), {
     stringToUTF8(text, ptr, size);
     return ptr;
 });
-}  // namespace
 
-const Culture& BrowserCulture() {
+std::vector<std::string> BrowserLanguageTags() {
     JsText text(busker_languages());
     std::vector<std::string> tags;
     std::istringstream lines(text.get());
     for (std::string line; std::getline(lines, line);) tags.push_back(line);
-    return MatchCulture(tags);
+    return tags;
 }
+}  // namespace
+
+const Culture& BrowserCulture() { return MatchCulture(BrowserLanguageTags()); }
+
+std::string BrowserLanguage() { return MatchLanguage(BrowserLanguageTags()); }
