@@ -628,10 +628,9 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-124, -126}, {240, 60}, kInk, true,
             TextAnchor::MiddleLeft);
     Button* language =
-        b.CaptionButton("LanguageButton", optionsGo, kCenter, {124, -126}, {230, 84}, "ButtonOrange", "", 36);
-    auto* languageView = language->gameObject().AddComponent<LanguageButton>();
-    languageView->NextButton = language;
-    languageView->NameText = language->gameObject().GetComponentInChildren<Text>();
+        b.CaptionButton("LanguageButton", optionsGo, kCenter, {124, -126}, {230, 84}, "ButtonOrange",
+                        b.T("language.name"), 36);
+    language->gameObject().AddComponent<LanguageButton>()->NextButton = language;
     mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.export"), 40);
     mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -220}, {230, 90}, "ButtonBlue",

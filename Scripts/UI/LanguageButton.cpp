@@ -5,8 +5,6 @@
 #include "Scripts/Managers/Storage.h"
 
 void LanguageButton::Awake() {
-    if (const Strings::Language* l = Strings::FindLanguage(app().strings().language()))
-        NameText->text = std::string(l->name);
     NextButton->onClick.AddListener([this] { Click(); });
 }
 

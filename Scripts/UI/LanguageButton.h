@@ -1,6 +1,6 @@
 #pragma once
-// The options' language: shows the language of the texts in its own name, and a press goes on to
-// the next one. The choice is kept in the settings store beside the save, so it outlives a reset.
+// The options' language, whose caption names the language of the texts in its own words: a press
+// goes on to the next one. The choice is kept in the settings store beside the save, so it outlives a reset.
 #include <string>
 
 #include "Engine/Scene.h"
@@ -12,7 +12,6 @@ public:
     static constexpr const char* kStoreKey = "language";
 
     Ref<Button> NextButton;
-    Ref<Text> NameText;
 
     void Awake() override;
     // The language after `code` in the options' order, English after the last.
