@@ -42,8 +42,8 @@ std::multiset<int> Placeholders(const std::string& text) {
 
 const std::vector<Strings::Language>& Strings::Languages() {
     static const std::vector<Language> languages = {
-        {"en", "English"},   {"de", "Deutsch"},   {"fr", "Français"},
-        {"es", "Español"},   {"pt", "Português"}, {"ru", "Русский"},
+        {"en", "English"}, {"de", "Deutsch"},   {"fr", "Français"},
+        {"es", "Español"}, {"pt", "Português"}, {"ru", "Русский"},
     };
     return languages;
 }

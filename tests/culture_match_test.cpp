@@ -37,7 +37,7 @@ TEST(CultureMatch, TheTextsFollowTheFirstLanguageWeShipElseEnglish) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"pt-BR"}, "pt"},         {{"es_MX.UTF-8"}, "es"}, {{"nl-NL", "ru-RU"}, "ru"},
+        {{"pt-BR"}, "pt"},          {{"es_MX.UTF-8"}, "es"}, {{"nl-NL", "ru-RU"}, "ru"},
         {{"en-GB", "de-DE"}, "en"}, {{"ja-JP"}, "en"},       {{}, "en"},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchLanguage(c.tags), c.expected) << (c.tags.empty() ? "" : c.tags[0]);

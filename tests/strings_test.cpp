@@ -37,7 +37,9 @@ TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
         try {
             Strings::FromTexts("fr", c.texts, english, "fr.json");
             ADD_FAILURE() << c.says << ": accepted";
-        } catch (const std::runtime_error& e) { EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what(); }
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
     }
     const Strings fr = Strings::FromTexts("fr", {{"a", "{1}, {0} et {0}"}, {"b", "Salut"}},
                                           {{"a", "{0} {1} {0}"}, {"b", "Hi"}}, "fr.json");

@@ -66,8 +66,7 @@ public:
             style.font = item.bold ? render::FontStyle::Bold : render::FontStyle::Regular;
             const Vec2 size = renderer_.MeasureText(item.text, style, 0);
             const float scale = std::min({1.f, item.rect.width / size.x, item.rect.height / size.y});
-            if (scale < kLeastScale)
-                out.push_back({state + ": " + item.node->name(), std::string(item.text), scale});
+            if (scale < kLeastScale) out.push_back({state + ": " + item.node->name(), std::string(item.text), scale});
         });
     }
 
