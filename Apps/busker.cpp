@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "Engine/Version.h"
 #include "Engine/Culture.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         "Busker: a street performer juggles while fans throw coins into the hat. Without --headless "
         "the game opens in a window.",
         "busker");
+    cli.set_version_flag("--version", std::string("busker ") + BuskerVersion());
     cli.option_defaults()->always_capture_default();
     cli.get_formatter()->column_width(36);
 

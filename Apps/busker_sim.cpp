@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Version.h"
 #include "Engine/Log.h"
 #include "Targets/sim/SimOutput.h"
 #include "Targets/sim/SimRun.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> models = {"idle", "casual", "active"};
     std::vector<std::string> policies = {"cheapest"};
     std::string config, compare, out = "sim-out";
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "busker-sim " << BuskerVersion() << "\n";
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return Usage(a == "--help" ? "the balance simulator" : a + " needs a value");
