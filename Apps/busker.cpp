@@ -15,6 +15,7 @@
 
 #include "Engine/Version.h"
 #include "Engine/Culture.h"
+#include "Host/Native/InstallPaths.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/FdLineReader.h"
@@ -60,7 +61,7 @@ int HandOverToWindow(char** argv) {
 
 int main(int argc, char** argv) {
     AppOptions options;
-    options.assetsDir = BUSKER_ASSETS_DIR;
+    options.assetsDir = AssetsDir();
     options.dataDir = DefaultDataDir();
     bool headless = false;
     bool gameClock = false;

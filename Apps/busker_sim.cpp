@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Engine/Version.h"
+#include "Host/Native/InstallPaths.h"
 #include "Engine/Log.h"
 #include "Targets/sim/SimOutput.h"
 #include "Targets/sim/SimRun.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
             for (const std::string& p : policies)
                 for (int k = 0; k < seeds; ++k) {
                     Job job;
-                    job.settings.assetsDir = BUSKER_ASSETS_DIR;
+                    job.settings.assetsDir = AssetsDir();
                     job.settings.configPath = path.empty() ? "" : fs::absolute(path).string();
                     job.settings.configName = name;
                     job.settings.model = *PlayerModel::Find(m);
