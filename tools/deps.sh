@@ -27,6 +27,7 @@ BUSKER_PACKAGES=(
   emscripten
   chromium
   python3-fonttools
+  python3-brotli
   clang
   clang-format
   clang-tidy

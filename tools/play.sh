@@ -11,7 +11,8 @@ if [ "${1:-}" = "--web" ]; then
   cmake --preset web >/dev/null </dev/null
   cmake --build --preset web -j "${BUSKER_JOBS:-$(nproc)}" </dev/null
   echo "play: Busker is at http://127.0.0.1:${port}/ (Ctrl-C stops the server)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/page
+  # The compressed copies with their Content-Encoding, as a static host serves them.
+  exec /usr/bin/python3 tools/serve-web.py --port "$port" --bind 127.0.0.1 --directory build/web/page
 fi
 # --- end of web mode ---
 

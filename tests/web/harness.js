@@ -7,6 +7,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const { before, after } = require("node:test");
+const { spawn } = require("node:child_process");
 const { chromium } = require("playwright-core");
 
 // The web build that tools/test.sh and tests/web/run.sh make.
@@ -53,6 +54,21 @@ async function servePage(root) {
   });
   const url = await listen(server);
   return { url, close: () => new Promise((r) => server.close(r)) };
+}
+
+// tools/serve-web.py on a free port, as `tools/play.sh --web` serves the page: each file's .br or .gz
+// copy with its Content-Encoding where `encodings` ("br,gzip", "gzip", "none") allow.
+function serveHosted(root, encodings = "br,gzip") {
+  const script = path.join(__dirname, "..", "..", "tools", "serve-web.py");
+  const server = spawn("/usr/bin/python3", [script, "--port", "0", "--directory", root, "--encodings", encodings],
+                       { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    server.stdout.on("data", (d) => {
+      const m = /on (http:\S+)\//.exec(String(d));
+      if (m) resolve({ url: m[1], close: () => new Promise((r) => { server.once("exit", r); server.kill(); }) });
+    });
+    server.once("exit", (code) => reject(new Error("serve-web.py ended: " + code)));
+  });
 }
 
 // Answers every request with 200 and keeps its path and query, in arrival order.
@@ -128,7 +144,7 @@ function sharedBrowser() {
   return shared;
 }
 
-module.exports = { PAGE_DIR, servePage, serveRevenue, launch, phone, sharedBrowser };
+module.exports = { PAGE_DIR, servePage, serveHosted, serveRevenue, launch, phone, sharedBrowser };
 
 // The game in one page: waits for its first frame and reads it through the functions it exports.
 class Game {
