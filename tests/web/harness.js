@@ -61,7 +61,7 @@ async function servePage(root) {
 function serveHosted(root, encodings = "br,gzip") {
   const script = path.join(__dirname, "..", "..", "tools", "serve-web.py");
   const server = spawn("/usr/bin/python3", [script, "--port", "0", "--directory", root, "--encodings", encodings],
-                       { stdio: ["ignore", "pipe", "inherit"] });
+                       { stdio: ["ignore", "pipe", "ignore"] });
   return new Promise((resolve, reject) => {
     server.stdout.on("data", (d) => {
       const m = /on (http:\S+)\//.exec(String(d));
