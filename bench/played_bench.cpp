@@ -57,8 +57,8 @@ struct Played {
 
 void Report(benchmark::State& state, const Played& p, long long allocationsBefore) {
     const World& world = *MainManager::Instance()->CurrentWorld;
-    state.counters["allocs_per_iteration"] =
-        benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_iteration"] = benchmark::Counter(
+        static_cast<double>(AllocationCount() - allocationsBefore), benchmark::Counter::kAvgIterations);
     state.counters["fans"] = world.FansPool->ActiveCount();
     state.counters["coins"] = world.CoinsPool->ActiveCount();
     state.counters["world"] = Storage::Instance()->SaveData.CurrentWorld;
