@@ -19,6 +19,8 @@ const TYPES = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
 };
 
 function listen(server) {
@@ -109,23 +111,25 @@ function chromiumPath() {
   return "/usr/bin/chromium";
 }
 
+const BROWSER = {
+  executablePath: chromiumPath(),
+  headless: true,
+  // WebGL2 through SwiftShader, which headless chromium only uses when told.
+  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
+};
+const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: "en-US" };
+
 async function launch() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    // WebGL2 through SwiftShader, which headless chromium only uses when told.
-    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--no-sandbox"],
-  });
+  return chromium.launch(BROWSER);
 }
 
 async function phone(browser) {
-  return browser.newContext({
-    viewport: { width: 390, height: 844 },
-    deviceScaleFactor: 2,
-    isMobile: true,
-    hasTouch: true,
-    locale: "en-US",
-  });
+  return browser.newContext(PHONE);
+}
+
+// A phone with a profile of its own in `userDataDir`, not an incognito one: what installing needs.
+async function phoneWithProfile(userDataDir) {
+  return chromium.launchPersistentContext(userDataDir, { ...BROWSER, ...PHONE });
 }
 
 // The page's server and one browser for the tests of a file: up before the first test, down after the
@@ -144,7 +148,7 @@ function sharedBrowser() {
   return shared;
 }
 
-module.exports = { PAGE_DIR, servePage, serveHosted, serveRevenue, launch, phone, sharedBrowser };
+module.exports = { PAGE_DIR, servePage, serveHosted, serveRevenue, launch, phone, phoneWithProfile, sharedBrowser };
 
 // The game in one page: waits for its first frame and reads it through the functions it exports.
 class Game {
