@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
             }
             host.Step(dt);
             digest.Add(host.app().scene());
-            if (frame % args.every == 0 || frame == args.frames) std::cout << digest.Checkpoint(host.app()).dump() << "\n";
+            if (frame % args.every == 0 || frame == args.frames)
+                std::cout << digest.Checkpoint(host.app()).dump() << "\n";
         }
         std::cout << nlohmann::ordered_json{{"transforms", TransformsJson(host.app().scene())}}.dump() << "\n";
         host.Close();

@@ -14,14 +14,13 @@ using json = nlohmann::ordered_json;
 
 // Scene order: each root, then its children depth first, as they are listed.
 template <class Visit>
-void Walk(const Scene& scene, std::vector<const GameObject*>& open, Visit visit) {
-    open.assign(scene.roots().rbegin(), scene.roots().rend());
-    while (!open.empty()) {
-        const GameObject* node = open.back();
-        open.pop_back();
-        visit(*node);
-        open.insert(open.end(), node->children().rbegin(), node->children().rend());
-    }
+void Walk(const GameObject& node, Visit& visit) {
+    visit(node);
+    for (const GameObject* child : node.children()) Walk(*child, visit);
+}
+template <class Visit>
+void Walk(const Scene& scene, Visit visit) {
+    for (const GameObject* root : scene.roots()) Walk(*root, visit);
 }
 
 std::string PathOf(const GameObject& node) {
@@ -36,7 +35,7 @@ void RunDigest::Fold(float value) {
 }
 
 void RunDigest::Add(const Scene& scene) {
-    Walk(scene, open_, [this](const GameObject& node) {
+    Walk(scene, [this](const GameObject& node) {
         Fold(node.activeSelf() ? 1u : 0u);
         const Vec3 p = node.localPosition(), s = node.localScale();
         const Quat r = node.localRotation();
@@ -57,8 +56,7 @@ json RunDigest::Checkpoint(App& app) const {
 
 json TransformsJson(const Scene& scene) {
     json nodes = json::array();
-    std::vector<const GameObject*> open;
-    Walk(scene, open, [&nodes](const GameObject& node) {
+    Walk(scene, [&nodes](const GameObject& node) {
         const Vec3 p = node.localPosition(), s = node.localScale();
         const Quat r = node.localRotation();
         nodes.push_back({PathOf(node), node.activeSelf(), {p.x, p.y, p.z}, {r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}});

@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 class App;
-class GameObject;
 class Scene;
 
 class RunDigest {
@@ -25,7 +23,6 @@ private:
     void Fold(float value);
 
     uint64_t hash_ = 0xcbf29ce484222325ull;
-    std::vector<const GameObject*> open_;  // scratch of Add, kept so frames allocate nothing
 };
 
 // Every node in scene order: [path, active, [position], [rotation x y z w], [scale]].

@@ -22,7 +22,8 @@ const FIRST_TAP = 600;
 
 const shared = sharedBrowser();
 
-// Taps every 5 s: mostly the street, every fourth on a buy button, at frames from FIRST_TAP.
+// Taps every 5 s: mostly the street, every fourth on a buy button, the level or the
+// level-up window's close, from FIRST_TAP on.
 function script(buttons, street) {
   const taps = [];
   for (let frame = FIRST_TAP, i = 0; frame < FRAMES; frame += 300, i++) {
@@ -34,7 +35,8 @@ function script(buttons, street) {
 
 function replay(command, args) {
   const out = execFileSync(command, args, { encoding: "utf8", maxBuffer: 64 << 20, stdio: ["ignore", "pipe", "ignore"] });
-  const lines = out.trim().split("\n").map((l) => JSON.parse(l));
+  // Under node the game's log shares the output.
+  const lines = out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
   const { transforms } = lines.pop();
   return { checkpoints: lines, transforms };
 }
@@ -58,7 +60,7 @@ describe("a seeded run at a fixed rate", () => {
       return [n.rect[0] + n.rect[2] / 2, n.rect[1] + n.rect[3] / 2];
     };
     const buttons = [];
-    for (const name of ["LevelObjects", "LevelSpeed", "LevelFans"]) buttons.push(await centre(name));
+    for (const name of ["LevelObjects", "LevelSpeed", "LevelFans", "LevelUp", "LevelUpWindow/CloseButton"]) buttons.push(await centre(name));
     const taps = script(buttons, [screen[0] / 2, screen[1] * 0.7]);
 
     // All at once inside the page, so that no animation frame comes between.
@@ -89,7 +91,8 @@ describe("a seeded run at a fixed rate", () => {
     const args = ["--seed", String(SEED), "--screen", `${screen[0]}x${screen[1]}`, "--frames", String(FRAMES),
                   "--every", String(EVERY), "--taps", taps.map((t) => `${t.frame}:${t.x}:${t.y}`).join(",")];
     const native = replay(NATIVE, args);
-    const node = replay(process.execPath, [NODE_BUILD].concat(args));
+    // Without fetch, emscripten reads the wasm from the disk.
+    const node = replay(process.execPath, ["--no-experimental-fetch", NODE_BUILD].concat(args));
     console.log(`page from frame ${page.start}; ${taps.length} taps; ${native.transforms.length} nodes; ` +
                 `at the end ${JSON.stringify(native.checkpoints[native.checkpoints.length - 1])}`);
 
