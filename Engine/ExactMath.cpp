@@ -238,11 +238,9 @@ float Atan2(float y, float x) {
     const double ay = std::fabs(y), ax = std::fabs(x);
     const bool left = std::signbit(x);
     double r = 0;
-    if (ay == 0) r = left ? kPiHi : 0;
-    else if (ax == 0) r = kPio2Hi;
-    else if (std::isinf(ax) && std::isinf(ay)) r = left ? 3 * kPiHi / 4 : kPiHi / 4;
-    else if (std::isinf(ax)) r = left ? kPiHi : 0;
-    else if (std::isinf(ay)) r = kPio2Hi;
+    if (ay == 0 || (std::isinf(ax) && !std::isinf(ay))) r = left ? kPiHi : 0;  // along the x axis
+    else if (ax == 0 || (std::isinf(ay) && !std::isinf(ax))) r = kPio2Hi;      // along the y axis
+    else if (std::isinf(ax)) r = left ? 3 * kPiHi / 4 : kPiHi / 4;             // both infinite
     else {
         r = Atan(ay / ax);
         if (left) r = (kPiHi - r) + kPiLo;
