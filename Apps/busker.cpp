@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Engine/Culture.h"
+#include "Engine/Log.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/FdLineReader.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
     cli.add_option("--revenue-url", options.revenueUrl, "where ad revenue is reported")
         ->default_str("the game's own endpoint")
         ->type_name("URL");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "print every log line, the game's own diagnostics included");
     cli.add_flag("--game-clock", gameClock,
                  "headless: the wall clock starts at a fixed moment and moves with the frames only");
 
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (seedOption->count() > 0) options.seed = seed;
+    Log::SetVerbose(verbose);
     const bool screenGiven = !screen.empty();
     if (screenGiven) ParseScreen(screen, options.screenWidth, options.screenHeight);
 

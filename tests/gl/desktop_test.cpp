@@ -595,8 +595,8 @@ TEST(DesktopWindow, AClickOnTheObjectsUpgradeBuysIt) {
     Xvfb x(tmp / "xvfb.txt");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: " << ReadFile(tmp / "xvfb.txt");
     const std::string log = tmp / "game.txt";
-    pid_t game =
-        Spawn({Busker(), "--data-dir", data, "--seed", "7"}, ChildEnvironment({"DISPLAY=" + x.display()}), log);
+    pid_t game = Spawn({Busker(), "--data-dir", data, "--seed", "7", "--verbose"},
+                       ChildEnvironment({"DISPLAY=" + x.display()}), log);
     ASSERT_GT(game, 0);
     ASSERT_TRUE(WaitForText(log, "window open at 540x960", 30)) << ReadFile(log);
 
