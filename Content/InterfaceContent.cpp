@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Content/ClipBuilder.h"
+#include "Content/RisingText.h"
 #include "Engine/Animator.h"
 #include "Engine/App.h"
 #include "Engine/ParticleSystem.h"
@@ -384,16 +385,14 @@ void TapMarkTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 12});
 }
 
-// "$ 50" rising above the performer after each caught coin.
+// "$ 50" rising above the performer after each caught coin, each a little aside from the last.
 void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
-    Text* t = b.Label("FloatingMoney", poolNode, "$ 0", 64, {0.5f, 0.56f}, {0, 0}, {520, 90}, kGold);
+    Text* t = b.Label("FloatingMoney", poolNode, "$ 0", 56, {0.5f, 0.56f}, {0, 0}, {420, 80}, kGold);
+    t->shadowColor = Color{0.25f, 0.13f, 0, 0.7f};
     GameObject* o = &t->gameObject();
-    auto* a = o->AddComponent<Animator>();
-    a->states = {State("rise", Clip("rise", 1.0f, false,
-                                    {Move("", {AnimKey{0, Vec3{}}, AnimKey{1.0f, Vec3{0, 230, 0}}}),
-                                     Scale("", {Key(0, 0.7f), Key(0.15f, 1.15f), Key(0.4f, 1), Key(1.0f, 0.85f)})}))};
+    auto* rising = o->AddComponent<RisingText>();
     auto* despawn = o->AddComponent<DespawnPoolByTime>();
-    despawn->time = 1.0f;
+    despawn->time = rising->lifetime;
     despawn->Pool = pool;
     o->SetActive(false);
     pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 24});
