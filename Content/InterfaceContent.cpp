@@ -22,6 +22,7 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/PriceTag.h"
 #include "Scripts/UI/SaveStatusBanner.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
@@ -335,8 +336,22 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     b.Picture(pill, "Bar", Color{0, 0, 0, 0.28f});
     Text* level = b.Label(levelName, pill, "Lvl 1", 34, kCenter, {0, 1}, {150, 48});
     GameObject* priceRow = b.Node("PriceRow", o, kBottom, {0, 66}, {280, 70});
-    b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
+    Image* coin = b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
+    GameObject* maxBadge = b.Node("MaxBadge", priceRow, kCenter, {0, 0}, {190, 62});
+    b.Picture(maxBadge, "Bar", kRewardGold);
+    maxBadge->SetActive(false);
     Text* price = b.Label(priceName, priceRow, "0", 50, kCenter, {30, 2}, {210, 66});
+    // Over the top of the button, where the eye is after a press.
+    GameObject* need = b.Node("Need", o, kTop, {0, 34}, {310, 64});
+    b.Picture(need, "PanelSmall", Color::Hex(0xB3262E));
+    Text* needText = b.Label("NeedText", need, "", 32, kCenter, {0, 2}, {290, 54});
+    need->SetActive(false);
+    auto* tag = o->AddComponent<PriceTag>();
+    tag->Price = price;
+    tag->Coin = &coin->gameObject();
+    tag->Need = need;
+    tag->NeedText = needText;
+    tag->MaxBadge = maxBadge;
     AddPurchaseFeedback(b, o);
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }

@@ -62,12 +62,10 @@ void MainWindow::Awake() {
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
     ExportButton->onClick.AddListener([this] { ClickExport(); });
     ImportButton->onClick.AddListener([this] { ClickImport(); });
-    // A buy button that cannot be pressed shakes its head.
     for (Button* buy : {LevelObjects.get(), LevelSpeed.get(), LevelFans.get()}) {
         Ref<Button> button(buy);
-        buy->onRefused.AddListener([button] {
-            if (Button* b = button.get())
-                if (Animator* feedback = b->gameObject().GetComponent<Animator>()) feedback->SetTrigger("shake");
+        buy->onRefused.AddListener([this, button] {
+            if (Button* b = button.get()) RefusePurchase(*b);
         });
     }
 }
