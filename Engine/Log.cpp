@@ -38,6 +38,7 @@ LogState& State() {
 #ifdef __EMSCRIPTEN__
 // The page joins the line, so writing one builds no text on the heap. `level` is a LogLevel.
 // `level` -1 is a trace.
+// clang-format off
 EM_JS(void, busker_console_line, (int level, const char* prefix, const char* text, int size), {
     var line = UTF8ToString(prefix) + ": " + UTF8ToString(text, size);
     if (level == -1) console.debug(line);
@@ -45,6 +46,7 @@ EM_JS(void, busker_console_line, (int level, const char* prefix, const char* tex
     else if (level == 1) console.warn(line);
     else console.log(line);
 });
+// clang-format on
 #endif
 
 const char* Prefix(LogLevel level) {
