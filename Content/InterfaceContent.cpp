@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Content/ClipBuilder.h"
+#include "Content/LeadingIcon.h"
 #include "Content/RisingText.h"
 #include "Content/Worlds.h"
 #include "Engine/Animator.h"
@@ -44,6 +45,7 @@ const Color kGold = Color::Hex(0xFFC933);
 const Color kRewardGold = Color::Hex(0xF29A0C);
 const Color kShadow{0, 0, 0, 0.45f};
 const Color kHudGlass{0.07f, 0.09f, 0.2f, 0.62f};
+const Color kOfferCard = Color::Hex(0x2C2466);
 
 constexpr Vec2 kCenter{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1};
@@ -377,6 +379,10 @@ Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const 
     Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -45}, {800, 130}, kRewardGold);
     amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
     window->RewardAmount = amount;
+    auto* coin = b.Icon("AmountCoin", card, "IconCoin", kCenter, {0, -45}, 100);
+    auto* beside = card->AddComponent<LeadingIcon>();
+    beside->Label = amount;
+    beside->Icon = coin->gameObject().GetComponent<RectTransform>();
     Text* note = b.Label("Note", card, "", 32, kCenter, {0, -132}, {800, 44}, kInkSoft, false);
     AdsWindowButton* adsView = nullptr;
     window->ClaimAdsButton = b.AdClaimButton(card, {0, -245}, adsView);
@@ -519,8 +525,8 @@ void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -640}, {210, 290});
     auto* offer = offerNode->AddComponent<BonusButtonView>();
     Button* offerButton = b.MakeButton("BonusButton", offerNode, kCenter, {0, 0}, {210, 290}, "PanelSmall");
-    offerButton->gameObject().GetComponent<Image>()->color = kHudGlass;
-    mw->HudPanels.push_back(offerButton->gameObject().GetComponent<Image>());
+    // Solid, unlike the glass panels: a road stripe behind it would read as a strike-through.
+    offerButton->gameObject().GetComponent<Image>()->color = kOfferCard;
     GameObject* ob = &offerButton->gameObject();
     offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
     b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
@@ -538,22 +544,24 @@ void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     ob->SetActive(false);
     mw->BonusButtonView = offer;
 
-    GameObject* activeNode = b.Node("ActiveBonusesView", hud, kTopRight, {-145, -520}, {240, 300});
+    GameObject* activeNode = b.Node("ActiveBonusesView", hud, kTopRight, {-145, -520}, {240, 330});
     auto* active = activeNode->AddComponent<ActiveBonusesView>();
     struct Indicator {
         const char* node;
         const char* time;
         const char* icon;
+        const char* what;  // what runs doubled
         float y;
     };
-    const Indicator indicators[] = {{"BonusMoney", "TimeMoney", "BonusMoney", 100},
-                                    {"BonusSpeed", "TimeSpeed", "BonusSpeed", 0},
-                                    {"BonusFans", "TimeFans", "BonusFans", -100}};
+    const Indicator indicators[] = {{"BonusMoney", "TimeMoney", "BonusMoney", "x2 MONEY", 110},
+                                    {"BonusSpeed", "TimeSpeed", "BonusSpeed", "x2 SPEED", 0},
+                                    {"BonusFans", "TimeFans", "BonusFans", "x2 FANS", -110}};
     for (const Indicator& ind : indicators) {
-        GameObject* pill = b.Node(ind.node, activeNode, kCenter, {0, ind.y}, {240, 90});
+        GameObject* pill = b.Node(ind.node, activeNode, kCenter, {0, ind.y}, {240, 100});
         mw->HudPanels.push_back(b.Picture(pill, "PanelSmall", kHudGlass));
         b.Icon("Icon", pill, ind.icon, kLeft, {46, 0}, 78);
-        Text* t = b.Label(ind.time, pill, "00:00", 42, kCenter, {40, 2}, {150, 70});
+        b.Label("What", pill, ind.what, 26, kCenter, {40, 24}, {150, 34}, kGold);
+        Text* t = b.Label(ind.time, pill, "00:00", 38, kCenter, {40, -16}, {150, 48});
         pill->SetActive(false);
         if (ind.y > 50) {
             active->BonusMoney = pill;
@@ -599,7 +607,7 @@ void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
 // Below the top bar, under the gear; a press outside closes it. Gives the sounds' switch.
 Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {580, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
     // The version, small in the corner, for a player's report of a fault.
@@ -615,10 +623,10 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
                         {"ToggleEffects", "Sounds", "IconSound", 24},
                         {"ToggleVibro", "Vibration", "IconVibro", -90}};
     for (const Row& row : rows) {
-        b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
-        b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true,
+        b.Icon("Icon", optionsGo, row.icon, kCenter, {-218, row.y}, 76);
+        b.Label("Label", optionsGo, row.label, 42, kCenter, {-50, row.y}, {230, 60}, kInk, true,
                 TextAnchor::MiddleLeft);
-        GameObject* t = b.Node(row.name, optionsGo, kCenter, {160, row.y}, {160, 88});
+        GameObject* t = b.Node(row.name, optionsGo, kCenter, {182, row.y}, {160, 88});
         b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
         auto* toggle = t->AddComponent<Toggle>();
         // The switch shows the feature: green while it plays, that is while the toggle is off.
@@ -699,6 +707,11 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
     LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar",
                                                                   "Your crowd is growing. Your reward:", &levelUpParts);
     levelUpParts.info->gameObject().SetName("LevelReached");
+    // Read top down: the level reached, then what it pays.
+    std::swap(
+        levelUpParts.info->gameObject().GetComponent<RectTransform>()->anchoredPosition,
+        levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>()->anchoredPosition);
+    levelUpParts.info->fontSize = 50;
     levelUpWindow->LevelReached = levelUpParts.info;
     mw->LevelUpWindow = levelUpWindow;
     WelcomeBackWindow* welcome =
@@ -706,7 +719,7 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
                                            "Your fans kept tipping while you were away", &welcomeParts);
     welcomeParts.info->gameObject().SetName("AwayText");
     welcome->AwayText = welcomeParts.info;
-    welcomeParts.note->text = "Pay stops after one hour away";
+    welcome->RateText = welcomeParts.note;
     mw->WelcomeBackWindow = welcome;
 
     for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
@@ -730,12 +743,12 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         const std::string icon = WorldIconName(i);
         b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {145, 0}, 230);
         // Three lines beside the picture: the name, the world's own line, and while locked the level
-        // that opens it. The one padlock lies on the picture.
+        // that opens it, clear of the card's border (a longer line shrinks). The one padlock lies on the picture.
         loc->NameText =
-            b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true, TextAnchor::MiddleLeft);
-        loc->LevelText = b.Label("LevelText", entry, WorldRowOf(i).tagline, 31, kTopLeft, {555, -145}, {530, 56},
+            b.Label("NameText", entry, "", 52, kTopLeft, {540, -72}, {480, 70}, kInk, true, TextAnchor::MiddleLeft);
+        loc->LevelText = b.Label("LevelText", entry, WorldRowOf(i).tagline, 31, kTopLeft, {540, -145}, {480, 56},
                                  kInkSoft, false, TextAnchor::MiddleLeft);
-        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
+        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {540, -218}, {480, 60});
         b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
         loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
@@ -763,6 +776,7 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, "SAVE CODE", card);
     auto* transfer = transferWin->AddComponent<TransferWindow>();
+    transfer->TitleText = card->Find("Header")->Find("Title")->GetComponent<Text>();
     transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
     b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
@@ -770,6 +784,9 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
     transfer->CopyButton =
         b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
+    transfer->DoneButton =
+        b.CaptionButton("DoneButton", card, kCenter, {0, -250}, {380, 130}, "ButtonGreen", "DONE", 54);
+    transfer->DoneButton->gameObject().SetActive(false);
     transfer->PasteButton =
         b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
     transfer->ConfirmButton =

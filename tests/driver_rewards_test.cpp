@@ -143,6 +143,16 @@ TEST_F(DriverRewardsTest, WindowsSayWhatTheyGiveAndWhyAButtonIsGray) {
         const char* text;
     } away[] = {{181, "3 min"}, {3599, "59 min"}, {3900, "1 h 05 min"}, {86400 * 3 + 4 * 3600 + 59, "3 d 4 h"}};
     for (const Away& a : away) EXPECT_EQ(WelcomeBackWindow::AwayTime(a.seconds), a.text) << a.seconds;
+
+    // The level first, then what it pays; the welcome back says its rate and its limit.
+    auto y = [&](const char* path) {
+        return app().scene().Find(path)->GetComponent<RectTransform>()->anchoredPosition.y;
+    };
+    EXPECT_GT(y("LevelUpWindow/LevelReached"), y("LevelUpWindow/Subtitle"));
+    Do("click LevelUpWindow/CloseButton\nrun 1");
+    save().PlayerLevel = 0;
+    Do("clock +1500\ndev MainWindow CheckWelcomeBack\nstep");
+    EXPECT_EQ(Get("WelcomeBackWindow/Note")["text"], "Pays 30 a minute away, up to one hour");
     EXPECT_EQ(BonusButtonView::DurationCaption(45), "FOR 45 S");
 }
 

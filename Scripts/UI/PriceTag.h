@@ -9,7 +9,7 @@ public:
     Ref<Text> Price;
     Ref<GameObject> Coin;
     Ref<GameObject> MaxBadge;  // behind "MAX", in the coin's stead
-    Ref<GameObject> Need;  // the "Need ... more" bubble
+    Ref<GameObject> Need;      // the "Need ... more" bubble
     Ref<Text> NeedText;
     Color PriceColor{1, 1, 1, 1};
     Color RefusedColor{1, 0.33f, 0.33f, 1};

@@ -1,5 +1,6 @@
 #include "Scripts/UI/WelcomeBackWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,6 +34,10 @@ std::string WelcomeBackWindow::AwayTime(double seconds) {
 
 void WelcomeBackWindow::SetAway(double seconds) {
     if (AwayText) AwayText->text = "You were away " + AwayTime(seconds);
+    // The amount grows with the time away, up to the hour: what it grew by is the rate.
+    const double counted = std::min(seconds, kLongestAbsence);
+    if (RateText && counted > 0)
+        RateText->text = "Pays " + MyUtils::MoneyToString(_reward / counted * 60) + " a minute away, up to one hour";
     nlohmann::json kept{{"reward", _reward}, {"away", seconds}};
     SettingsStore& store = app().store();
     store.SetString(Storage::kWelcomeBackKey, kept.dump());
