@@ -20,6 +20,7 @@
 #include "Scripts/UI/ActiveBonusesView.h"
 #include "Scripts/UI/AdsWindowButton.h"
 #include "Scripts/UI/BonusButtonView.h"
+#include "Scripts/UI/BuyPointer.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
 #include "Scripts/UI/LevelUpWindow.h"
@@ -463,6 +464,19 @@ void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
         UpgradeButton(b, tray, "LevelSpeed", "LableLevelOSpeed", "LevelSpeedPrice", "SPEED", "IconSpeed", 0);
     UpgradeControls fans =
         UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "FANS", "IconFans", 340);
+    // Over the tray, bobbing down at the upgrade it means; it never takes a pointer.
+    GameObject* pointer = b.Node("BuyPointer", tray, kTop, {0, 96}, {360, 130});
+    GameObject* bob = b.Fill("Bob", pointer);
+    GameObject* bubble = b.Node("Bubble", bob, kTop, {0, -44}, {360, 88});
+    b.Picture(bubble, "PanelSmall", kWhite);
+    b.Label("Text", bubble, "Buy an upgrade!", 36, kCenter, {0, 3}, {330, 70}, kInk);
+    b.Label("Arrow", bob, "\u25BC", 44, kBottom, {0, 18}, {80, 50}, kWhite);
+    AddBob(bob, 0.9f, {0, -16, 0});
+    pointer->SetActive(false);
+    auto* buyPointer = tray->AddComponent<BuyPointer>();
+    buyPointer->Pointer = pointer;
+    buyPointer->Buttons = {objects.button, speed.button, fans.button};
+
     mw->LevelObjects = objects.button;
     mw->LevelObjectsView = objects.view;
     mw->LableLevelObjects = objects.level;

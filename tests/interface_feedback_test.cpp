@@ -117,6 +117,26 @@ TEST_F(InterfaceFeedbackTest, ARefusalSaysWhatIsMissingAndMaxHasNoCoin) {
     EXPECT_FALSE(Get("LevelSpeed/PriceRow/MaxBadge")["active"]);
 }
 
+// A new player is shown the first upgrade the money covers, until the first purchase.
+TEST_F(InterfaceFeedbackTest, TheFirstAffordableUpgradeIsPointedAtUntilTheFirstPurchase) {
+    StartGame();
+    Do("step");
+    auto pointedX = [&] { return Node("BuyPointer")->GetComponent<RectTransform>()->anchoredPosition.x; };
+    auto x = [&](const char* path) { return Node(path)->GetComponent<RectTransform>()->anchoredPosition.x; };
+    // 500 to start with: the objects' 600 is too dear, speed is the first covered.
+    ASSERT_FALSE(Node("LevelObjects")->GetComponent<Button>()->interactable);
+    EXPECT_TRUE(Get("BuyPointer")["active"]);
+    EXPECT_EQ(pointedX(), x("LevelSpeed"));
+    save().Worlds[0].Money = 100;
+    mm().ChangeMoney(0);
+    Do("step\nstep");
+    EXPECT_FALSE(Get("BuyPointer")["active"]);  // nothing to point at
+    Do("dev MainWindow AddMoney\nstep\nstep");
+    EXPECT_EQ(pointedX(), x("LevelObjects"));
+    Do("click LevelFans\nstep");
+    EXPECT_FALSE(Get("BuyPointer")["active"]);
+}
+
 TEST_F(InterfaceFeedbackTest, ATapOnThePlayAreaClosesTheOptionsAPressInsideDoesNot) {
     StartGame();
     Do("step\nclick OptionsButton\nstep");
