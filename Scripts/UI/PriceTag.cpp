@@ -12,7 +12,7 @@ void PriceTag::SetMaxed(bool maxed) {
 void PriceTag::Refuse(double missing) {
     // A maxed button is not short of money: the MAX says it all.
     if (_maxed || !(missing > 0)) return;
-    NeedText->text = "Need " + MyUtils::MoneyToString(missing) + " more";
+    NeedText->text = app().strings().Format("upgrade.need", {MyUtils::MoneyToString(missing)});
     _refusedLeft = RefusedTime;
     Show();
 }

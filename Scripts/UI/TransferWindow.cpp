@@ -38,7 +38,7 @@ void TransferWindow::ShowExport() {
     ShowWindow();
     _code = SaveCode::Encode(Storage::Instance()->SaveData);
     _exporting = true;
-    if (TitleText) TitleText->text = "EXPORT SAVE";
+    if (TitleText) TitleText->text = app().strings().Get("transfer.exportTitle");
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     Copy();
@@ -48,36 +48,35 @@ void TransferWindow::ShowImport() {
     ShowWindow();
     _code.clear();
     _exporting = false;
-    if (TitleText) TitleText->text = "IMPORT SAVE";
+    if (TitleText) TitleText->text = app().strings().Get("transfer.importTitle");
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
-    MessageText->text = "Copy the code of your other game,\nthen press PASTE.";
+    MessageText->text = app().strings().Get("transfer.pasteHelp");
 }
 
 void TransferWindow::ClickCopy() { Copy(); }
 
 void TransferWindow::Copy() {
-    MessageText->text = "Copying...";
+    MessageText->text = app().strings().Get("transfer.copying");
     Ref<TransferWindow> self(this);
     auto answer = [self](bool copied) {
         if (!self) return;
         // Once the code is on the clipboard there is nothing left to press but the close button.
         self->CopyButton->gameObject().SetActive(!copied);
         if (self->DoneButton) self->DoneButton->gameObject().SetActive(copied);
-        self->MessageText->text = copied ? "The code is on the clipboard.\nPaste it into the game on your other device."
-                                         : "The clipboard refused the code.\nPress COPY to try again.";
+        self->MessageText->text = self->app().strings().Get(copied ? "transfer.copied" : "transfer.copyRefused");
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
     else answer(false);
 }
 
 void TransferWindow::ClickPaste() {
-    MessageText->text = "Pasting...";
+    MessageText->text = app().strings().Get("transfer.pasting");
     Ref<TransferWindow> self(this);
     auto answer = [self](std::optional<std::string> text) {
         if (!self) return;
         if (text) self->SetCode(*text);
-        else self->MessageText->text = "The clipboard could not be read.\nCopy the code again and allow pasting.";
+        else self->MessageText->text = self->app().strings().Get("transfer.clipboardUnread");
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->GetText(answer);
     else answer(std::nullopt);
@@ -90,7 +89,7 @@ void TransferWindow::SetCode(const std::string& code) {
     ShowCode();
     if (!result.save) CodeText->text = Abbreviated(code);
     ConfirmButton->gameObject().SetActive(result.save.has_value());
-    MessageText->text = result.save ? Summary(*result.save) + "\nCONFIRM replaces this game; it is kept aside."
+    MessageText->text = result.save ? Summary(*result.save) + "\n" + app().strings().Get("transfer.confirmNote")
                                     : OneSentenceALine(result.error);
 }
 
@@ -108,13 +107,15 @@ void TransferWindow::ShowCode() {
     CopyButton->gameObject().SetActive(_exporting);
     if (DoneButton) DoneButton->gameObject().SetActive(false);
     PasteButton->gameObject().SetActive(!_exporting);
-    CodeText->text = _code.empty() ? "(no code yet)" : Abbreviated(_code);
+    CodeText->text = _code.empty() ? app().strings().Get("transfer.noCode") : Abbreviated(_code);
 }
 
-std::string TransferWindow::Summary(const SaveData& save) {
-    std::string text = "Level " + std::to_string(static_cast<long long>(save.PlayerLevel) + 1);
+std::string TransferWindow::Summary(const SaveData& save) const {
+    const Strings& strings = app().strings();
+    std::string text = strings.Format("level.long", {std::to_string(static_cast<long long>(save.PlayerLevel) + 1)});
     const auto& worlds = Config().WorldsStatic;
     for (size_t i = 0; i < save.Worlds.size() && i < worlds.size(); ++i)
-        text += "\n" + worlds[i].WorldName + ": " + MyUtils::MoneyToString(save.Worlds[i].Money);
+        text += "\n" + strings.GetOr("world." + worlds[i].WorldName, worlds[i].WorldName) + ": " +
+                MyUtils::MoneyToString(save.Worlds[i].Money);
     return text;
 }
