@@ -771,13 +771,13 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         // Three lines beside the picture: the name, the world's own line, and while locked the level
         // that opens it, clear of the card's border (a longer line shrinks). The one padlock lies on the picture.
         loc->NameText =
-            b.Label("NameText", entry, "", 52, kTopLeft, {540, -72}, {480, 70}, kInk, true, TextAnchor::MiddleLeft);
+            b.Label("NameText", entry, "", 52, kTopLeft, {532, -72}, {514, 70}, kInk, true, TextAnchor::MiddleLeft);
         // The world's own line, in the player's language where the texts have it.
         const std::string tagline =
             b.app().strings().GetOr("worlds.tagline" + std::to_string(i), WorldRowOf(i).tagline);
-        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {540, -145}, {480, 56}, kInkSoft, false,
+        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {532, -145}, {514, 56}, kInkSoft, false,
                                  TextAnchor::MiddleLeft);
-        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {540, -218}, {480, 60});
+        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {532, -218}, {514, 60});
         b.Label("OpensAt", lockInfo, b.T("worlds.opensAt"), 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
         loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
