@@ -99,6 +99,7 @@ RunResult SimRun::Run() {
     driver_ = std::make_unique<Driver>(*game_, answers_);
     Frames(1);  // the first frame builds the world
     moneySeen_ = Save().Worlds[0].Money;
+    result_.arrivals.push_back({Save().CurrentWorld, clock_, played_});
     Sample();
 
     const double end = s_.hours * 3600;
@@ -305,6 +306,8 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
         const int now = after.upgrades[static_cast<size_t>(before.world)][static_cast<size_t>(k)];
         if (now <= was) continue;
         const std::string what = UpgradeText(k, now, worldName(before.world), before.prices[static_cast<size_t>(k)]);
+        Arrival& here = result_.arrivals.back();
+        if (here.firstPurchase < 0) here.firstPurchase = played_ - here.played;
         if (!anyPurchase_) {
             anyPurchase_ = true;
             result_.milestones.push_back({clock_, played_, "first purchase: " + what});
@@ -319,6 +322,7 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
         Progress("level " + std::to_string(after.level + 1));
     }
     if (after.world != before.world) {
+        result_.arrivals.push_back({after.world, clock_, played_});
         result_.milestones.push_back(
             {clock_, played_, "world " + std::to_string(after.world + 1) + " " + worldName(after.world)});
         Progress("world " + std::to_string(after.world + 1) + " " + worldName(after.world));
@@ -326,6 +330,7 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
 }
 
 void SimRun::Progress(const std::string& what) {
+    result_.steps.push_back({clock_, played_});
     const double waited = played_ - lastProgressPlayed_;
     if (waited >= 1) result_.stalls.push_back({lastProgressClock_, clock_, waited, what, false});
     lastProgressPlayed_ = played_;
@@ -347,6 +352,7 @@ void SimRun::Sample() {
     }
     const double span = played_ - lastSamplePlayed_;
     r.incomePerMinute = span > 0 ? earned_ / span * 60 : 0;
+    r.tours = static_cast<int>(result_.tours.size());
     earned_ = 0;
     lastSamplePlayed_ = played_;
     nextSample_ = played_ + s_.sampleSeconds;
