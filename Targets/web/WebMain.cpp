@@ -27,17 +27,17 @@ std::string ReadFile(const std::string& path) {
 
 void ReportError(const std::string& message) {
     Log::Error(message);
-    EM_ASM(
-        {
-            if (Module.onGameError) Module.onGameError(UTF8ToString($0));
-        },
-        message.c_str());
+    // clang-format off
+    EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, message.c_str());
+    // clang-format on
 }
 
 void RunFrame(void* game) { static_cast<WebGame*>(game)->Frame(); }
 
 // The page's way to the game; exported functions take it back as their first argument.
+// clang-format off
 EM_JS(void, busker_publish_game, (void* game), { Module.buskerGame = game; });
+// clang-format on
 }  // namespace
 
 // For the page and its tests, through ccall (which copies each answer out at once). Before the game
