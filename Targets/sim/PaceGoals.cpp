@@ -51,7 +51,8 @@ double PlayedAt(const RunResult& run, double time) {
     double played = 0;
     for (size_t i = 0; i < run.samples.size(); ++i) {
         const RunSample& s = run.samples[i];
-        if (s.time > time) return i == 0 ? std::min(time, s.played) : std::min(played + (time - run.samples[i - 1].time), s.played);
+        if (s.time > time)
+            return i == 0 ? std::min(time, s.played) : std::min(played + (time - run.samples[i - 1].time), s.played);
         played = s.played;
     }
     return run.playedSeconds;
@@ -61,47 +62,48 @@ double PlayedAt(const RunResult& run, double time) {
 std::optional<double> Measure(const PaceGoal& g, const RunResult& run) {
     const double within = g.withinMinutes > 0 ? g.withinMinutes * 60 : run.hours * 3600;
     switch (g.measure) {
-    case PaceMeasure::LongestGap: {
-        double last = 0, longest = 0;
-        for (const Step& s : run.steps) {
-            if (s.time >= within) break;
-            longest = std::max(longest, s.played - last);
-            last = s.played;
+        case PaceMeasure::LongestGap: {
+            double last = 0, longest = 0;
+            for (const Step& s : run.steps) {
+                if (s.time >= within) break;
+                longest = std::max(longest, s.played - last);
+                last = s.played;
+            }
+            return std::max(longest, PlayedAt(run, within) - last);
         }
-        return std::max(longest, PlayedAt(run, within) - last);
-    }
-    case PaceMeasure::LongestStall: {
-        double longest = 0;
-        for (const Stall& s : run.stalls)
-            if (s.start < within) longest = std::max(longest, s.played);
-        return longest;
-    }
-    case PaceMeasure::FirstTour:
-        if (run.tours.empty() || run.tours.front().time >= within) return std::nullopt;
-        return g.clock ? run.tours.front().time : run.tours.front().played;
-    case PaceMeasure::TourSpeedup: {
-        if (static_cast<int>(run.tours.size()) < g.tours || g.tours < 2) return std::nullopt;
-        double least = 1, before = run.tours[0].played;
-        for (int i = 1; i < g.tours; ++i) {
-            const double length = run.tours[static_cast<size_t>(i)].played - run.tours[static_cast<size_t>(i - 1)].played;
-            least = std::min(least, 1 - length / before);
-            before = length;
+        case PaceMeasure::LongestStall: {
+            double longest = 0;
+            for (const Stall& s : run.stalls)
+                if (s.start < within) longest = std::max(longest, s.played);
+            return longest;
         }
-        return least;
-    }
-    case PaceMeasure::Tours:
-        return static_cast<double>(
-            std::count_if(run.tours.begin(), run.tours.end(), [&](const TourTaken& t) { return t.time < within; }));
-    case PaceMeasure::WorldFirstPurchase: {
-        double longest = 0;
-        for (size_t i = 0; i < run.arrivals.size(); ++i) {
-            const Arrival& a = run.arrivals[i];
-            if (a.time >= within) break;
-            const double left = i + 1 < run.arrivals.size() ? run.arrivals[i + 1].played : run.playedSeconds;
-            longest = std::max(longest, a.firstPurchase >= 0 ? a.firstPurchase : left - a.played);
+        case PaceMeasure::FirstTour:
+            if (run.tours.empty() || run.tours.front().time >= within) return std::nullopt;
+            return g.clock ? run.tours.front().time : run.tours.front().played;
+        case PaceMeasure::TourSpeedup: {
+            if (static_cast<int>(run.tours.size()) < g.tours || g.tours < 2) return std::nullopt;
+            double least = 1, before = run.tours[0].played;
+            for (int i = 1; i < g.tours; ++i) {
+                const double length =
+                    run.tours[static_cast<size_t>(i)].played - run.tours[static_cast<size_t>(i - 1)].played;
+                least = std::min(least, 1 - length / before);
+                before = length;
+            }
+            return least;
         }
-        return longest;
-    }
+        case PaceMeasure::Tours:
+            return static_cast<double>(
+                std::count_if(run.tours.begin(), run.tours.end(), [&](const TourTaken& t) { return t.time < within; }));
+        case PaceMeasure::WorldFirstPurchase: {
+            double longest = 0;
+            for (size_t i = 0; i < run.arrivals.size(); ++i) {
+                const Arrival& a = run.arrivals[i];
+                if (a.time >= within) break;
+                const double left = i + 1 < run.arrivals.size() ? run.arrivals[i + 1].played : run.playedSeconds;
+                longest = std::max(longest, a.firstPurchase >= 0 ? a.firstPurchase : left - a.played);
+            }
+            return longest;
+        }
     }
     return std::nullopt;
 }
@@ -202,7 +204,8 @@ GoalResult CheckGoal(const PaceGoal& goal, const std::vector<RunResult>& runs) {
     }
     out.pass = missing.empty();
     for (const auto& [figure, run] : figures)
-        if ((goal.atLeast >= 0 && figure < goal.atLeast) || (goal.atMost >= 0 && figure > goal.atMost)) out.pass = false;
+        if ((goal.atLeast >= 0 && figure < goal.atLeast) || (goal.atMost >= 0 && figure > goal.atMost))
+            out.pass = false;
     if (figures.empty()) {
         out.shown = "none";
         out.where = missing;

@@ -42,9 +42,9 @@ struct PaceGoals {
 
 struct GoalResult {
     bool pass = false;
-    double figure = 0;   // the worst of the runs, in the goal's unit (seconds for times)
-    std::string shown;   // the figure in words
-    std::string where;   // the run that gave it
+    double figure = 0;  // the worst of the runs, in the goal's unit (seconds for times)
+    std::string shown;  // the figure in words
+    std::string where;  // the run that gave it
 };
 
 GoalResult CheckGoal(const PaceGoal& goal, const std::vector<RunResult>& runs);

@@ -63,8 +63,8 @@ RunResult RunResult::FromJson(const json& j) {
         x.world = s[2];
         x.level = s[3];
         x.experience = s[4];
-        x.money = s[5].get<std::array<double, 3>>();
-        x.upgrades = s[6].get<std::array<std::array<int, 3>, 3>>();
+        x.money = s[5].get<decltype(x.money)>();
+        x.upgrades = s[6].get<decltype(x.upgrades)>();
         x.incomePerMinute = s[7];
         x.tours = s[8];
         r.samples.push_back(x);

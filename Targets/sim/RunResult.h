@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Data/SaveData.h"
+
 struct RunSample {
     double time = 0;    // seconds on the player's clock since the start, time away included
     double played = 0;  // seconds with the game open
     int world = 0;
     int level = 0;  // as shown: the save's level plus one
     double experience = 0;
-    std::array<double, 3> money{};
-    std::array<std::array<int, 3>, 3> upgrades{};  // [world][objects, speed, fans]
-    double incomePerMinute = 0;                    // money earned per minute of play since the last sample
-    int tours = 0;                                 // taken so far
+    std::array<double, SaveData::kWorldCount> money{};
+    std::array<std::array<int, 3>, SaveData::kWorldCount> upgrades{};  // [world][objects, speed, fans]
+    double incomePerMinute = 0;  // money earned per minute of play since the last sample
+    int tours = 0;               // taken so far
 };
 
 struct Milestone {

@@ -41,7 +41,7 @@ std::vector<Stall> NotableStalls(const RunResult& run, size_t count) {
 
 void WriteCsv(const RunResult& run, std::ostream& out) {
     out << "time_s,played_s,world,level,experience,money_0,money_1,money_2";
-    for (int w = 0; w < 3; ++w)
+    for (int w = 0; w < SaveData::kWorldCount; ++w)
         for (const char* k : kUpgradeNames) out << "," << k << "_" << w;
     out << ",income_per_min,tours\n";
     for (const RunSample& s : run.samples) {

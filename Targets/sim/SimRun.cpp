@@ -287,7 +287,7 @@ SimRun::Snapshot SimRun::Take() const {
     Snapshot s;
     s.world = save.CurrentWorld;
     s.level = save.PlayerLevel;
-    for (size_t w = 0; w < 3; ++w) {
+    for (size_t w = 0; w < SaveData::kWorldCount; ++w) {
         const UpgradesData& u = save.Worlds[w].Upgrades;
         s.upgrades[w] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
     }
@@ -345,7 +345,7 @@ void SimRun::Sample() {
     r.world = save.CurrentWorld;
     r.level = save.PlayerLevel + 1;
     r.experience = save.Experience;
-    for (size_t w = 0; w < 3; ++w) {
+    for (size_t w = 0; w < SaveData::kWorldCount; ++w) {
         r.money[w] = save.Worlds[w].Money;
         const UpgradesData& u = save.Worlds[w].Upgrades;
         r.upgrades[w] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
@@ -378,7 +378,7 @@ std::string SimRun::Diagnose() const {
 
     // Every upgrade here is bought: only a level or the next world can move the player on.
     const int shown = save.PlayerLevel + 1;
-    const int coinExpEnds = config.WorldsStatic.at(2).WorldRequestLevel - 1;  // as shown
+    const int coinExpEnds = config.WorldsStatic.at(SaveData::kWorldCount - 1).WorldRequestLevel - 1;  // as shown
     const bool passive = w > 0;
     const bool levelsGrow = shown < coinExpEnds || passive;
     const std::string maxed = "every upgrade of " + world.WorldName + " is maxed";
