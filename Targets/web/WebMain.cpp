@@ -10,9 +10,11 @@
 #include "Host/HouseAdService.h"
 #include "Host/Web/BrowserCulture.h"
 #include "Engine/Log.h"
-#include "bench/AllocationCounter.h"
 #include "Targets/web/LaunchOptions.h"
 #include "Targets/web/WebGame.h"
+#ifdef BUSKER_COUNT_ALLOCATIONS
+#include "bench/AllocationCounter.h"
+#endif
 
 namespace {
 constexpr const char* kAssetsDir = "/assets";
@@ -48,8 +50,10 @@ EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
     return game ? game->Keep(game->NodeJson(path)) : "null";
 }
 EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
+#ifdef BUSKER_COUNT_ALLOCATIONS
 // Heap allocations (operator new) since the page started; asking makes none.
 EMSCRIPTEN_KEEPALIVE double busker_allocations() { return static_cast<double>(AllocationCount()); }
+#endif
 EMSCRIPTEN_KEEPALIVE const char* busker_pictures_check(WebGame* game) {
     return game ? game->Keep(game->PicturesCheckJson()) : "null";
 }
