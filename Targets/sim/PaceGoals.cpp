@@ -34,9 +34,11 @@ bool IsTime(PaceMeasure m) { return m != PaceMeasure::TourSpeedup && m != PaceMe
 
 void OnlyKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys) {
     if (!j.is_object()) Fail(where, "must be an object");
-    for (const auto& [key, value] : j.items())
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();
         if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end())
             Fail(where, "unknown key " + key);
+    }
 }
 
 double Number(const json& j, const char* key, const std::string& where) {
