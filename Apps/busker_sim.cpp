@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
         if (!file.empty() && !fs::is_regular_file(file)) return Usage("cannot read " + file);
     std::optional<PaceGoals> goals;
     std::vector<unsigned long long> seedList;
+    seedList.reserve(static_cast<size_t>(seeds));
     for (int k = 0; k < seeds; ++k) seedList.push_back(seed + static_cast<unsigned long long>(k));
     if (!goalsFile.empty()) {
         if (runsGiven || !compare.empty())
