@@ -57,7 +57,9 @@ void Mixer::Apply(const AudioCommand& c) {
             current_ = 1 - current_;
             MusicPlayer& p = players_[static_cast<size_t>(current_)];
             for (SynthVoice& v : p.voices) v.Cut();
+            p.part = {};  // the old track's parts may be more than the new one's: its last few ms go through the first
             p.track = c.index;
+            p.filters = {};
             p.step = 0;
             p.next = 0;
             p.untilStep = 0;
@@ -181,8 +183,8 @@ void Mixer::StepMusic(MusicPlayer& p) {
             if (voice == kMusicVoices || p.voices[i].level() < p.voices[voice].level()) voice = i;
         }
         p.voices[voice].Start(bank_->instruments[static_cast<size_t>(part.instrument)], n.midi,
-                              static_cast<float>(n.steps * track.stepSeconds) * kGate, n.velocity * part.gain,
-                              ++p.seed);
+                              static_cast<float>(n.steps * track.stepSeconds) * kGate, n.velocity * part.gain, ++p.seed,
+                              !part.sharedFilter);
         p.part[voice] = n.part;
     }
     if (++p.step >= track.totalSteps) {
@@ -234,6 +236,10 @@ void Mixer::Render(float* out, int frames) {
                 for (size_t k = 0; k < track.parts.size(); ++k)
                     std::fill(parts_[k].begin(), parts_[k].begin() + n, 0.f);
                 RenderMusic(p, n);
+                for (size_t k = 0; k < track.parts.size(); ++k)
+                    if (track.parts[k].sharedFilter)
+                        LowPass(bank_->instruments[static_cast<size_t>(track.parts[k].instrument)], parts_[k].data(), n,
+                                p.filters[k]);
                 const bool fading = ramp(p.gain, count, scratch_);
                 for (size_t k = 0; k < track.parts.size(); ++k) {
                     float l = track.parts[k].left, r = track.parts[k].right;

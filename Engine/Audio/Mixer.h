@@ -69,7 +69,8 @@ private:
         double untilStep = 0;  // frames until the next step
         Ramp gain;
         std::array<SynthVoice, kMusicVoices> voices;
-        std::array<uint16_t, kMusicVoices> part{};  // the part each voice plays
+        std::array<uint16_t, kMusicVoices> part{};                   // the part each voice plays
+        std::array<std::array<float, 2>, kMaxMusicParts> filters{};  // of the parts that share one
         uint32_t seed = 1;
     };
     static constexpr int kChunk = 256;

@@ -256,6 +256,7 @@ MusicTrack ParseTrack(const SoundBank& bank, const std::string& name, const json
         part.gain = Number(p, "gain", 1, w);
         if (part.gain < 0 || part.gain > 1) Fail(w + ".gain", "must be within 0 and 1");
         PanGains(bank.instruments[static_cast<size_t>(part.instrument)].pan, part.left, part.right);
+        part.sharedFilter = SharesFilter(bank.instruments[static_cast<size_t>(part.instrument)]);
         // Drums keep their pitch when a section is transposed; a part may sit octaves away from its pattern.
         pitched.push_back(!p.value("drum", false));
         shift.push_back(Number(p, "transpose", 0, w));

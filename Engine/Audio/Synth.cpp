@@ -47,14 +47,44 @@ void ForFrames(int n, F f) {
         for (size_t i = 0; i < static_cast<size_t>(n); ++i) f(i);
 }
 
+// The phase before wrapping at frame `i` of a block.
+float Unwrapped(float phase, float inc, float glide, size_t i) { return phase + inc * kFrame[i] + glide * kGlide[i]; }
+
+// Calls f(i) on the frames next to each jump of a wave whose phase, moved on by `offset`, passes a
+// whole cycle within the block or just outside it: PolyBlep gives nothing on any other frame.
+template <class F>
+void NearJumps(float phase, float inc, float glide, float offset, F f) {
+    const float first = Unwrapped(phase, inc, glide, 0) + offset;
+    const float last = Unwrapped(phase, inc, glide, kBlock - 1) + offset;
+    int done = -1;
+    // Both are positive: a conversion is their floor.
+    const int lastCycle = static_cast<int>(last) + 1;
+    for (int c = static_cast<int>(first); c <= lastCycle; ++c) {
+        const float cycle = static_cast<float>(c);
+        // The first frame at or past the jump, guessed from the mean step, then made exact.
+        int at = std::clamp(static_cast<int>((cycle - first) / inc), 0, kBlock);
+        while (at > 0 && Unwrapped(phase, inc, glide, static_cast<size_t>(at - 1)) + offset >= cycle) --at;
+        while (at < kBlock && Unwrapped(phase, inc, glide, static_cast<size_t>(at)) + offset < cycle) ++at;
+        for (int i = std::max(at - 1, done + 1); i <= std::min(at + 1, kBlock - 1); ++i) f(static_cast<size_t>(i));
+        done = std::max(done, std::min(at + 1, kBlock - 1));
+    }
+}
+
 // One oscillator over a block from `phase` (in [0, 1)), its step rising by `glide` each frame.
 void Oscillate(Wave wave, float phase, float inc, float glide, Block& out) {
-    Block p, dt;
-    for (size_t i = 0; i < kBlock; ++i) {
-        const float q = phase + inc * kFrame[i] + glide * kGlide[i];
-        p[i] = q - static_cast<float>(static_cast<int>(q));
-        dt[i] = inc + glide * kFrame[i];
+    Block p;
+    if (glide == 0) {
+        for (size_t i = 0; i < kBlock; ++i) {
+            const float q = phase + inc * kFrame[i];
+            p[i] = q - static_cast<float>(static_cast<int>(q));
+        }
+    } else {
+        for (size_t i = 0; i < kBlock; ++i) {
+            const float q = Unwrapped(phase, inc, glide, i);
+            p[i] = q - static_cast<float>(static_cast<int>(q));
+        }
     }
+    auto dt = [&](size_t i) { return inc + glide * kFrame[i]; };
     switch (wave) {
         case Wave::Sine:
             for (size_t i = 0; i < kBlock; ++i) out[i] = SineTurn(p[i]);
@@ -62,28 +92,18 @@ void Oscillate(Wave wave, float phase, float inc, float glide, Block& out) {
         case Wave::Triangle:
             for (size_t i = 0; i < kBlock; ++i) out[i] = 4.f * std::fabs(p[i] - 0.5f) - 1.f;
             break;
-        case Wave::Saw: {
+        case Wave::Saw:
             for (size_t i = 0; i < kBlock; ++i) out[i] = 2.f * p[i] - 1.f;
-            // The rounding is needed only on the frames next to the jump, a few a cycle.
-            int near = 0;
-            for (size_t i = 0; i < kBlock; ++i) near += (p[i] < dt[i]) | (p[i] > 1.f - dt[i]);
-            if (near > 0)
-                for (size_t i = 0; i < kBlock; ++i) out[i] -= PolyBlep(p[i], dt[i]);
+            NearJumps(phase, inc, glide, 0.f, [&](size_t i) { out[i] -= PolyBlep(p[i], dt(i)); });
             break;
-        }
-        case Wave::Square: {
-            Block q;
-            int near = 0;
-            for (size_t i = 0; i < kBlock; ++i) {
-                const float high = p[i] >= 0.5f ? 1.f : 0.f;
-                q[i] = p[i] + 0.5f - high;
-                out[i] = 1.f - 2.f * high;
-                near += (p[i] < dt[i]) | (p[i] > 1.f - dt[i]) | (q[i] < dt[i]) | (q[i] > 1.f - dt[i]);
-            }
-            if (near > 0)
-                for (size_t i = 0; i < kBlock; ++i) out[i] += PolyBlep(p[i], dt[i]) - PolyBlep(q[i], dt[i]);
+        case Wave::Square:
+            for (size_t i = 0; i < kBlock; ++i) out[i] = p[i] < 0.5f ? 1.f : -1.f;
+            NearJumps(phase, inc, glide, 0.f, [&](size_t i) { out[i] += PolyBlep(p[i], dt(i)); });
+            NearJumps(phase, inc, glide, 0.5f, [&](size_t i) {
+                const float q = p[i] + 0.5f - (p[i] >= 0.5f ? 1.f : 0.f);
+                out[i] -= PolyBlep(q, dt(i));
+            });
             break;
-        }
         case Wave::Noise: out.fill(0.f); break;
     }
 }
@@ -125,9 +145,27 @@ void PanGains(float pan, float& left, float& right) {
     right = std::sin(angle) * 1.41421356f;
 }
 
-void SynthVoice::Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed) {
+bool SharesFilter(const Instrument& in) {
+    const float shortest = std::min(in.attack, std::min(in.decay, in.release));
+    return in.cutoffHz > 0 && in.cutoffEnvHz == 0 && shortest * kTwoPi * in.cutoffHz >= 200.f;
+}
+
+void LowPass(const Instrument& in, float* x, int frames, std::array<float, 2>& state) {
+    const float w = kTwoPi * in.cutoffHz / kSampleRate, a = w / (1.f + w);
+    float lp1 = state[0], lp2 = state[1];
+    for (int i = 0; i < frames; ++i) {
+        lp1 += a * (x[i] - lp1);
+        lp2 += a * (lp1 - lp2);
+        x[i] = lp2;
+    }
+    state = {lp1, lp2};
+}
+
+void SynthVoice::Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed,
+                       bool ownFilter) {
     inst_ = &instrument;
     active_ = true;
+    filter_ = ownFilter;
     released_ = false;
     held_ = std::max(1, static_cast<int>(seconds * kSampleRate));
     attackLeft_ = static_cast<int>(instrument.attack * kSampleRate);
@@ -204,7 +242,7 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         }
     }
 
-    if (in.cutoffHz > 0) {
+    if (in.cutoffHz > 0 && filter_) {
         // Two one-pole low-passes; an opening cutoff closes with the decay.
         float lp1 = lp1_, lp2 = lp2_;
         if (in.cutoffEnvHz != 0) {

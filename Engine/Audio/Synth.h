@@ -35,6 +35,14 @@ float NoteFrequency(float midi);
 // The two sides' gains of a pan from -1 (left) to 1 (right), at equal power: both 1 in the middle.
 void PanGains(float pan, float& left, float& right);
 
+// Whether an instrument's voices may share one low-pass after they are summed. The filter and the
+// envelope may trade places only where the envelope moves slowly against the filter, and where the
+// cutoff stays put: the difference is then far below hearing.
+bool SharesFilter(const Instrument& instrument);
+
+// The instrument's low-pass over `frames` mono frames, from and back into `state`.
+void LowPass(const Instrument& instrument, float* x, int frames, std::array<float, 2>& state);
+
 class SynthVoice {
 public:
     // A voice renders up to this many frames at a time with one pitch slope, one envelope stage and
@@ -43,8 +51,11 @@ public:
     // A falling pitch bends too fast for one slope over a whole block: it is followed this closely.
     static constexpr int kDropBlock = 16;
 
-    // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise.
-    void Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed);
+    // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise. With
+    // `ownFilter` false the instrument's low-pass is left to the caller, who runs one on the sum of
+    // the voices (see SharesFilter).
+    void Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed,
+               bool ownFilter = true);
     // Adds `frames` frames into mono `out`, times `gain`; the instrument's pan is the caller's.
     void Render(float* out, int frames, float gain);
     // Ends the note now, with a short fade (a stolen voice).
@@ -58,6 +69,7 @@ private:
 
     const Instrument* inst_ = nullptr;
     bool active_ = false;
+    bool filter_ = true;
     bool released_ = false;
     int held_ = 0;  // frames until the note ends
     int attackLeft_ = 0;
