@@ -33,7 +33,8 @@ struct Stall {
     bool open = false;       // still waiting when the run ended
 };
 
-struct RunResult {
+// ordered_json's move looks as if it could throw to the checker; it does not.
+struct RunResult {       // NOLINT(bugprone-exception-escape)
     std::string label;   // config-model-policy-seed
     std::string config;  // a short name of the configuration
     std::string model;
