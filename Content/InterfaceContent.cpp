@@ -20,6 +20,7 @@
 #include "Scripts/UI/ActiveBonusesView.h"
 #include "Scripts/UI/AdsWindowButton.h"
 #include "Scripts/UI/BonusButtonView.h"
+#include "Scripts/UI/DisplayOptions.h"
 #include "Scripts/UI/BuyPointer.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
@@ -246,7 +247,7 @@ public:
         GameObject* o = scene_.CreateObject(name, parent);
         o->SetLocalPosition(position);
         auto* p = o->AddComponent<ParticleSystem>();
-        p->burst = burst;
+        p->burst = app_.screen().reducedMotion ? 0 : burst;
         p->rate = 0;
         p->duration = 0.3f;
         p->lifetime = 0.9f;
@@ -268,8 +269,10 @@ private:
 };
 
 // A buy button's answers: "pop" (bought) swells it and throws coins out of it, "shake" (refused)
-// shakes it from side to side.
+// shakes it from side to side. With reduced motion it only swells, and a refusal stays still (the
+// sound and the gray picture tell it).
 void AddPurchaseFeedback(Builder& b, GameObject* button) {
+    const bool still = b.app().screen().reducedMotion;
     constexpr int kCoins = 6;
     const Vec3 out[kCoins] = {{-210, 110, 0}, {-130, 230, 0}, {-40, 290, 0},
                               {50, 280, 0},   {140, 220, 0},  {220, 100, 0}};
@@ -278,8 +281,9 @@ void AddPurchaseFeedback(Builder& b, GameObject* button) {
     std::vector<AnimTrack> pop{Scale("", {Key(0, 1), Key(0.1f, 1.12f), Key(0.26f, 1)}), Move("", {AnimKey{0, Vec3{}}})};
     std::vector<AnimTrack> shake{
         Scale("", {Key(0, 1)}),
-        Move("", {AnimKey{0, Vec3{}}, AnimKey{0.06f, {-22, 0, 0}}, AnimKey{0.14f, {20, 0, 0}},
-                  AnimKey{0.22f, {-14, 0, 0}}, AnimKey{0.3f, {8, 0, 0}}, AnimKey{0.36f, Vec3{}}})};
+        still ? Move("", {AnimKey{0, Vec3{}}})
+              : Move("", {AnimKey{0, Vec3{}}, AnimKey{0.06f, {-22, 0, 0}}, AnimKey{0.14f, {20, 0, 0}},
+                          AnimKey{0.22f, {-14, 0, 0}}, AnimKey{0.3f, {8, 0, 0}}, AnimKey{0.36f, Vec3{}}})};
     for (int i = 0; i < kCoins; ++i) {
         const std::string name = "Coin" + std::to_string(i);
         b.Icon(name.c_str(), burst, "IconCoin", kCenter, {0, 40}, 64);
@@ -287,6 +291,10 @@ void AddPurchaseFeedback(Builder& b, GameObject* button) {
         const Vec3 fall{out[i].x * 1.25f, out[i].y - 140, 0};
         hidden.push_back(Scale(path, {Key(0, 0)}));
         shake.push_back(Scale(path, {Key(0, 0)}));
+        if (still) {
+            pop.push_back(Scale(path, {Key(0, 0)}));
+            continue;
+        }
         pop.push_back(Scale(path, {Key(0, 0.5f), Key(0.06f, 1), Key(0.42f, 1), Key(0.56f, 0)}));
         pop.push_back(Move(path, {AnimKey{0, Vec3{}}, AnimKey{0.3f, out[i]}, AnimKey{0.56f, fall}}));
     }
@@ -299,8 +307,10 @@ void AddPurchaseFeedback(Builder& b, GameObject* button) {
 }
 
 // Coins that fly from the middle of the screen into the money counter, which swells as they land:
-// the trigger "fly" on the counter's animator, after a claimed reward.
+// the trigger "fly" on the counter's animator, after a claimed reward. With reduced motion the
+// counter only swells.
 Animator* AddCoinFlight(Builder& b, GameObject* moneyPanel) {
+    const bool still = b.app().screen().reducedMotion;
     constexpr int kCoins = 8;
     GameObject* flight = b.Node("CoinFlight", moneyPanel, kLeft, {72, 0}, {112, 112});
     std::vector<AnimTrack> rest{Scale("", {Key(0, 1)})};
@@ -316,6 +326,10 @@ Animator* AddCoinFlight(Builder& b, GameObject* moneyPanel) {
         const Vec3 from{(i % 4 - 1.5f) * 90 + 208, -760.f - (i / 4) * 80, 0};
         const Vec3 mid{from.x * 0.4f + 60, -330.f, 0};
         rest.push_back(Scale(path, {Key(0, 0)}));
+        if (still) {
+            fly.push_back(Scale(path, {Key(0, 0)}));
+            continue;
+        }
         fly.push_back(Scale(path, {Key(0, 0), Key(t0, 0), Key(t0 + 0.01f, 1), Key(t1 - 0.05f, 0.9f), Key(t1, 0)}));
         fly.push_back(
             Move(path, {AnimKey{0, from}, AnimKey{t0, from}, AnimKey{t0 + travel * 0.5f, mid}, AnimKey{t1, Vec3{}}}));
@@ -380,7 +394,7 @@ Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const 
     GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card);
     auto* window = windowObject->AddComponent<Window>();
     auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 280}, 500);
-    AddPulse(&rays->gameObject(), 2.4f, 0.08f);
+    if (!b.app().screen().reducedMotion) AddPulse(&rays->gameObject(), 2.4f, 0.08f);
     b.Icon("Icon", card, icon, kCenter, {0, 280}, 240);
     b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 112}, {800, 60}, kInkSoft, false);
     Text* info = b.Label("Info", card, "", 42, kCenter, {0, 55}, {800, 56}, kInk);
@@ -629,12 +643,25 @@ void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
 // Below the top bar, under the gear; a press outside closes it. Gives the sounds' switch.
 Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {580, 570}, {1, 1});
+    // Two columns: the language and the display on the left, sound, vibration and the save code on
+    // the right.
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {1024, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, b.T("options.title"), 46, kTop, {0, -56}, {500, 60}, kInk);
     // The version, small in the corner, for a player's report of a fault.
     b.Label("VersionText", optionsGo, std::string("v") + BuskerVersion(), 24, kTopRight, {-90, -34}, {120, 32},
             kInkSoft, false, TextAnchor::MiddleRight);
+    constexpr float kRight = 222;  // the right column's centre
+    auto makeSwitch = [&](const char* name, float x, float y, const char* shownOn, const char* shownOff) {
+        GameObject* t = b.Node(name, optionsGo, kCenter, {x, y}, {160, 88});
+        b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
+        auto* toggle = t->AddComponent<Toggle>();
+        GameObject* on = b.Fill(shownOn, t);
+        b.Picture(on, "SwitchOn");
+        GameObject* off = b.Fill(shownOff, t);
+        b.Picture(off, "SwitchOff");
+        return std::pair{toggle, std::pair{on, off}};
+    };
     struct Row {
         const char* name;
         const char* label;
@@ -645,34 +672,44 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
                         {"ToggleEffects", "options.sounds", "IconSound", 58},
                         {"ToggleVibro", "options.vibration", "IconVibro", -34}};
     for (const Row& row : rows) {
-        b.Icon("Icon", optionsGo, row.icon, kCenter, {-218, row.y}, 76);
-        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {-50, row.y}, {230, 60}, kInk, true,
+        b.Icon("Icon", optionsGo, row.icon, kCenter, {kRight - 218, row.y}, 76);
+        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {kRight - 50, row.y}, {230, 60}, kInk, true,
                 TextAnchor::MiddleLeft);
-        GameObject* t = b.Node(row.name, optionsGo, kCenter, {182, row.y}, {160, 88});
-        b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
-        auto* toggle = t->AddComponent<Toggle>();
         // The switch shows the feature: green while it plays, that is while the toggle is off.
-        GameObject* playing = b.Fill("Playing", t);
-        b.Picture(playing, "SwitchOn");
-        GameObject* muted = b.Fill("Muted", t);
-        b.Picture(muted, "SwitchOff");
-        muted->SetActive(false);
-        toggle->offGraphic = playing;
-        toggle->onGraphic = muted;
+        auto [toggle, shown] = makeSwitch(row.name, kRight + 182, row.y, "Playing", "Muted");
+        shown.second->SetActive(false);
+        toggle->offGraphic = shown.first;
+        toggle->onGraphic = shown.second;
         const std::string name = row.name;
         if (name == "ToggleMusic") mw->ToggleMusic = toggle;
         else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
-    b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-124, -126}, {240, 60}, kInk, true,
-            TextAnchor::MiddleLeft);
-    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {124, -126}, {230, 84}, "ButtonOrange",
-                                       b.T("language.name"), 36);
+    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {kRight - 124, -220}, {230, 90},
+                                       "ButtonBlue", b.T("options.export"), 40);
+    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {kRight + 124, -220}, {230, 90},
+                                       "ButtonBlue", b.T("options.import"), 40);
+
+    auto leftLabel = [&](const char* key, float y) {
+        b.Label("Label", optionsGo, b.T(key), 38, kCenter, {-370, y}, {240, 60}, kInk, true, TextAnchor::MiddleLeft);
+    };
+    leftLabel("options.language", 150);
+    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {-160, 150}, {190, 84}, "ButtonOrange",
+                                       b.T("language.name"), 34);
     language->gameObject().AddComponent<LanguageButton>()->NextButton = language;
-    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -220}, {230, 90}, "ButtonBlue",
-                                       b.T("options.export"), 40);
-    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -220}, {230, 90}, "ButtonBlue",
-                                       b.T("options.import"), 40);
+    auto* display = optionsGo->AddComponent<DisplayOptions>();
+    leftLabel("options.frameRate", 58);
+    display->FrameRateButton = b.CaptionButton("FrameRateButton", optionsGo, kCenter, {-160, 58}, {190, 84},
+                                               "ButtonOrange", DisplayOptions::FrameRateCaption(b.app()), 34);
+    display->FrameRateText = display->FrameRateButton->gameObject().GetComponentInChildren<Text>();
+    leftLabel("options.motion", -34);
+    // Green while the motion is reduced: the switch shows the setting itself.
+    auto [motion, shown] = makeSwitch("ToggleMotion", -160, -34, "Still", "Moving");
+    motion->onGraphic = shown.first;
+    motion->offGraphic = shown.second;
+    motion->SetIsOnWithoutNotify(b.app().screen().reducedMotion);
+    display->ToggleMotion = motion;
+
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
     return toggleEffects;

@@ -11,6 +11,7 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/DisplayOptions.h"
 #include "Scripts/UI/LanguageButton.h"
 
 void RegisterContent(App& app) {
@@ -49,6 +50,7 @@ void BuildMainScene(Scene& scene) {
     // The player's language wins over the device's.
     const std::string chosen = LanguageButton::ChosenLanguage(app.store());
     if (!chosen.empty() && chosen != app.strings().language()) app.SetLanguage(chosen);
+    DisplayOptions::Apply(app.store(), app.screen());
     // Creation order matters: the storage first, so the save is there for every later Awake and
     // Start; the interface before the game manager, so the welcome-back check precedes any save.
     scene.CreateObject("Storage")->AddComponent<Storage>();

@@ -23,6 +23,7 @@ App::App(AppOptions options, AppServices services)
       previous_(g_current) {
     screen_.width = options_.screenWidth;
     screen_.height = options_.screenHeight;
+    screen_.reducedMotion = options_.reducedMotion;
     if (!options_.assetsDir.empty()) SetLanguage(options_.language);
     templates_ = std::make_unique<Scene>(*this, true);
     scene_ = std::make_unique<Scene>(*this);

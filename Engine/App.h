@@ -32,7 +32,8 @@ struct AppOptions {
     std::string revenueUrl;       // overrides the ad controller's endpoint when set
     std::string assetsDir;        // where named assets such as "StaticData" are read from
     bool headless = false;
-    bool lazyPictures = false;  // pictures painted when first drawn: a sooner first frame
+    bool lazyPictures = false;   // pictures painted when first drawn: a sooner first frame
+    bool reducedMotion = false;  // the device asks for less motion; the player's option overrides it
 };
 
 struct AppServices {
@@ -79,6 +80,7 @@ public:
     Time& time() { return time_; }
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
     Random& random() { return *random_; }
     const AppOptions& options() const { return options_; }
     const Culture& culture() const { return *culture_; }

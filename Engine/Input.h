@@ -26,4 +26,8 @@ struct Screen {
     int width = 1080;
     int height = 1920;
     bool neverSleep = false;
+    // The player's: frames a second the target draws (60 or 30), and no shaking, bursts or pulsing
+    // rays for those whom motion troubles (built into the scene, so a change rebuilds it).
+    int frameRate = 60;
+    bool reducedMotion = false;
 };

@@ -173,6 +173,22 @@ void UpdateSizes(SDL_Window* window, App& app, SdlInput& input) {
     input.SetSizes(dw, dh, ww, wh);
 }
 
+// While the window is minimised: blocks on the event queue, no frame drawn and no processor used, until
+// the window is shown again (true) or closed (false).
+bool WaitUntilShown(SDL_Window* window, NativeGame& game) {
+    SDL_Event e;
+    while (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+        if (!SDL_WaitEvent(&e)) return true;
+        if (e.type == SDL_QUIT) return false;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+            game.focus().SetWindowFocus(true);
+            return true;
+        }
+    }
+    return true;
+}
+
 int Play(const AppOptions& options, const DesktopArgs& args) {
     // Touch screens report fingers; the game reads them as such, not as a second, made-up mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -209,7 +225,6 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     UpdateSizes(window->Window(), game.app(), input);
 
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
-    const double framePeriod = 1.0 / args.fps;
     Uint64 last = SDL_GetPerformanceCounter();
     const Uint64 started = last;
     long long frames = 0;
@@ -224,8 +239,13 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
             } else if (e.type == SDL_WINDOWEVENT) {
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateSizes(window->Window(), app, input); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED: game.focus().SetWindowFocus(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: game.focus().SetWindowFocus(false); break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        game.focus().SetWindowFocus(false);
+                        // Nothing to draw: sleep on the event queue until the window is back.
+                        running = WaitUntilShown(window->Window(), game);
+                        last = SDL_GetPerformanceCounter();
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED: game.focus().SetWindowFocus(true); break;
                     default: break;
@@ -250,6 +270,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
         }
 
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
+        const double framePeriod = 1.0 / std::min(args.fps, app.screen().frameRate);
         double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
         if (running && spent < framePeriod) SDL_Delay(Uint32((framePeriod - spent) * 1000.0));
     }

@@ -155,6 +155,11 @@ void WebGame::Frame() {
         StepGame(dt);
         sound_->Pump(dt);
         Draw();
+        // The player's frame rate: every second of the screen's refreshes draws at 30.
+        if (!fixedRate() && app().screen().frameRate != drawnRate_) {
+            drawnRate_ = app().screen().frameRate;
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, drawnRate_ == 30 ? 2 : 1);
+        }
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
             busker_notify_first_frame();

@@ -110,6 +110,7 @@ private:
     bool allPainted_ = false;  // every picture read, those not drawn yet included
     bool pageVisible_ = true;
     int fixedFps_ = 0;
+    int drawnRate_ = 60;  // the frames a second the browser's loop runs at now
     RunDigest digest_;
     std::string answer_;
 };

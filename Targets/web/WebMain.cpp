@@ -96,6 +96,11 @@ int main(int argc, char** argv) {
     options.assetsDir = kAssetsDir;
     options.culture = BrowserCulture().name;
     options.language = BrowserLanguage();
+    // clang-format off
+    options.reducedMotion = EM_ASM_INT({
+        return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+    }) != 0;
+    // clang-format on
 
     HouseAdSettings ads;
     try {

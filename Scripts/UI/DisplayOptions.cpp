@@ -1,0 +1,44 @@
+#include "Scripts/UI/DisplayOptions.h"
+
+#include <string>
+
+#include "Engine/App.h"
+#include "Scripts/Managers/Storage.h"
+
+void DisplayOptions::Awake() {
+    FrameRateButton->onClick.AddListener([this] { ClickFrameRate(); });
+    ToggleMotion->onValueChanged.AddListener([this](bool on) { MotionChange(on); });
+}
+
+void DisplayOptions::Apply(SettingsStore& store, Screen& screen) {
+    if (std::optional<std::string> fps = store.GetString(kFrameRateKey)) {
+        if (*fps == "30" || *fps == "60") screen.frameRate = std::stoi(*fps);
+    }
+    if (std::optional<std::string> still = store.GetString(kReducedMotionKey)) {
+        if (*still == "1" || *still == "0") screen.reducedMotion = *still == "1";
+    }
+}
+
+std::string DisplayOptions::FrameRateCaption(const App& app) {
+    return app.strings().Format("options.fps", {std::to_string(app.screen().frameRate)});
+}
+
+void DisplayOptions::ClickFrameRate() {
+    Screen& screen = app().screen();
+    screen.frameRate = screen.frameRate == 60 ? 30 : 60;
+    FrameRateText->text = FrameRateCaption(app());
+    SettingsStore& store = app().store();
+    store.SetString(kFrameRateKey, std::to_string(screen.frameRate));
+    store.Save();
+}
+
+void DisplayOptions::MotionChange(bool reduced) {
+    app().screen().reducedMotion = reduced;
+    Storage* storage = Storage::Instance();
+    storage->Save_Internal(storage->SaveData);
+    SettingsStore& store = app().store();
+    store.SetString(kReducedMotionKey, reduced ? "1" : "0");
+    store.Save();
+    // The animations are made with the scene.
+    app().ReloadActiveScene();
+}

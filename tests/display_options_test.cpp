@@ -1,0 +1,79 @@
+// The frame rate and reduced motion in the options: kept in the store, read again at every start,
+// and reduced motion stills the purchase burst, the refusal's shake and the reward windows' rays.
+#include <gtest/gtest.h>
+
+#include "Engine/Animator.h"
+#include "Host/MemorySettingsStore.h"
+#include "Scripts/UI/DisplayOptions.h"
+#include "tests/GameFixture.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+class DisplayOptionsTest : public GameFixture {
+protected:
+    float ScaleOf(const char* path) { return app().scene().Find(path)->localScale().x; }
+};
+
+TEST_F(DisplayOptionsTest, TheFrameRateGoesBetween60And30AndOutlivesARestart) {
+    TempDir data("busker-display");
+    StartGame(nullptr, data.path().string());
+    EXPECT_EQ(app().screen().frameRate, 60);
+    Do("click OptionsButton\nclick FrameRateButton\nstep");
+    EXPECT_EQ(app().screen().frameRate, 30);
+    EXPECT_EQ(nlohmann::json::parse(Do("get FrameRateButton/Caption"))["text"], "30 FPS");
+    Do("restart\nstep");
+    EXPECT_EQ(app().screen().frameRate, 30);
+    Do("click OptionsButton\nclick FrameRateButton\nstep");
+    EXPECT_EQ(app().screen().frameRate, 60);
+    // A value that is not ours leaves the default.
+    Do("store set framerate 144\nrestart\nstep");
+    EXPECT_EQ(app().screen().frameRate, 60);
+}
+
+TEST_F(DisplayOptionsTest, ReducedMotionStillsTheBurstTheShakeAndTheRaysAndIsKept) {
+    TempDir data("busker-display");
+    StartGame(nullptr, data.path().string());
+    // Moving: a purchase throws coins, a refusal shakes the button.
+    Do("dev MainWindow AddMoney\nstep\nclick LevelSpeed\nstep 0.2");
+    EXPECT_GT(ScaleOf("LevelSpeed/Burst/Coin0"), 0.5f);
+    EXPECT_TRUE(app().scene().Find("LevelUpWindow/Panel/Rays")->GetComponent<Animator>());
+
+    Do("click OptionsButton\ntoggle ToggleMotion on\nstep\nstep");
+    EXPECT_TRUE(app().screen().reducedMotion);
+    EXPECT_EQ(Do("store get reducedmotion"), "\"1\"\n");
+    Do("dev MainWindow AddMoney\nstep\nclick LevelSpeed\nstep 0.2");
+    EXPECT_EQ(ScaleOf("LevelSpeed/Burst/Coin0"), 0);
+    EXPECT_GT(ScaleOf("LevelSpeed"), 1.f);  // the swell still says "bought"
+    EXPECT_FALSE(app().scene().Find("LevelUpWindow/Panel/Rays")->GetComponent<Animator>());
+    // A refusal's clip moves nothing.
+    for (const AnimState& state : app().scene().Find("LevelObjects")->GetComponent<Animator>()->states)
+        if (state.name == "shake")
+            for (const AnimTrack& track : state.clip.tracks)
+                if (track.property == AnimTrack::Property::Position) EXPECT_LE(track.keys.size(), 1u) << track.path;
+
+    Do("restart\nstep");
+    EXPECT_TRUE(app().screen().reducedMotion);
+    EXPECT_TRUE(nlohmann::json::parse(Do("get ToggleMotion"))["value"]);
+}
+
+TEST(DisplayOptionsApply, TheStoreWinsOverTheDevice) {
+    struct Case {
+        const char* fps;
+        const char* still;
+        int frameRate;
+        bool reduced;
+    } cases[] = {{nullptr, nullptr, 60, true}, {"30", "0", 30, false}, {"45", "yes", 60, true}};
+    for (const Case& c : cases) {
+        MemorySettingsStore store;
+        if (c.fps) store.SetString(DisplayOptions::kFrameRateKey, c.fps);
+        if (c.still) store.SetString(DisplayOptions::kReducedMotionKey, c.still);
+        Screen screen;
+        screen.reducedMotion = true;  // as a device asking for less motion
+        DisplayOptions::Apply(store, screen);
+        EXPECT_EQ(screen.frameRate, c.frameRate);
+        EXPECT_EQ(screen.reducedMotion, c.reduced);
+    }
+}
+
+}  // namespace
