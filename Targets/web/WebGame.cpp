@@ -288,6 +288,7 @@ std::string WebGame::NodeJson(const std::string& path) {
     n["active"] = node->activeInHierarchy();
     if (auto* text = node->GetComponent<Text>()) n["text"] = text->text;
     if (auto* selectable = node->GetComponent<Selectable>()) n["interactable"] = selectable->IsInteractable();
+    if (auto* toggle = node->GetComponent<Toggle>()) n["value"] = toggle->isOn();
     if (auto* image = node->GetComponent<Image>()) n["fill"] = image->fillAmount;
     if (auto* rect = node->GetComponent<RectTransform>()) {
         const Rect r = rect->ComputeScreenRect();

@@ -128,8 +128,8 @@ async function phone(browser) {
 }
 
 // A phone with a profile of its own in `userDataDir`, not an incognito one: what installing needs.
-async function phoneWithProfile(userDataDir) {
-  return chromium.launchPersistentContext(userDataDir, { ...BROWSER, ...PHONE });
+async function phoneWithProfile(userDataDir, overrides = {}) {
+  return chromium.launchPersistentContext(userDataDir, { ...BROWSER, ...PHONE, ...overrides });
 }
 
 // The page's server and one browser for the tests of a file: up before the first test, down after the
