@@ -488,7 +488,13 @@ void Scene::RunStarts() {
                       startQueue_.end());
 }
 
+bool Scene::UpdateStillToCome(const Component& c) const {
+    if (updating_) return updateList_[updateCursor_]->serial_ < c.serial_;
+    return walkedFrame_ != app_->time().frameCount;
+}
+
 void Scene::RunUpdates() {
+    walkedFrame_ = app_->time().frameCount;
     updating_ = true;
     // The list moves only when an Update wakes or adds a component: the walk looks at it again then.
     Component* const* list = updateList_.data();

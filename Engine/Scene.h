@@ -251,6 +251,8 @@ public:
     // Frame pieces, driven by App::Step.
     void RunStarts();
     void RunUpdates();
+    // Whether this frame's update walk is still to reach c, by its place in creation order.
+    bool UpdateStillToCome(const Component& c) const;
     void RunRoutines(float deltaTime);
     void BroadcastFocus(bool hasFocus);
     void BroadcastQuit();
@@ -319,6 +321,7 @@ private:
     unsigned long long updateListInserts_ = 0;
     bool updating_ = false;
     bool updateListStale_ = false;
+    long long walkedFrame_ = 0;  // the app's frame whose walk ran last
     unsigned long long nextSerial_ = 0;
     std::vector<Component*> pendingWake_;
     std::vector<Routine> routines_;
