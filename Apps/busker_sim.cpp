@@ -26,6 +26,7 @@ int Usage(const std::string& problem) {
     std::cerr << "busker-sim: " << problem << "\n"
               << "usage: busker-sim [--hours H] [--seed N] [--seeds COUNT] [--models idle,casual,active]\n"
               << "                  [--policy cheapest,value] [--config FILE] [--compare OTHER.json]\n"
+              << "                  [--progression FILE]\n"
               << "                  [--out DIR] [--sample SECONDS] [--jobs N]\n";
     return 2;
 }
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::string> models = {"idle", "casual", "active"};
     std::vector<std::string> policies = {"cheapest"};
-    std::string config, compare, out = "sim-out";
+    std::string config, compare, progression, out = "sim-out";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return Usage(a == "--help" ? "the balance simulator" : a + " needs a value");
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
             else if (a == "--policy") policies = SplitList(v);
             else if (a == "--config") config = v;
             else if (a == "--compare") compare = v;
+            else if (a == "--progression") progression = v;
             else if (a == "--out") out = v;
             else return Usage("unknown option " + a);
         } catch (const std::exception&) { return Usage("bad value for " + a + ": " + v); }
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
         if (!PlayerModel::Find(m)) return Usage("unknown model " + m + " (idle, casual, active)");
     for (const std::string& p : policies)
         if (!FindPolicy(p)) return Usage("unknown policy " + p + " (cheapest, value)");
-    for (const std::string& file : {config, compare})
+    for (const std::string& file : {config, compare, progression})
         if (!file.empty() && !fs::is_regular_file(file)) return Usage("cannot read " + file);
 
     // The configurations to run: the one given (or the shipped one), and the one to compare with.
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
                     job.settings.assetsDir = BUSKER_ASSETS_DIR;
                     job.settings.configPath = path.empty() ? "" : fs::absolute(path).string();
                     job.settings.configName = name;
+                    job.settings.progressionPath = progression.empty() ? "" : fs::absolute(progression).string();
                     job.settings.model = *PlayerModel::Find(m);
                     job.settings.policy = *FindPolicy(p);
                     job.settings.seed = seed + static_cast<unsigned long long>(k);

@@ -21,6 +21,10 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/MilestoneBanner.h"
+#include "Scripts/UI/MilestonesWindow.h"
+#include "Scripts/UI/StatisticsWindow.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/SaveStatusBanner.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
@@ -594,9 +598,9 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         const char* icon;
         float y;
     };
-    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 138},
-                        {"ToggleEffects", "Sounds", "IconSound", 24},
-                        {"ToggleVibro", "Vibration", "IconVibro", -90}};
+    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 150},
+                        {"ToggleEffects", "Sounds", "IconSound", 58},
+                        {"ToggleVibro", "Vibration", "IconVibro", -34}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
         b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true,
@@ -618,12 +622,35 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         else mw->ToggleVibro = toggle;
     }
     mw->ExportButton =
-        b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -215}, {230, 100}, "ButtonBlue", "Export", 40);
+        b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -132}, {230, 90}, "ButtonBlue", "Export", 40);
     mw->ImportButton =
-        b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -215}, {230, 100}, "ButtonBlue", "Import", 40);
+        b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -132}, {230, 90}, "ButtonBlue", "Import", 40);
+    mw->MilestonesButton = b.CaptionButton("MilestonesButton", optionsGo, kCenter, {-124, -230}, {230, 90},
+                                           "ButtonOrange", "Milestones", 34);
+    mw->StatisticsButton = b.CaptionButton("StatisticsButton", optionsGo, kCenter, {124, -230}, {230, 90},
+                                           "ButtonOrange", "Statistics", 34);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
     return toggleEffects;
+}
+
+// The tour's button, under the options; it shows once a tour can be taken. And the banner of each
+// milestone reached, below the level, taking no pointer.
+void BuildTourButton(Builder& b, MainWindow* mw, GameObject* hud) {
+    Button* tour = b.MakeButton("TourButton", hud, kTopRight, {-93, -262}, {130, 130}, "ButtonOrange");
+    b.Icon("Star", &tour->gameObject(), "IconStar", kCenter, {0, 12}, 84);
+    b.Label("Caption", &tour->gameObject(), "TOUR", 30, kBottom, {0, -22}, {200, 40});
+    tour->gameObject().SetActive(false);
+    mw->TourButton = tour;
+
+    GameObject* bannerNode = b.Fill("MilestoneBanner", hud);
+    auto* banner = bannerNode->AddComponent<MilestoneBanner>();
+    GameObject* strip = b.Node("Banner", bannerNode, kTop, {0, -450}, {900, 140});
+    b.Picture(strip, "PanelSmall", Color{0.36f, 0.2f, 0.55f, 0.92f});
+    b.Icon("Star", strip, "IconStar", kLeft, {70, 0}, 96);
+    banner->BannerText = b.Label("BannerText", strip, "", 36, kCenter, {50, 2}, {760, 120}, kGold);
+    strip->SetActive(false);
+    banner->Banner = strip;
 }
 
 // The debug panel: free levels, money, game variant, storage commands, reset.
@@ -695,6 +722,75 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
     for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
                             static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
         w->CoinFlight = coinFlight;
+}
+
+// The tour offer: the fame now, what a tour gives and what every coin pays after it.
+void BuildTourWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* tourWin = b.Window("TourWindow", canvas, {880, 1120}, "GO ON TOUR", card);
+    auto* tour = tourWin->AddComponent<TourWindow>();
+    tour->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 290}, 440);
+    AddPulse(&rays->gameObject(), 2.4f, 0.08f);
+    b.Icon("Icon", card, "IconStar", kCenter, {0, 290}, 220);
+    tour->FameText = b.Label("FameText", card, "", 38, kCenter, {0, 120}, {800, 56}, kInkSoft, false);
+    tour->GainText = b.Label("GainText", card, "", 100, kCenter, {0, 20}, {800, 120}, kRewardGold);
+    tour->GainText->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
+    tour->FactorText = b.Label("FactorText", card, "", 44, kCenter, {0, -80}, {800, 60}, kInk);
+    tour->NoteText = b.Label("NoteText", card, "", 34, kCenter, {0, -190}, {800, 110}, kInkSoft, false);
+    tour->ConfirmButton =
+        b.CaptionButton("ConfirmButton", card, kCenter, {0, -420}, {480, 140}, "ButtonGreen", "GO ON TOUR", 54);
+    mw->TourWindow = tour;
+}
+
+// The milestones, eight to a page, each with its bar.
+void BuildMilestonesWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* win = b.Window("MilestonesWindow", canvas, {960, 1500}, "MILESTONES", card);
+    auto* milestones = win->AddComponent<MilestonesWindow>();
+    milestones->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    milestones->CountText = b.Label("CountText", card, "", 32, kTop, {0, -175}, {880, 50}, kInkSoft, false);
+    for (int r = 0; r < 8; ++r) {
+        const std::string name = "Milestone" + std::to_string(r);
+        GameObject* row = b.Node(name.c_str(), card, kTop, {0, -275 - r * 128.f}, {880, 116});
+        b.Picture(row, "PanelSmall", Color{0, 0, 0, 0.06f});
+        MilestonesWindow::Row parts;
+        parts.Root = row;
+        parts.Goal = b.Label("Goal", row, "", 36, kTopLeft, {330, -34}, {600, 50}, kInk, true, TextAnchor::MiddleLeft);
+        parts.Reward = b.Label("Reward", row, "", 32, kTopRight, {-120, -34}, {220, 50}, kRewardGold, true,
+                               TextAnchor::MiddleRight);
+        GameObject* bar = b.Node("Bar", row, kBottom, {0, 28}, {820, 28});
+        b.Picture(bar, "Bar", Color{0, 0, 0, 0.18f});
+        auto* slider = bar->AddComponent<Slider>();
+        GameObject* fill = b.Fill("Fill", bar, 3, 3, 3, 3);
+        b.Picture(fill, "Bar", kGold);
+        slider->fillRect = fill->GetComponent<RectTransform>();
+        parts.Bar = slider;
+        milestones->Rows.push_back(parts);
+    }
+    milestones->PrevButton =
+        b.CaptionButton("PrevButton", card, kBottom, {-300, 95}, {200, 110}, "ButtonBlue", "<", 60);
+    milestones->NextButton = b.CaptionButton("NextButton", card, kBottom, {300, 95}, {200, 110}, "ButtonBlue", ">", 60);
+    milestones->PageText = b.Label("PageText", card, "", 44, kBottom, {0, 95}, {300, 70}, kInk);
+    mw->MilestonesWindow = milestones;
+}
+
+// The statistics: a label and its value on each line.
+void BuildStatisticsWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* win = b.Window("StatisticsWindow", canvas, {920, 1300}, "STATISTICS", card);
+    auto* stats = win->AddComponent<StatisticsWindow>();
+    stats->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    const std::vector<std::string>& labels = StatisticsWindow::Labels();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const std::string name = "Statistic" + std::to_string(i);
+        GameObject* row = b.Node(name.c_str(), card, kTop, {0, -200 - i * 104.f}, {840, 92});
+        if (i % 2 == 0) b.Picture(row, "PanelSmall", Color{0, 0, 0, 0.06f});
+        b.Label("Label", row, labels[i], 38, kLeft, {210, 0}, {400, 70}, kInkSoft, false, TextAnchor::MiddleLeft);
+        stats->Values.push_back(
+            b.Label("Value", row, "", 40, kRight, {-210, 0}, {400, 70}, kInk, true, TextAnchor::MiddleRight));
+    }
+    mw->StatisticsWindow = stats;
 }
 
 void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
@@ -808,10 +904,14 @@ InterfaceRefs BuildInterface(Scene& scene) {
     FlyBonusController* fly = BuildFlyBonus(scene, b, mw, hud);
     BuildHints(b, mw, hud);
     Toggle* toggleEffects = BuildOptions(b, mw, hud);
+    BuildTourButton(b, mw, hud);
     BuildDebugPanel(b, mw, hud);
     BuildRewardWindows(b, mw, canvas, fly, coinFlight);
     BuildWorldSelection(b, mw, canvas);
     BuildTransferWindow(b, mw, canvas);
+    BuildTourWindow(b, mw, canvas);
+    BuildMilestonesWindow(b, mw, canvas);
+    BuildStatisticsWindow(b, mw, canvas);
     BuildPurchaseEffects(scene, b, mw);
     BuildSaveStatus(b, canvas);
 

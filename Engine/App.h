@@ -26,9 +26,10 @@ struct AppOptions {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string culture = "en-US";
-    std::string configPath;  // another StaticData file; empty for the shipped one
-    std::string revenueUrl;  // overrides the ad controller's endpoint when set
-    std::string assetsDir;   // where named assets such as "StaticData" are read from
+    std::string configPath;       // another StaticData file; empty for the shipped one
+    std::string progressionPath;  // another Progression file; empty for the shipped one
+    std::string revenueUrl;       // overrides the ad controller's endpoint when set
+    std::string assetsDir;        // where named assets such as "StaticData" are read from
     bool headless = false;
     bool lazyPictures = false;  // pictures painted when first drawn: a sooner first frame
 };

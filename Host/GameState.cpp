@@ -1,5 +1,7 @@
 #include "Host/GameState.h"
 
+#include "Scripts/Managers/Storage.h"
+
 nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm) {
     using json = nlohmann::ordered_json;
     json s;
@@ -16,5 +18,16 @@ nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm
     s["bonus"] = {{"money", mm.BonusMoneyLeftTime}, {"speed", mm.BonusSpeedLeftTime}, {"fans", mm.BonusFansLeftTime}};
     s["tapSpeed"] = mm.CurrentTapSpeed;
     s["shareSpeed"] = mm.ShareSpeed();
+    if (const Storage* storage = Storage::m_Instance.get()) {
+        const ProgressData& p = storage->Progress;
+        s["tour"] = {{"tours", p.Tours},
+                     {"fame", p.Fame},
+                     {"factor", mm.CoinFactor()},
+                     {"ready", mm.CanTour()},
+                     {"gain", mm.TourGain()},
+                     {"banked", p.Banked},
+                     {"milestones", p.Milestones.size()},
+                     {"earned", p.Statistics.MoneyThisTour}};
+    }
     return s;
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The tour offer: the fame the player has, the stars a tour gives now and what every coin will pay
+// after it, shown before the player confirms. A tour starts every world, level and upgrade again.
+#include <string>
+
+#include "Engine/Culture.h"
+#include "Engine/UI.h"
+#include "Scripts/UI/BaseWindow.h"
+
+class TourWindow : public BaseWindow {
+public:
+    Ref<Button> CloseButton;
+    Ref<Button> ConfirmButton;  // only while a tour can be taken
+    Ref<Text> FameText;         // the fame now
+    Ref<Text> GainText;         // the stars of a tour now
+    Ref<Text> FactorText;       // every coin's pay after the tour
+    Ref<Text> NoteText;         // what starts again, or what opens the tours
+
+    void OnAwake() override;
+    void OnShow() override;
+    void Refresh();
+
+    // "x1.85", with the culture's decimal separator.
+    static std::string FactorLabel(double factor, const Culture& culture);
+};
