@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "Content/ClipBuilder.h"
+#include "Content/Worlds.h"
 #include "Engine/Animator.h"
 #include "Engine/App.h"
 #include "Engine/ParticleSystem.h"
 #include "Engine/SplinePath.h"
 #include "Engine/UI.h"
+#include "Engine/Version.h"
 #include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/ActiveBonusesView.h"
@@ -44,8 +46,6 @@ const Color kGold = Color::Hex(0xFFC933);
 const Color kRewardGold = Color::Hex(0xF29A0C);
 const Color kShadow{0, 0, 0, 0.45f};
 const Color kHudGlass{0.07f, 0.09f, 0.2f, 0.62f};
-// Over Neon Boulevard's night the dark glass vanishes: there it is light violet.
-const Color kHudGlassNight{0.5f, 0.43f, 0.76f, 0.92f};
 
 constexpr Vec2 kCenter{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1};
@@ -592,6 +592,9 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
+    // The version, small in the corner, for a player's report of a fault.
+    b.Label("VersionText", optionsGo, std::string("v") + BuskerVersion(), 24, kTopRight, {-90, -34}, {120, 32},
+            kInkSoft, false, TextAnchor::MiddleRight);
     struct Row {
         const char* name;
         const char* label;
@@ -799,24 +802,21 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
     selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     Ref<WorldSelectionWindow> selectionRef(selection);
-    // A line about each world under its name; the game never writes it.
-    const char* taglines[3] = {"Cobbles, brick and a warm crowd", "Sea air, ropes and sailors' tips",
-                               "Night lights and the biggest tips"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < SaveData::kWorldCount; ++i) {
         const std::string entryName = "LocationButton" + std::to_string(i);
         GameObject* entry = b.Node(entryName.c_str(), card, kCenter, {0, 330 - i * 330.f}, {820, 290});
         b.Picture(entry, "LocationInactive", kWhite, true);
         auto* button = entry->AddComponent<Button>();
         button->colors.disabledColor = Color{0.94f, 0.94f, 0.96f, 1};
         auto* loc = entry->AddComponent<LocationButton>();
-        const std::string icon = "IconWorld" + std::to_string(i);
+        const std::string icon = WorldIconName(i);
         b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {145, 0}, 230);
         // Three lines beside the picture: the name, the world's own line, and while locked the level
         // that opens it. The one padlock lies on the picture.
         loc->NameText =
             b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true, TextAnchor::MiddleLeft);
-        loc->LevelText = b.Label("LevelText", entry, taglines[i], 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft, false,
-                                 TextAnchor::MiddleLeft);
+        loc->LevelText = b.Label("LevelText", entry, WorldRowOf(i).tagline, 31, kTopLeft, {555, -145}, {530, 56},
+                                 kInkSoft, false, TextAnchor::MiddleLeft);
         GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
         b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
@@ -893,7 +893,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
     mw->SpriteButtonGreen = b.Sprite("ButtonGreen");
     mw->SpriteButtonGray = b.Sprite("ButtonGray");
     mw->EnableDebugUI = false;
-    mw->HudPanelColors = {kHudGlass, kHudGlass, kHudGlassNight};
+    for (int w = 0; w < SaveData::kWorldCount; ++w) mw->HudPanelColors.push_back(WorldRowOf(w).hudGlass);
 
     // Creation order is update and drawing order, which seeded runs repeat.
     ObjectPool* moneyPool = BuildPools(b, mw, hud);

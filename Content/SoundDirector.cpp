@@ -5,6 +5,7 @@
 
 #include "Engine/App.h"
 #include "Engine/Audio/Audio.h"
+#include "Content/Worlds.h"
 #include "Scripts/Gameplay/World.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -15,7 +16,6 @@
 #include "Scripts/UI/RewardWindow.h"
 
 namespace {
-constexpr const char* kTracks[] = {"OldTown", "Harbour", "NeonBoulevard"};
 constexpr const char* kEffects[] = {"Coin",       "Tap",         "Purchase",   "Refused",  "LevelUp", "Reward",
                                     "WindowOpen", "WindowClose", "BonusOffer", "FlyBonus", "AdStart", "AdEnd"};
 
@@ -25,7 +25,7 @@ int Level(const UpgradesData& u, int kind) {
 }  // namespace
 
 const char* SoundDirector::TrackOf(int world) {
-    return kTracks[std::clamp(world, 0, static_cast<int>(std::size(kTracks)) - 1)];
+    return WorldRowOf(std::clamp(world, 0, static_cast<int>(WorldRows().size()) - 1)).music;
 }
 
 void SoundDirector::Awake() {
@@ -34,8 +34,9 @@ void SoundDirector::Awake() {
         // A sound the game asks for must be in the bank: found out at start, not when it first plays.
         for (const char* name : kEffects)
             if (audio_->bank().FindEffect(name) < 0) throw std::runtime_error(std::string("Sounds: no effect ") + name);
-        for (const char* name : kTracks)
-            if (audio_->bank().FindMusic(name) < 0) throw std::runtime_error(std::string("Sounds: no music ") + name);
+        for (const WorldRow& world : WorldRows())
+            if (audio_->bank().FindMusic(world.music) < 0)
+                throw std::runtime_error(std::string("Sounds: no music ") + world.music);
     }
     // A new start of the app begins in the foreground, whatever the last one ended in.
     if (audio_) audio_->SetPaused(!app().hasFocus());

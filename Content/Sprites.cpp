@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "Content/Worlds.h"
+
 // Every picture is a few shapes given as signed distances in pixels (negative inside), filled with
 // one pixel of anti-aliased edge and composited back to front into a straight-alpha RGBA buffer.
 // Picture coordinates run from the top left, y down, as the sprite's rows do.
@@ -338,15 +340,15 @@ SpriteRef BonusFans() {
 }
 
 // World icons: a round window onto each world.
-SpriteRef WorldIcon(int index) {
-    static const char* names[] = {"IconWorld0", "IconWorld1", "IconWorld2"};
-    Picture pic(names[index], 128, 128);
+SpriteRef WorldIcon(int w) {
+    const StreetKind kind = WorldRowOf(w).street;
+    Picture pic(WorldIconName(w), 128, 128);
     const P c{64, 62};
     auto inside = [&](P p) { return Circle(p, c, 52); };
     pic.Fill([&](P p) { return Circle(p, c + P{0, 5}, 58); }, Color{0, 0, 0, 0.3f}, 6);
     pic.Fill([&](P p) { return Circle(p, c, 58); }, Color{1, 1, 1, 1});
     auto clip = [&](Sdf s) { return [s, inside](P p) { return std::max(s(p), inside(p)); }; };
-    if (index == 0) {
+    if (kind == StreetKind::Town) {
         // Old town: sky, hills, a house with a red roof.
         pic.Fill(inside, Vertical(Hex(0x8FD8FF), Hex(0xDFF5FF), 10, 90));
         pic.Fill(clip([](P p) { return Circle(p, {30, 140}, 62); }), Hex(0x6CC46A));
@@ -357,7 +359,7 @@ SpriteRef WorldIcon(int index) {
         pic.Fill([](P p) { return RoundBox(p, {47, 74}, 6, 6, 1.5f); }, Hex(0x5AA9E6));
         pic.Fill([](P p) { return RoundBox(p, {81, 74}, 6, 6, 1.5f); }, Hex(0x5AA9E6));
         pic.Fill([](P p) { return Circle(p, {96, 32}, 9); }, Hex(0xFFE066));
-    } else if (index == 1) {
+    } else if (kind == StreetKind::Harbour) {
         // Harbour: sea, a sail boat, a gull.
         pic.Fill(inside, Vertical(Hex(0xFFC98B), Hex(0xFFE9C7), 10, 80));
         pic.Fill([](P p) { return Circle(p, {40, 60}, 12); }, Hex(0xFF8E5A));
@@ -567,43 +569,47 @@ struct Entry {
 };
 
 const std::vector<Entry>& Entries() {
-    static const std::vector<Entry> entries = {
-        {"Panel", [] { return Panel("Panel", 40); }},
-        {"PanelSmall", [] { return Panel("PanelSmall", 24); }},
-        {"ButtonGreen", [] { return ButtonPicture("ButtonGreen", 0x1E7A35, 0x6EE36A, 0x2DAA4A, 0xC9FFC0); }},
-        {"ButtonGray", [] { return ButtonPicture("ButtonGray", 0x5C6270, 0xBCC1CA, 0x8D94A1, 0xE6E8EC); }},
-        {"ButtonBlue", [] { return ButtonPicture("ButtonBlue", 0x1D4FA8, 0x62B6FF, 0x2E78E6, 0xCDE8FF); }},
-        {"ButtonOrange", [] { return ButtonPicture("ButtonOrange", 0xB34A00, 0xFFC04D, 0xFF8A00, 0xFFE7B8); }},
-        {"ButtonPurple", [] { return ButtonPicture("ButtonPurple", 0x5A2A9C, 0xB98CFF, 0x7C4BE0, 0xE9DDFF); }},
-        {"Bar", [] { return Bar(); }},
-        {"LocationActive", [] { return Location("LocationActive", 0xFFF6D8, 0xFFB800, 8); }},
-        {"LocationInactive", [] { return Location("LocationInactive", 0xFFFFFF, 0xC9D3E6, 4); }},
-        {"SwitchOn", [] { return Switch("SwitchOn", true); }},
-        {"SwitchOff", [] { return Switch("SwitchOff", false); }},
-        {"IconObjects", [] { return IconObjects(); }},
-        {"IconSpeed", [] { return IconSpeed(); }},
-        {"IconFans", [] { return IconFans(); }},
-        {"IconCoin", [] { return IconCoin(); }},
-        {"BonusMoney", [] { return BonusMoney(); }},
-        {"BonusSpeed", [] { return BonusSpeed(); }},
-        {"BonusFans", [] { return BonusFans(); }},
-        {"IconWorld0", [] { return WorldIcon(0); }},
-        {"IconWorld1", [] { return WorldIcon(1); }},
-        {"IconWorld2", [] { return WorldIcon(2); }},
-        {"IconLock", [] { return IconLock(); }},
-        {"AdActive", [] { return AdButton("AdActive", true); }},
-        {"AdInactive", [] { return AdButton("AdInactive", false); }},
-        {"IconAd", [] { return IconAd(); }},
-        {"TapMark", [] { return TapMark(); }},
-        {"IconStar", [] { return IconStar(); }},
-        {"IconGear", [] { return IconGear(); }},
-        {"IconClose", [] { return IconClose(); }},
-        {"IconMusic", [] { return IconMusic(); }},
-        {"IconVibro", [] { return IconVibro(); }},
-        {"IconSound", [] { return IconSound(); }},
-        {"FlyBonus", [] { return FlyBonus(); }},
-        {"Rays", [] { return Rays(); }},
-    };
+    static const std::vector<Entry> entries = [] {
+        std::vector<Entry> e = {
+            {"Panel", [] { return Panel("Panel", 40); }},
+            {"PanelSmall", [] { return Panel("PanelSmall", 24); }},
+            {"ButtonGreen", [] { return ButtonPicture("ButtonGreen", 0x1E7A35, 0x6EE36A, 0x2DAA4A, 0xC9FFC0); }},
+            {"ButtonGray", [] { return ButtonPicture("ButtonGray", 0x5C6270, 0xBCC1CA, 0x8D94A1, 0xE6E8EC); }},
+            {"ButtonBlue", [] { return ButtonPicture("ButtonBlue", 0x1D4FA8, 0x62B6FF, 0x2E78E6, 0xCDE8FF); }},
+            {"ButtonOrange", [] { return ButtonPicture("ButtonOrange", 0xB34A00, 0xFFC04D, 0xFF8A00, 0xFFE7B8); }},
+            {"ButtonPurple", [] { return ButtonPicture("ButtonPurple", 0x5A2A9C, 0xB98CFF, 0x7C4BE0, 0xE9DDFF); }},
+            {"Bar", [] { return Bar(); }},
+            {"LocationActive", [] { return Location("LocationActive", 0xFFF6D8, 0xFFB800, 8); }},
+            {"LocationInactive", [] { return Location("LocationInactive", 0xFFFFFF, 0xC9D3E6, 4); }},
+            {"SwitchOn", [] { return Switch("SwitchOn", true); }},
+            {"SwitchOff", [] { return Switch("SwitchOff", false); }},
+            {"IconObjects", [] { return IconObjects(); }},
+            {"IconSpeed", [] { return IconSpeed(); }},
+            {"IconFans", [] { return IconFans(); }},
+            {"IconCoin", [] { return IconCoin(); }},
+            {"BonusMoney", [] { return BonusMoney(); }},
+            {"BonusSpeed", [] { return BonusSpeed(); }},
+            {"BonusFans", [] { return BonusFans(); }},
+        };
+        for (int w = 0; w < static_cast<int>(WorldRows().size()); ++w)
+            e.push_back({WorldIconName(w), [w] { return WorldIcon(w); }});
+        e.insert(e.end(), {
+                              {"IconLock", [] { return IconLock(); }},
+                              {"AdActive", [] { return AdButton("AdActive", true); }},
+                              {"AdInactive", [] { return AdButton("AdInactive", false); }},
+                              {"IconAd", [] { return IconAd(); }},
+                              {"TapMark", [] { return TapMark(); }},
+                              {"IconStar", [] { return IconStar(); }},
+                              {"IconGear", [] { return IconGear(); }},
+                              {"IconClose", [] { return IconClose(); }},
+                              {"IconMusic", [] { return IconMusic(); }},
+                              {"IconVibro", [] { return IconVibro(); }},
+                              {"IconSound", [] { return IconSound(); }},
+                              {"FlyBonus", [] { return FlyBonus(); }},
+                              {"Rays", [] { return Rays(); }},
+                          });
+        return e;
+    }();
     return entries;
 }
 
@@ -684,4 +690,24 @@ void RegisterSprites(App& app) {
         static const std::vector<SpriteRef> painted = MakeSprites(true);
         for (const SpriteRef& s : painted) app.RegisterSprite(s);
     }
+}
+
+// The game's own icon: a top hat, a coin thrown into it and two juggled balls on the street show's
+// purple, drawn at any size from one 128-unit layout.
+SpriteRef AppIcon(int size) {
+    Picture pic("AppIcon", size, size);
+    const float k = size / 128.f;
+    auto at = [k](P c) { return c * k; };
+    pic.Fill(
+        [&](P p) {
+            return RoundBox(p, at({64, 64}), 64 * k, 64 * k, 28 * k);
+        },
+        Vertical(Hex(0x8C5BF0), Hex(0x4A2290), 0, size));
+    pic.Fill([&](P p) { return RoundBox(p, at({60, 86}), 40 * k, 7 * k, 6 * k); }, Hex(0x1D1F33));
+    pic.Fill([&](P p) { return RoundBox(p, at({60, 56}), 25 * k, 28 * k, 5 * k); }, Hex(0x2B2E4A));
+    pic.Fill([&](P p) { return RoundBox(p, at({60, 74}), 25 * k, 6 * k, 1 * k); }, Hex(0xD9473E));
+    pic.Fill([&](P p) { return Circle(p, at({26, 30}), 9 * k); }, Hex(0xFFD23F));
+    pic.Fill([&](P p) { return Circle(p, at({100, 22}), 9 * k); }, Hex(0x4CC9F0));
+    CoinFace(pic, at({98, 100}), 22 * k);
+    return pic.Finish();
 }

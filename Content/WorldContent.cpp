@@ -5,6 +5,7 @@
 
 #include "Content/ClipBuilder.h"
 #include "Content/Meshes.h"
+#include "Content/Worlds.h"
 #include "Engine/Animator.h"
 #include "Engine/MeshRenderer.h"
 #include "Engine/ObjectPool.h"
@@ -34,58 +35,6 @@ using Meshes::Cone;
 using Meshes::Cylinder;
 using Meshes::Sphere;
 using Meshes::Torus;
-
-struct Palette {
-    Color road, stripe, curb, accent, decor, skin, torso, trousers, hat, hatBand;
-    Color fans[4];
-    Color objects[10];
-};
-
-const Palette kPalettes[3] = {
-    // Old Town: warm brick and cobbles.
-    {Color::Hex(0x5b5b60),
-     Color::Hex(0xf2e9d0),
-     Color::Hex(0xa89f91),
-     Color::Hex(0xb5523b),
-     Color::Hex(0x2f3e46),
-     Color::Hex(0xf1c27d),
-     Color::Hex(0x8d5a97),
-     Color::Hex(0x3d3d3d),
-     Color::Hex(0x2b2d42),
-     Color::Hex(0xd90429),
-     {Color::Hex(0xe07a5f), Color::Hex(0x3d405b), Color::Hex(0x81b29a), Color::Hex(0x4f86c6)},
-     {Color::Hex(0xe63946), Color::Hex(0xf4a261), Color::Hex(0xe9c46a), Color::Hex(0x2a9d8f), Color::Hex(0x8ab17d),
-      Color::Hex(0xd62828), Color::Hex(0xf77f00), Color::Hex(0xfcbf49), Color::Hex(0x6a4c93), Color::Hex(0x1982c4)}},
-    // Harbour: sea blues and rope.
-    {Color::Hex(0x4a5a6a),
-     Color::Hex(0xffffff),
-     Color::Hex(0x8fa3b0),
-     Color::Hex(0x1d7874),
-     Color::Hex(0xc9a66b),
-     Color::Hex(0xe0ac69),
-     Color::Hex(0x355070),
-     Color::Hex(0x22333b),
-     Color::Hex(0x6d597a),
-     Color::Hex(0xe56b6f),
-     {Color::Hex(0x2a9d8f), Color::Hex(0xd1495b), Color::Hex(0xf4a261), Color::Hex(0x264653)},
-     {Color::Hex(0x00b4d8), Color::Hex(0x0077b6), Color::Hex(0x90e0ef), Color::Hex(0xffb703), Color::Hex(0xfb8500),
-      Color::Hex(0x023e8a), Color::Hex(0xade8f4), Color::Hex(0xe76f51), Color::Hex(0x2ec4b6), Color::Hex(0xff006e)}},
-    // Neon Boulevard: night and glow.
-    {Color::Hex(0x1b1b2f),
-     Color::Hex(0xff2e97),
-     Color::Hex(0x3a0ca3),
-     Color::Hex(0x4cc9f0),
-     Color::Hex(0x00f5d4),
-     // The performer in light violet and a pink hat: a dark figure vanishes into the night.
-     Color::Hex(0xc68642),
-     Color::Hex(0xc77dff),
-     Color::Hex(0x7b8cff),
-     Color::Hex(0xf72585),
-     Color::Hex(0x00f5d4),
-     {Color::Hex(0xf72585), Color::Hex(0x7209b7), Color::Hex(0x4cc9f0), Color::Hex(0xb5179e)},
-     {Color::Hex(0xf72585), Color::Hex(0x4cc9f0), Color::Hex(0x7209b7), Color::Hex(0x00f5d4), Color::Hex(0xfee440),
-      Color::Hex(0xff5400), Color::Hex(0x9b5de5), Color::Hex(0x00bbf9), Color::Hex(0xf15bb5), Color::Hex(0x06d6a0)}},
-};
 
 GameObject* Node(GameObject* parent, const std::string& name, Vec3 position = {}, MeshRef mesh = nullptr,
                  Vec3 euler = {}) {
@@ -138,7 +87,7 @@ std::vector<AnimState> FanController() {
 }
 
 GameObject* BuildFan(Scene& store, int world, int k) {
-    const Palette& p = kPalettes[world];
+    const WorldPalette& p = WorldRowOf(world).palette;
     const Color body = p.fans[k];
     GameObject* fan = store.CreateObject("Fan" + std::to_string(world) + "_" + std::to_string(k));
     fan->AddComponent<Fan>();
@@ -180,7 +129,7 @@ GameObject* BuildFan(Scene& store, int world, int k) {
 // ---- juggled objects ----
 
 GameObject* BuildObject(Scene& store, int world, int i) {
-    const Color c = kPalettes[world].objects[i];
+    const Color c = WorldRowOf(world).palette.objects[i];
     const Color light = Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f);
     GameObject* o = store.CreateObject("Obj" + std::to_string(world) + "_" + std::to_string(i));
     // Each world deals the shapes out in its own order.
@@ -213,7 +162,7 @@ GameObject* BuildObject(Scene& store, int world, int i) {
 
 // ---- world ----
 
-void BuildRoadSegment(GameObject* road, const Palette& p, int world) {
+void BuildRoadSegment(GameObject* road, const WorldPalette& p, StreetKind street) {
     const float len = WorldLayout::kSegmentLength;
     const float mid = -1;  // the ground covers local z from -16 to 14
     Node(road, "Ground", {1.5f, -0.05f, mid}, Box("road", {12, 0.1f, len}, p.road));
@@ -225,16 +174,16 @@ void BuildRoadSegment(GameObject* road, const Palette& p, int world) {
     for (int i = 0; i < 3; ++i) {
         const float z = -12 + 10.f * i;
         GameObject* post = Node(road, "Decor" + std::to_string(i), {8.6f, 0, z});
-        switch (world) {
-            case 0:  // street lamps
+        switch (street) {
+            case StreetKind::Town:  // street lamps
                 Node(post, "Pole", {}, Cylinder("lamp pole", 0.06f, 3, 6, p.decor));
                 Node(post, "Lamp", {0, 3.1f, 0}, Sphere("lamp", 0.2f, 3, 6, Color::Hex(0xffe8a3)));
                 break;
-            case 1:  // bollards and the water beyond
+            case StreetKind::Harbour:  // bollards and the water beyond
                 Node(post, "Bollard", {}, Cylinder("bollard", 0.22f, 0.6f, 8, p.decor, p.curb));
                 Node(post, "Water", {3, -0.2f, 0}, Box("water", {5, 0.05f, 10}, p.accent));
                 break;
-            default:  // neon bars
+            case StreetKind::Neon:  // neon bars
                 Node(post, "Pole", {}, Box("neon pole", {0.1f, 2.5f, 0.1f}, p.curb));
                 Node(post, "Neon", {0, 2.5f, 0}, Box("neon bar", {0.12f, 0.12f, 2.2f}, i % 2 ? p.accent : p.stripe));
                 break;
@@ -242,7 +191,7 @@ void BuildRoadSegment(GameObject* road, const Palette& p, int world) {
     }
 }
 
-Hat* BuildHat(GameObject* world, const Palette& p) {
+Hat* BuildHat(GameObject* world, const WorldPalette& p) {
     GameObject* node = Node(world, "Hat", {-0.45f, 0, -0.35f});
     GameObject* shape = Node(node, "HatMesh");
     Node(shape, "Brim", {}, Cylinder("hat brim", 0.32f, 0.03f, 10, p.hat));
@@ -282,11 +231,11 @@ Animator* HandAnimator(GameObject* hand) {
     return a;
 }
 
-Character* BuildCharacter(GameObject* world, const Palette& p, int w) {
+Character* BuildCharacter(GameObject* world, const WorldPalette& p, StreetKind street) {
     GameObject* node = Node(world, "Character", {-1.6f, 0, 0.2f});
     Character* character = node->AddComponent<Character>();
-    // In the neon world the performer rides a unicycle, so everything above the wheel sits higher.
-    const bool unicycle = w == 2;
+    // On a neon street the performer rides a unicycle, so everything above the wheel sits higher.
+    const bool unicycle = street == StreetKind::Neon;
     GameObject* rider = Node(node, "Rider", {0, unicycle ? 0.55f : 0.f, 0});
 
     Node(rider, "Torso", {0, 1.15f, 0}, Box("performer torso", {0.5f, 0.7f, 0.3f}, p.torso));
@@ -356,13 +305,14 @@ Character* BuildCharacter(GameObject* world, const Palette& p, int w) {
 }
 
 GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<GameObject*>& fanTemplates) {
-    const Palette& p = kPalettes[w];
-    GameObject* root = store.CreateObject("World" + std::to_string(w));
+    const WorldRow& content = WorldRowOf(w);
+    const WorldPalette& p = content.palette;
+    GameObject* root = store.CreateObject(WorldTemplateName(w));
     World* world = root->AddComponent<World>();
 
     GameObject* road = Node(root, "Road");
     world->Road = road->AddComponent<Road>();
-    BuildRoadSegment(road, p, w);
+    BuildRoadSegment(road, p, content.street);
     world->RoadSpawn = Node(root, "RoadSpawn", {0, 0, WorldLayout::kSegmentLength});
 
     // The row: five spots across the road, all beside the hat on the +x side.
@@ -376,7 +326,7 @@ GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<
     world->CreateFanSpots = Node(root, "CreateFanSpots", {3.3f, 0, 6});
 
     world->Hat = BuildHat(root, p);
-    world->Character = BuildCharacter(root, p, w);
+    world->Character = BuildCharacter(root, p, content.street);
 
     GameObject* coins = Node(root, "CoinsPool");
     ObjectPool* coinPool = coins->AddComponent<ObjectPool>();
@@ -385,7 +335,7 @@ GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<
 
     GameObject* fans = Node(root, "FansPool");
     ObjectPool* fanPool = fans->AddComponent<ObjectPool>();
-    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, WorldLayout::kFansPrewarm[w]});
+    for (GameObject* fan : fanTemplates) fanPool->prewarm.push_back({fan, content.fansPrewarm});
     world->FansPool = fanPool;
     return root;
 }
@@ -396,9 +346,9 @@ void RegisterWorldTemplates(App& app) {
     Scene& store = app.templates();
     GameObject* coin = BuildCoin(store);
     app.RegisterTemplate(coin->name(), coin);
-    for (int w = 0; w < 3; ++w) {
+    for (int w = 0; w < static_cast<int>(WorldRows().size()); ++w) {
         std::vector<GameObject*> fans;
-        for (int k = 0; k < WorldLayout::kFansPerWorld[w]; ++k) {
+        for (int k = 0; k < WorldRowOf(w).fanTemplates; ++k) {
             fans.push_back(BuildFan(store, w, k));
             app.RegisterTemplate(fans.back()->name(), fans.back());
         }

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "Content/WorldContent.h"
+#include "Content/Worlds.h"
 #include "Engine/Animator.h"
 #include "Engine/ParticleSystem.h"
 #include "Engine/SplinePath.h"
@@ -113,7 +114,7 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
     EXPECT_LE(maxFans, 30);
     EXPECT_LE(maxCoins, 4);
     // Nothing beyond the prewarmed instances was ever needed.
-    EXPECT_EQ(fans.ActiveCount() + fans.IdleCount(), 4 * WorldLayout::kFansPrewarm[0]);
+    EXPECT_EQ(fans.ActiveCount() + fans.IdleCount(), WorldRowOf(0).fanTemplates * WorldRowOf(0).fansPrewarm);
     EXPECT_EQ(coinPool.ActiveCount() + coinPool.IdleCount(), WorldLayout::kCoinsPrewarm);
 
     nlohmann::json s = State();

@@ -24,7 +24,7 @@ std::string Shown(const Json& value) {
     return text;
 }
 
-[[noreturn]] void Refuse(const std::string& path, const Json& value, const char* rule) {
+[[noreturn]] void Refuse(const std::string& path, const Json& value, const std::string& rule) {
     throw ReadError(path + " is " + Shown(value) + "; it must be " + rule);
 }
 
@@ -105,7 +105,8 @@ void ReadUpgrades(const Reader& r, UpgradesData& u) {
 void ReadWorlds(const Reader& r, std::array<WorldData, SaveData::kWorldCount>& worlds) {
     const Json* v = r.Find("Worlds");
     if (v == nullptr) return;
-    if (!v->is_array() || v->size() != worlds.size()) Refuse("Worlds", *v, "an array of 3 worlds");
+    if (!v->is_array() || v->size() != worlds.size())
+        Refuse("Worlds", *v, "an array of " + std::to_string(SaveData::kWorldCount) + " worlds");
     for (size_t i = 0; i < worlds.size(); ++i) {
         const Json& world = (*v)[i];
         std::string path = "Worlds[" + std::to_string(i) + "]";

@@ -36,6 +36,7 @@ struct SettingsData {
 };
 
 struct SaveData {
+    // How many worlds a game has: the save's layout fixes it, and everything else counts from here.
     static constexpr int kWorldCount = 3;
 
     PlayerData Player;

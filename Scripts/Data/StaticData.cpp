@@ -246,8 +246,9 @@ StaticData StaticData::LoadFile(const std::string& path) {
 }
 
 void Validate(const StaticData& d) {
-    if (d.WorldsStatic.size() < 3)
-        Fail("WorldsStatic has " + std::to_string(d.WorldsStatic.size()) + " entries; it must have at least 3");
+    if (d.WorldsStatic.size() < SaveData::kWorldCount)
+        Fail("WorldsStatic has " + std::to_string(d.WorldsStatic.size()) + " entries; it must have at least " +
+             std::to_string(SaveData::kWorldCount));
     AtLeastOne(d.MaxFutureRows, "MaxFutureRows");
     AtMost(d.MaxFutureRows, kMostFutureRows, "MaxFutureRows", "");
     for (size_t i = 0; i < d.WorldsStatic.size(); ++i) {

@@ -86,7 +86,7 @@ void MainManager::Update() {
     if (_timeToAddExp >= 0) return;
     _timeToAddExp = 1;
     ::SaveData& save = Save();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < ::SaveData::kWorldCount; ++i) {
         if (i == save.CurrentWorld) break;
         if (save.PlayerLevel >= StaticData.WorldsStatic[i].WorldRequestLevel - 1) {
             const UpgradesData& u = save.Worlds[i].Upgrades;
@@ -149,7 +149,7 @@ void MainManager::CatchCoinCallback() {
     if (BonusMoneyLeftTime > 0) v = v + v;
     ++Progress().Statistics.CoinsCaught;
     ::SaveData& save = Save();
-    if (save.PlayerLevel < StaticData.WorldsStatic[2].WorldRequestLevel - 2 &&
+    if (save.PlayerLevel < StaticData.WorldsStatic[::SaveData::kWorldCount - 1].WorldRequestLevel - 2 &&
         save.Experience < GetNextPlayerLevelPrice())
         save.Experience += v;
     ChangeMoney(v);

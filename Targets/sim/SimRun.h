@@ -45,7 +45,7 @@ private:
     struct Snapshot {
         int world = 0;
         int level = 0;
-        std::array<std::array<int, 3>, 3> upgrades{};
+        std::array<std::array<int, 3>, SaveData::kWorldCount> upgrades{};  // objects, speed, fans
         std::array<double, 3> prices{};
     };
 
