@@ -13,9 +13,12 @@ void Storage::Init() {
     Singleton::Init();
     timerSave = app().time().realtimeSinceStartup();
     // The progress first: a fresh save is written with it.
-    Progress = LoadProgress();
+    bool progressRefused = false;
+    Progress = LoadProgress(progressRefused);
     const bool cutShort = Progress.Touring && Crc32(app().store().GetString(kKey).value_or("")) != Progress.SaveCheck;
     SaveData = Load_Internal();
+    // As with an unreadable save: what was refused is kept aside, and what replaces it is stored at once.
+    if (progressRefused) Save_Internal(SaveData);
     if (cutShort) {
         // The tour's progress reached the disk and its save did not: the tour is finished now.
         Log::Warning("The last tour stopped before its save was written; it is finished now");
@@ -135,7 +138,7 @@ void Storage::SaveTour() {
     _touring = false;
 }
 
-ProgressData Storage::LoadProgress() {
+ProgressData Storage::LoadProgress(bool& refused) {
     SettingsStore& store = app().store();
     ProgressData fresh;
     fresh.Statistics.FirstStarted = std::floor(app().clock().Now().ToSeconds());
@@ -144,6 +147,7 @@ ProgressData Storage::LoadProgress() {
     std::string error;
     if (std::optional<ProgressData> loaded = ProgressData::FromJson(*text, &error)) return *loaded;
     KeepAside(kProgressBrokenKey, *text);
+    refused = true;
     Log::Error("The stored progress could not be read (" + error + "); it is kept aside and the tours start again");
     return fresh;
 }

@@ -73,7 +73,8 @@ private:
     void KeepAside(const char* prefix, const std::string& text);
     // Keeps the unreadable save aside; false while the store cannot take it.
     bool KeepUnreadAside();
-    ProgressData LoadProgress();
+    // The stored progress, or a fresh one; `refused` is set when a stored one was unreadable.
+    ProgressData LoadProgress(bool& refused);
     // A tour whose save did not reach the disk is finished on the save that did.
     void FinishInterruptedTour();
 

@@ -50,5 +50,6 @@ void MilestonesWindow::ShowPage(int page) {
     PrevButton->interactable = _page > 0;
     NextButton->interactable = _page + 1 < pages;
     CountText->text = std::to_string(progress.Milestones.size()) + " of " + std::to_string(all.size()) + " reached, " +
-                      std::to_string(progress.Banked) + " stars for the next tour";
+                      std::to_string(progress.Banked) + (progress.Banked == 1 ? " star" : " stars") +
+                      " for the next tour";
 }

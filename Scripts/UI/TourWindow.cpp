@@ -16,6 +16,12 @@ void TourWindow::OnAwake() {
 
 void TourWindow::OnShow() { Refresh(); }
 
+void TourWindow::Update() {
+    if (!isWindowActive()) return;
+    const MainManager* mm = MainManager::Instance();
+    if (mm->TourGain() != _shownGain || Storage::Instance()->Progress.Fame != _shownFame) Refresh();
+}
+
 std::string TourWindow::FactorLabel(double factor, const Culture& culture) {
     return "x" + NumberFormat::Decimals(factor, 2, culture);
 }
@@ -38,4 +44,6 @@ void TourWindow::Refresh() {
         ready ? "Money, upgrades and levels start again.\nFame stays for good."
               : "Reach " + last.WorldName + " (level " + std::to_string(last.WorldRequestLevel) + ")\nto go on tour.";
     ConfirmButton->interactable = ready;
+    _shownGain = gain;
+    _shownFame = p.Fame;
 }

@@ -18,8 +18,13 @@ public:
 
     void OnAwake() override;
     void OnShow() override;
+    // A milestone reached while the offer is open adds to it at once: the confirm gives what is shown.
+    void Update() override;
     void Refresh();
 
     // "x1.85", with the culture's decimal separator.
     static std::string FactorLabel(double factor, const Culture& culture);
+
+private:
+    int32_t _shownGain = -1, _shownFame = -1;
 };

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SaveCodeResult result = SaveCode::Decode(SaveCode::EncodeBody(body, claimed), Caps(), Tours());
     if (result.save.has_value() == !result.error.empty()) Broken("a result is a save or a reason, never both");
     if (!result.save) return 0;
-    const SaveCodeResult again = SaveCode::Decode(SaveCode::Encode(*result.save, result.progress.value_or(ProgressData{})), Caps(), Tours());
+    const SaveCodeResult again =
+        SaveCode::Decode(SaveCode::Encode(*result.save, result.progress.value_or(ProgressData{})), Caps(), Tours());
     if (!again.save || !(*again.save == *result.save)) Broken("an accepted save does not come back the same");
     return 0;
 }
