@@ -18,7 +18,7 @@ TEST_F(SaveStatusTest, BannerShowsWhileTheStoreCannotSave) {
         store.SetHealth(h);
         Frames(1);
         EXPECT_TRUE(banner()["active"].get<bool>()) << StoreHealthName(h);
-        EXPECT_EQ(nlohmann::json::parse(Do("get SaveStatusBanner/Text"))["text"], SaveStatusBanner::kText);
+        EXPECT_EQ(nlohmann::json::parse(Do("get SaveStatusBanner/Text"))["text"], "Progress can't be saved right now");
         EXPECT_EQ(State()["storage"], StoreHealthName(h));
     }
     // A tap where the banner lies still reaches the street.

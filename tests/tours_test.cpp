@@ -43,9 +43,7 @@ protected:
         const Json text = Json::parse(Do("store get " + key));
         return text.is_null() ? text : Json::parse(text.get<std::string>());
     }
-    void StoreSet(const std::string& key, const std::string& text) {
-        Do("store set " + key + " " + Json(text).dump());
-    }
+    void StoreSet(const std::string& key, const std::string& text) { Do("store set " + key + " " + Json(text).dump()); }
     // Money a coin brings, from the next one caught.
     double NextCoin() {
         const double before = mm().GetCurrentMoney();
@@ -77,7 +75,8 @@ TEST_F(ToursTest, ATourStartsEveryWorldAgainAndItsFameLiftsEveryCoin) {
     EXPECT_EQ(gain, 2 + offer["banked"].get<int>());
     EXPECT_EQ(Text("TourWindow/GainText"), "+" + std::to_string(gain) + " stars");
     const double factor = 1 + 0.05 * gain;
-    EXPECT_EQ(Text("TourWindow/FactorText"), "Every coin then pays " + TourWindow::FactorLabel(factor, Culture::EnUS()));
+    EXPECT_EQ(Text("TourWindow/FactorText"),
+              "Every coin then pays " + TourWindow::FactorLabel(factor, Culture::EnUS()));
 
     Do("click TourWindow/ConfirmButton\nrun 1");
     Json s = State();
@@ -247,7 +246,8 @@ TEST_F(ToursTest, MilestonesShowWhenReachedAndTheWindowsShowProgressAndStatistic
     Do("run 1.1");
     // Ten taps: a milestone, shown with its stars, which wait for the next tour.
     EXPECT_TRUE(Shown("MilestoneBanner/Banner"));
-    EXPECT_EQ(Text("MilestoneBanner/Banner/BannerText"), "Milestone! Tap the street 10 times\n+1 star for the next tour");
+    EXPECT_EQ(Text("MilestoneBanner/Banner/BannerText"),
+              "Milestone! Tap the street 10 times\n+1 star for the next tour");
     EXPECT_EQ(Tour()["banked"], 1);
     EXPECT_EQ(Tour()["fame"], 0);
     EXPECT_EQ(Tour()["factor"], 1.0);
@@ -272,9 +272,9 @@ TEST_F(ToursTest, MilestonesShowWhenReachedAndTheWindowsShowProgressAndStatistic
     Do("click OptionsButton\nclick StatisticsButton\nrun 1");
     EXPECT_EQ(Text("StatisticsWindow/Statistic2/Value"), "10");  // taps
     EXPECT_EQ(Text("StatisticsWindow/Statistic7/Value"), "0");   // tours
-    EXPECT_EQ(Text("StatisticsWindow/Statistic9/Value"),
-              app().culture().FormatShortDate(
-                  DateTime::FromSeconds(Storage::Instance()->Progress.Statistics.FirstStarted)));
+    EXPECT_EQ(
+        Text("StatisticsWindow/Statistic9/Value"),
+        app().culture().FormatShortDate(DateTime::FromSeconds(Storage::Instance()->Progress.Statistics.FirstStarted)));
 }
 
 TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
@@ -308,7 +308,9 @@ TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
         try {
             Progression::Parse(text);
             ADD_FAILURE() << "accepted: " << b.to;
-        } catch (const StaticDataError& e) { EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what(); }
+        } catch (const StaticDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/TourWindow.h"
 
 // Those reached in earlier runs were shown then.
 void MilestoneBanner::Start() { _shown = Storage::Instance()->Progress.Milestones.size(); }
@@ -17,8 +18,9 @@ void MilestoneBanner::Update() {
     if (_shown >= reached.size()) return;
     const MilestoneStaticData* m = MainManager::Instance()->Progression.Find(reached[_shown++]);
     if (!m) return;
-    BannerText->text = "Milestone! " + m->Text + "\n+" + std::to_string(m->Stars) +
-                       (m->Stars == 1 ? " star" : " stars") + " for the next tour";
+    const Strings& t = app().strings();
+    BannerText->text =
+        t.Format("milestones.banner", {t.GetOr("milestone." + m->Name, m->Text), TourWindow::Stars(m->Stars, t)});
     Banner->SetActive(true);
     _left = kShowTime;
 }

@@ -5,6 +5,7 @@
 #include "Engine/App.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/TourWindow.h"
 
 void MilestonesWindow::OnAwake() {
     BaseWindow::OnAwake();
@@ -34,6 +35,7 @@ void MilestonesWindow::ShowPage(int page) {
     const ProgressData& progress = Storage::Instance()->Progress;
     const std::vector<MilestoneStaticData>& all = mm->Progression.Milestones;
     const int pages = PageCount();
+    const Strings& t = app().strings();
     _page = std::clamp(page, 0, pages - 1);
     for (size_t r = 0; r < Rows.size(); ++r) {
         const size_t i = static_cast<size_t>(_page) * Rows.size() + r;
@@ -42,14 +44,13 @@ void MilestonesWindow::ShowPage(int page) {
         if (i >= all.size()) continue;
         const MilestoneStaticData& m = all[i];
         const bool reached = progress.Reached(m.Name);
-        row.Goal->text = m.Text;
+        row.Goal->text = t.GetOr("milestone." + m.Name, m.Text);
         row.Bar->SetValue(reached ? 1.f : static_cast<float>(std::min(mm->MilestoneValue(m.Stat) / m.Goal, 1.0)));
-        row.Reward->text = reached ? "Done" : "+" + std::to_string(m.Stars) + (m.Stars == 1 ? " star" : " stars");
+        row.Reward->text = reached ? t.Get("milestones.done") : t.Format("tour.gain", {TourWindow::Stars(m.Stars, t)});
     }
     PageText->text = std::to_string(_page + 1) + " / " + std::to_string(pages);
     PrevButton->interactable = _page > 0;
     NextButton->interactable = _page + 1 < pages;
-    CountText->text = std::to_string(progress.Milestones.size()) + " of " + std::to_string(all.size()) + " reached, " +
-                      std::to_string(progress.Banked) + (progress.Banked == 1 ? " star" : " stars") +
-                      " for the next tour";
+    CountText->text = t.Format("milestones.count", {std::to_string(progress.Milestones.size()),
+                                                    std::to_string(all.size()), TourWindow::Stars(progress.Banked, t)});
 }

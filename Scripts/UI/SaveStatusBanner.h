@@ -5,8 +5,6 @@
 
 class SaveStatusBanner : public Component {
 public:
-    static constexpr const char* kText = "Progress can't be saved right now";
-
     Ref<GameObject> Banner;
 
     void Update() override;

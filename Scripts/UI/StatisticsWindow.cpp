@@ -1,31 +1,29 @@
 #include "Scripts/UI/StatisticsWindow.h"
 
-#include <cmath>
-
 #include "Engine/App.h"
 #include "Engine/NumberFormat.h"
 #include "Scripts/Data/ProgressData.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"
+#include "Scripts/UI/TourWindow.h"
+#include "Scripts/UI/WelcomeBackWindow.h"
 
 const std::vector<std::string>& StatisticsWindow::Labels() {
     static const std::vector<std::string> kLabels = {
-        "Time played",    "Coins caught", "Taps", "Earned this tour", "Earned in all", "Best a minute",
-        "Videos watched", "Tours",        "Fame", "Playing since"};
+        "stats.time",       "stats.coins",  "stats.taps",  "stats.earnedTour", "stats.earnedAll",
+        "stats.bestMinute", "stats.videos", "stats.tours", "stats.fame",       "stats.since"};
     return kLabels;
 }
 
-std::string StatisticsWindow::PlayTime(double seconds) {
-    const long long minutes = seconds > 0 ? static_cast<long long>(std::floor(seconds / 60)) : 0;
-    const long long days = minutes / 1440, hours = minutes / 60 % 24, mins = minutes % 60;
-    if (days > 0) return std::to_string(days) + " d " + std::to_string(hours) + " h";
-    if (hours > 0) return std::to_string(hours) + " h " + (mins < 10 ? "0" : "") + std::to_string(mins) + " min";
-    return std::to_string(mins) + " min";
-}
-
-std::vector<std::string> StatisticsWindow::ValueTexts(const ProgressData& p, const Culture& culture) {
+std::vector<std::string> StatisticsWindow::ValueTexts(const ProgressData& p, const Culture& culture,
+                                                      const Strings& strings) {
     const StatisticsData& s = p.Statistics;
-    return {PlayTime(static_cast<double>(s.TimePlayed)),
+    // Fame's number keeps the culture's group separator, as the counts do.
+    std::string fame = TourWindow::Stars(p.Fame, strings);
+    const std::string digits = std::to_string(p.Fame);
+    if (const size_t at = fame.find(digits); at != std::string::npos)
+        fame.replace(at, digits.size(), NumberFormat::Grouped(int64_t{p.Fame}, culture));
+    return {WelcomeBackWindow::AwayTime(static_cast<double>(s.TimePlayed), strings),
             NumberFormat::Grouped(s.CoinsCaught, culture),
             NumberFormat::Grouped(s.Taps, culture),
             MyUtils::MoneyToString(s.MoneyThisTour, culture),
@@ -33,7 +31,7 @@ std::vector<std::string> StatisticsWindow::ValueTexts(const ProgressData& p, con
             MyUtils::MoneyToString(s.BestIncomePerMinute, culture),
             NumberFormat::Grouped(s.VideosWatched, culture),
             NumberFormat::Grouped(int64_t{p.Tours}, culture),
-            NumberFormat::Grouped(int64_t{p.Fame}, culture) + (p.Fame == 1 ? " star" : " stars"),
+            fame,
             culture.FormatShortDate(DateTime::FromSeconds(s.FirstStarted))};
 }
 
@@ -53,6 +51,6 @@ void StatisticsWindow::Update() {
 }
 
 void StatisticsWindow::Refresh() {
-    const std::vector<std::string> texts = ValueTexts(Storage::Instance()->Progress, app().culture());
+    const std::vector<std::string> texts = ValueTexts(Storage::Instance()->Progress, app().culture(), app().strings());
     for (size_t i = 0; i < Values.size() && i < texts.size(); ++i) Values[i]->text = texts[i];
 }

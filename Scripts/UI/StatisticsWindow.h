@@ -9,17 +9,18 @@
 
 struct ProgressData;
 class Culture;
+class Strings;
 
 class StatisticsWindow : public BaseWindow {
 public:
     Ref<Button> CloseButton;
     std::vector<Ref<Text>> Values;  // in the order of Labels()
 
+    // The keys of the labels' texts.
     static const std::vector<std::string>& Labels();
     // The value texts, in the order of Labels().
-    static std::vector<std::string> ValueTexts(const ProgressData& progress, const Culture& culture);
-    // "3 h 05 min", "12 min", "2 d 4 h".
-    static std::string PlayTime(double seconds);
+    static std::vector<std::string> ValueTexts(const ProgressData& progress, const Culture& culture,
+                                               const Strings& strings);
 
     void OnAwake() override;
     void OnShow() override;

@@ -26,23 +26,24 @@ std::string TourWindow::FactorLabel(double factor, const Culture& culture) {
     return "x" + NumberFormat::Decimals(factor, 2, culture);
 }
 
-namespace {
-std::string Stars(int32_t n) { return std::to_string(n) + (n == 1 ? " star" : " stars"); }
-}  // namespace
+std::string TourWindow::Stars(int32_t n, const Strings& strings) {
+    return strings.Format(n == 1 ? "stars.one" : "stars.many", {std::to_string(n)});
+}
 
 void TourWindow::Refresh() {
     const MainManager* mm = MainManager::Instance();
     const ProgressData& p = Storage::Instance()->Progress;
     const bool ready = mm->CanTour();
     const int32_t gain = mm->TourGain();
-    FameText->text = "Fame: " + Stars(p.Fame) + ", every coin " + FactorLabel(mm->CoinFactor(), app().culture());
-    GainText->text = ready ? "+" + Stars(gain) : "";
+    const Strings& t = app().strings();
+    const Culture& culture = app().culture();
+    FameText->text = t.Format("tour.fame", {Stars(p.Fame, t), FactorLabel(mm->CoinFactor(), culture)});
+    GainText->text = ready ? t.Format("tour.gain", {Stars(gain, t)}) : "";
     FactorText->text =
-        ready ? "Every coin then pays " + FactorLabel(mm->Progression.CoinFactor(p.Fame + gain), app().culture()) : "";
+        ready ? t.Format("tour.factor", {FactorLabel(mm->Progression.CoinFactor(p.Fame + gain), culture)}) : "";
     const WorldStaticData& last = mm->StaticData.WorldsStatic[SaveData::kWorldCount - 1];
     NoteText->text =
-        ready ? "Money, upgrades and levels start again.\nFame stays for good."
-              : "Reach " + last.WorldName + " (level " + std::to_string(last.WorldRequestLevel) + ")\nto go on tour.";
+        ready ? t.Get("tour.note") : t.Format("tour.locked", {last.WorldName, std::to_string(last.WorldRequestLevel)});
     ConfirmButton->interactable = ready;
     _shownGain = gain;
     _shownFame = p.Fame;

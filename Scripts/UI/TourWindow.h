@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/Culture.h"
+#include "Engine/Strings.h"
 #include "Engine/UI.h"
 #include "Scripts/UI/BaseWindow.h"
 
@@ -24,6 +25,8 @@ public:
 
     // "x1.85", with the culture's decimal separator.
     static std::string FactorLabel(double factor, const Culture& culture);
+    // "1 star", "5 stars".
+    static std::string Stars(int32_t n, const Strings& strings);
 
 private:
     int32_t _shownGain = -1, _shownFame = -1;

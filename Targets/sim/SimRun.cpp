@@ -87,6 +87,29 @@ void SimRun::Watch() {
 
 RunResult SimRun::Run() {
     const auto wallStart = std::chrono::steady_clock::now();
+    Play();
+    Sample();
+    const std::string why = Diagnose();
+    result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
+    // Asked through the driver, so the script's last answer is the run's final state.
+    Do("state");
+    result_.finalState = nlohmann::ordered_json::parse(answers_.str());
+    result_.playedSeconds = played_;
+    if (game_->running()) game_->Close();
+    driver_.reset();
+    game_.reset();
+    result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (s_.progress) s_.progress(1);
+    return result_;
+}
+
+std::unique_ptr<NativeGame> SimRun::PlayAndHandOver() {
+    Play();
+    driver_.reset();
+    return std::move(game_);
+}
+
+void SimRun::Play() {
     result_ = {};
     result_.config = s_.configName;
     result_.model = s_.model.name;
@@ -122,19 +145,6 @@ RunResult SimRun::Run() {
             nextProgress = clock_ + 60;
         }
     }
-    Sample();
-    const std::string why = Diagnose();
-    result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
-    // Asked through the driver, so the script's last answer is the run's final state.
-    Do("state");
-    result_.finalState = nlohmann::ordered_json::parse(answers_.str());
-    result_.playedSeconds = played_;
-    if (game_->running()) game_->Close();
-    driver_.reset();
-    game_.reset();
-    result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (s_.progress) s_.progress(1);
-    return result_;
 }
 
 void SimRun::Tick() {
