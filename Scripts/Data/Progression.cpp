@@ -160,7 +160,8 @@ std::string Progression::FileFor(const AppOptions& o) {
 
 int32_t Progression::StarsFor(double earned) const {
     if (!(earned > 0)) return 0;
-    const double stars = std::floor(Tour.StarsScale * std::pow(earned / Tour.StarsBaseMoney, Tour.StarsExponent));
+    double stars = std::floor(Tour.StarsScale * std::pow(earned / Tour.StarsBaseMoney, Tour.StarsExponent));
+    if (std::isnan(stars)) stars = 0;  // no scale times an endless sum
     if (stars >= Tour.MaxStars) return Tour.MaxStars;
     return std::max(Tour.MinStarsPerTour, static_cast<int32_t>(stars));
 }
