@@ -54,7 +54,7 @@ void AdsController::OnSdkInitializedEvent(const SdkConfiguration&) {
 }
 
 void AdsController::Init() {
-    Log::Error("AdsController: ad SDK initialised");
+    Log::Trace(LogLevel::Error, "AdsController: ad SDK initialised");
     Listen(ads_->Rewarded.OnAdRevenuePaidEvent,
            [this](const std::string& unit, const AdInfo& info) { ReportRevenue(unit, info); });
 }
@@ -160,10 +160,10 @@ void AdsController::ReportRevenue(const std::string&, const AdInfo& adInfo) {
     if (!aaid) return;
     // The identifier belongs to the player: logs see only its end.
     std::string masked = MaskAdvertisingId(*aaid);
-    Log::Error("AAID: " + masked);
+    Log::Trace(LogLevel::Error, "AAID: " + masked);
     report.advertisingId = *aaid;
     std::string request = BuildRevenueRequest(report);
     report.advertisingId.clear();
-    Log::Error("AdsController: revenue report " + BuildRevenueRequest(report) + masked);
-    app().http().Get(request, [](const std::string& body) { Log::Error("Response = " + body); });
+    Log::Trace(LogLevel::Error, "AdsController: revenue report " + BuildRevenueRequest(report) + masked);
+    app().http().Get(request, [](const std::string& body) { Log::Trace(LogLevel::Error, "Response = " + body); });
 }

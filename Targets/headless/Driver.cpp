@@ -337,7 +337,7 @@ void Driver::DoAd(const Words& w) {
         ads.ScriptRevenue(Number(w, 2, "revenue", 0, DBL_MAX), w[3], w[4]);
     } else if (op == "show" && w.size() == 2) {
         if (!AdsController::Instance) throw CommandError("no ad controller");
-        AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+        AdsController::Instance->ShowRewardedAd([] { Log::Trace(LogLevel::Info, "reward granted"); });
     } else {
         throw CommandError(
             "usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");

@@ -297,5 +297,5 @@ std::string WebGame::PicturesCheckJson() {
 
 void WebGame::ShowRewardedVideo() {
     if (!AdsController::Instance) throw std::runtime_error("no ad controller");
-    AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+    AdsController::Instance->ShowRewardedAd([] { Log::Trace(LogLevel::Info, "reward granted"); });
 }
