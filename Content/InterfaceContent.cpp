@@ -965,8 +965,9 @@ InterfaceRefs BuildInterface(Scene& scene) {
     BuildBonusViews(b, mw, hud);
     FlyBonusController* fly = BuildFlyBonus(scene, b, mw, hud);
     BuildHints(b, mw, hud);
-    Toggle* toggleEffects = BuildOptions(b, mw, hud);
+    // Under the options, which open over it.
     BuildTourButton(b, mw, hud);
+    Toggle* toggleEffects = BuildOptions(b, mw, hud);
     BuildDebugPanel(b, mw, hud);
     BuildRewardWindows(b, mw, canvas, fly, coinFlight);
     BuildWorldSelection(b, mw, canvas);
