@@ -117,7 +117,7 @@ void AdsController::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&) {
 void AdsController::OnRewardedAdLoadFailedEvent(const std::string&, const ErrorInfo&) {
     // 2, 4, 8 ... 64 s, then 64 s for good; the counter itself keeps counting.
     retryAttempt++;
-    double retryDelay = std::pow(2, std::min(6, retryAttempt));
+    double retryDelay = std::ldexp(1.0, std::min(6, retryAttempt));
     Invoke("LoadRewardedAd", static_cast<float>(retryDelay));
 }
 

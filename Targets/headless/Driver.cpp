@@ -13,13 +13,9 @@
 #include "Engine/Log.h"
 #include "Engine/UI.h"
 #include "Scripts/Data/SaveCode.h"
-#include "Scripts/Gameplay/Character.h"
-#include "Scripts/Gameplay/Coin.h"
-#include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Scripts/UI/BaseWindow.h"
 #include "Host/GameState.h"
 
 namespace {
@@ -107,26 +103,7 @@ void Driver::Tap(float x, float y) {
 
 std::string Driver::State() {
     json s = GameStateJson(Storage::Instance()->SaveData, *MainManager::Instance());
-    // Active fans and coins, and the objects in the air.
-    std::vector<Fan*> fans;
-    std::vector<Coin*> coins;
-    std::vector<Character*> performers;
-    Scene& scene = game_.app().scene();
-    scene.FindObjectsOfType(fans);
-    scene.FindObjectsOfType(coins);
-    scene.FindObjectsOfType(performers);
-    size_t objects = 0;
-    for (Character* c : performers)
-        for (const Ref<GameObject>& o : c->Objects) objects += o ? 1 : 0;
-    s["fans"] = fans.size();
-    s["coins"] = coins.size();
-    s["objects"] = objects;
-    std::vector<BaseWindow*> windows;
-    scene.FindObjectsOfType(windows);
-    json open = json::array();
-    for (BaseWindow* w : windows)
-        if (w->isWindowActive()) open.push_back(w->gameObject().name());
-    s["windows"] = open;
+    AddSceneCounts(s, game_.app().scene());
     s["storage"] = StoreHealthName(game_.store().Health());
     // What the player hears: the effects started since the previous state, and the music.
     if (Audio* audio = game_.audio()) {
