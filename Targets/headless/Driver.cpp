@@ -170,7 +170,7 @@ const std::vector<Driver::Command>& Driver::Commands() {
         {"click", 1, 1, "click PATH", "press the button at PATH", &Driver::DoClick},
         {"toggle", 2, 2, "toggle PATH on|off", "set the switch at PATH", &Driver::DoToggle},
         {"get", 1, 1, "get PATH", "the node at PATH: active, text, interactable, sprite, value, fill", &Driver::DoGet},
-        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, fans, coins, open windows",
+        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, tours, fans, coins, open windows",
          &Driver::DoState},
         {"save", 0, 0, "save", "the text the store holds under \"gamedata\"", &Driver::DoSave},
         {"export", 0, 0, "export", "the save as a code: {\"code\": CODE}", &Driver::DoExport},
@@ -250,16 +250,18 @@ void Driver::DoSave(const Words&) {
 
 void Driver::DoExport(const Words&) {
     json j;
-    j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
+    const Storage* storage = Storage::Instance();
+    j["code"] = SaveCode::Encode(storage->SaveData, storage->Progress);
     out_ << Dump(j) << "\n";
 }
 
 void Driver::DoImport(const Words& w) {
-    SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
+    const MainManager* mm = MainManager::Instance();
+    SaveCodeResult result = SaveCode::Decode(w[1], mm->StaticData, mm->Progression);
     if (!result.save) throw CommandError(result.error);
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
-    Storage::Instance()->Import(*result.save);
+    Storage::Instance()->Import(*result.save, result.progress);
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
     out_ << R"({"imported": true})"
