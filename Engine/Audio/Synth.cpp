@@ -31,9 +31,11 @@ constexpr Block kFrame = [] {
     for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(i);
     return b;
 }();
+// 0 + 1 + ... + (n - 1), exact: one of n and n - 1 is even.
+constexpr int Triangle(int n) { return n * (n - 1) / 2; }
 constexpr Block kGlide = [] {
     Block b{};
-    for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(i * (i - 1) / 2);
+    for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(Triangle(i));
     return b;
 }();
 
@@ -109,7 +111,7 @@ void Oscillate(Wave wave, float phase, float inc, float glide, Block& out) {
 }
 
 float Advance(float phase, float inc, float glide, int n) {
-    const float q = phase + inc * static_cast<float>(n) + glide * static_cast<float>(n * (n - 1) / 2);
+    const float q = phase + inc * static_cast<float>(n) + glide * static_cast<float>(Triangle(n));
     return q - static_cast<float>(static_cast<int>(q));
 }
 
