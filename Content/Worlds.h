@@ -26,8 +26,8 @@ struct SceneryLook {
     Color roof, window, frame, door;
     Color skyline;
     float heights[5];
-    float endHeight;      // the front across the street's end
-    float skylineScale;   // of the far towers' heights
+    float endHeight;     // the front across the street's end
+    float skylineScale;  // of the far towers' heights
 };
 
 struct WorldRow {

@@ -41,8 +41,9 @@ public:
     void SaveEditorData();
 
     // Keeps the current progress aside under a key of its own, then stores `imported` in its place and
-    // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key.
-    std::string Import(const ::SaveData& imported);
+    // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key,
+    // or nullopt when this game may not write (the import would be lost at quit).
+    std::optional<std::string> Import(const ::SaveData& imported);
 
     // Upgrade levels above the configuration's caps come down to them; the text as it was is kept
     // aside. The game manager calls it once the configuration is loaded.
@@ -54,7 +55,18 @@ public:
     // After an erasure nothing may write the old progress back before the scene is rebuilt.
     bool savesBlocked() const { return _savesBlocked; }
 
+    // Whether what the player does now can be kept: a purchase, a claim or an import asks first, and a
+    // game that may not write changes nothing.
+    bool MayWrite();
+    // Another game asked to play on this save: this one saves, then lets the store go.
+    void HandOver();
+    // Where the save that could not be read at this start is kept aside, when it is.
+    const std::optional<std::string>& unreadableKey() const { return _unreadableKey; }
+    // Its text as it was stored, for the player to copy and keep.
+    std::optional<std::string> UnreadableText();
+
 private:
+    void PollWriter();
     void KeepAside(const char* prefix, const std::string& text);
     // Keeps the unreadable save aside; false while the store cannot take it.
     bool KeepUnreadAside();
@@ -68,4 +80,8 @@ private:
     // An unreadable save the store could not take aside yet (storage full): until it is kept, nothing
     // is written over it, and every save tries again.
     std::optional<std::string> _asideKey, _asideText;
+    std::optional<std::string> _unreadableKey;
+    // The right to write is asked after this often, in real seconds: a stat or a call into the page.
+    static constexpr float kWriterPollEvery = 0.25f;
+    float _writerPolled = 0;
 };

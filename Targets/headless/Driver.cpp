@@ -20,6 +20,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
+#include "Scripts/UI/InUseNotice.h"
 #include "Host/GameState.h"
 
 namespace {
@@ -282,7 +283,9 @@ void Driver::DoImport(const Words& w) {
     if (!result.save) throw CommandError(result.error);
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
-    Storage::Instance()->Import(*result.save);
+    if (!Storage::Instance()->Import(*result.save))
+        throw CommandError(std::string(InUseNotice::TextFor(game_.store())) + ": " + InUseNotice::kPlayHere +
+                           " first, then import");
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
     out_ << R"({"imported": true})"

@@ -1,0 +1,25 @@
+#include "Scripts/UI/UnreadSaveNotice.h"
+
+#include "Engine/App.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/SaveStatusBanner.h"
+
+void UnreadSaveNotice::Start() {
+    CopyButton->onClick.AddListener([this] { Copy(); });
+    CloseButton->onClick.AddListener([this] { Panel->SetActive(false); });
+    Message->text = OneClauseALine(kText);
+    Panel->SetActive(Storage::Instance()->unreadableKey().has_value());
+}
+
+void UnreadSaveNotice::Copy() {
+    std::optional<std::string> text = Storage::Instance()->UnreadableText();
+    Clipboard* clipboard = app().service<Clipboard>();
+    if (!text || !clipboard) {
+        Message->text = OneClauseALine(kNotCopied);
+        return;
+    }
+    Ref<UnreadSaveNotice> self(this);
+    clipboard->SetText(*text, [self](bool copied) {
+        if (UnreadSaveNotice* notice = self.get()) notice->Message->text = OneClauseALine(copied ? kCopied : kNotCopied);
+    });
+}
