@@ -101,4 +101,3 @@ private:
     int stdin_ = -1, stdout_ = -1;
     std::string pending_;
 };
-

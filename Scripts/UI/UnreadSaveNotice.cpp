@@ -20,6 +20,7 @@ void UnreadSaveNotice::Copy() {
     }
     Ref<UnreadSaveNotice> self(this);
     clipboard->SetText(*text, [self](bool copied) {
-        if (UnreadSaveNotice* notice = self.get()) notice->Message->text = OneClauseALine(copied ? kCopied : kNotCopied);
+        if (UnreadSaveNotice* notice = self.get())
+            notice->Message->text = OneClauseALine(copied ? kCopied : kNotCopied);
     });
 }
