@@ -13,7 +13,9 @@
 #include <iostream>
 #include <string>
 
+#include "Engine/Version.h"
 #include "Engine/Culture.h"
+#include "Host/Native/InstallPaths.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/headless/FdLineReader.h"
@@ -59,7 +61,7 @@ int HandOverToWindow(char** argv) {
 
 int main(int argc, char** argv) {
     AppOptions options;
-    options.assetsDir = BUSKER_ASSETS_DIR;
+    options.assetsDir = AssetsDir();
     options.dataDir = DefaultDataDir();
     bool headless = false;
     bool gameClock = false;
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
         "Busker: a street performer juggles while fans throw coins into the hat. Without --headless "
         "the game opens in a window.",
         "busker");
+    cli.set_version_flag("--version", std::string("busker ") + BuskerVersion());
     cli.option_defaults()->always_capture_default();
     cli.get_formatter()->column_width(36);
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Version.h"
+#include "Host/Native/InstallPaths.h"
 #include "Engine/Log.h"
 #include "Targets/sim/SimOutput.h"
 #include "Targets/sim/SimRun.h"
@@ -101,6 +103,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> models = {"idle", "casual", "active"};
     std::vector<std::string> policies = {"cheapest"};
     std::string config, compare, out = "sim-out";
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "busker-sim " << BuskerVersion() << "\n";
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc) return Usage(a == "--help" ? "the balance simulator" : a + " needs a value");
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
             for (const std::string& p : policies)
                 for (int k = 0; k < seeds; ++k) {
                     Job job;
-                    job.settings.assetsDir = BUSKER_ASSETS_DIR;
+                    job.settings.assetsDir = AssetsDir();
                     job.settings.configPath = path.empty() ? "" : fs::absolute(path).string();
                     job.settings.configName = name;
                     job.settings.model = *PlayerModel::Find(m);

@@ -12,6 +12,7 @@
 #include "Engine/ParticleSystem.h"
 #include "Engine/SplinePath.h"
 #include "Engine/UI.h"
+#include "Engine/Version.h"
 #include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/ActiveBonusesView.h"
@@ -589,6 +590,9 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
+    // The version, small in the corner, for a player's report of a fault.
+    b.Label("VersionText", optionsGo, std::string("v") + BuskerVersion(), 24, kTopRight, {-90, -34}, {120, 32},
+            kInkSoft, false, TextAnchor::MiddleRight);
     struct Row {
         const char* name;
         const char* label;

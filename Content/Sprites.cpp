@@ -691,3 +691,23 @@ void RegisterSprites(App& app) {
         for (const SpriteRef& s : painted) app.RegisterSprite(s);
     }
 }
+
+// The game's own icon: a top hat, a coin thrown into it and two juggled balls on the street show's
+// purple, drawn at any size from one 128-unit layout.
+SpriteRef AppIcon(int size) {
+    Picture pic("AppIcon", size, size);
+    const float k = size / 128.f;
+    auto at = [k](P c) { return c * k; };
+    pic.Fill(
+        [&](P p) {
+            return RoundBox(p, at({64, 64}), 64 * k, 64 * k, 28 * k);
+        },
+        Vertical(Hex(0x8C5BF0), Hex(0x4A2290), 0, size));
+    pic.Fill([&](P p) { return RoundBox(p, at({60, 86}), 40 * k, 7 * k, 6 * k); }, Hex(0x1D1F33));
+    pic.Fill([&](P p) { return RoundBox(p, at({60, 56}), 25 * k, 28 * k, 5 * k); }, Hex(0x2B2E4A));
+    pic.Fill([&](P p) { return RoundBox(p, at({60, 74}), 25 * k, 6 * k, 1 * k); }, Hex(0xD9473E));
+    pic.Fill([&](P p) { return Circle(p, at({26, 30}), 9 * k); }, Hex(0xFFD23F));
+    pic.Fill([&](P p) { return Circle(p, at({100, 22}), 9 * k); }, Hex(0x4CC9F0));
+    CoinFace(pic, at({98, 100}), 22 * k);
+    return pic.Finish();
+}

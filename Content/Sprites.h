@@ -21,5 +21,8 @@ std::vector<SpriteRef> PaintPictures();
 // checking that both paint the same.
 std::vector<SpriteRef> PaintEveryPixel();
 
+// The game's icon (for the desktop entry and the installed page), `size` pixels square.
+SpriteRef AppIcon(int size);
+
 // The names RegisterSprites registers, for checks and the debug panel.
 const std::vector<std::string>& SpriteNames();

@@ -4,6 +4,17 @@
 #include <utility>
 #include <vector>
 
+// Calls each listener the list holds when the call begins, in order. A listener may clear or extend the
+// list while it runs: each runs from its own copy, and listeners added during the call wait for the next.
+template <class... Args>
+void InvokeListeners(const std::vector<std::function<void(Args...)>>& listeners, Args... args) {
+    const size_t n = listeners.size();
+    for (size_t i = 0; i < n && i < listeners.size(); ++i) {
+        std::function<void(Args...)> f = listeners[i];
+        f(args...);
+    }
+}
+
 template <class... Args>
 class Event {
 public:
@@ -36,15 +47,7 @@ public:
     bool HasListeners() const { return !listeners_.empty(); }
     size_t ListenerCount() const { return listeners_.size(); }
 
-    // A listener may clear or extend the list while it runs: each call works on its own copy of the
-    // listener, and listeners added during the call wait for the next one.
-    void Invoke(Args... args) {
-        const size_t n = listeners_.size();
-        for (size_t i = 0; i < n && i < listeners_.size(); ++i) {
-            Listener f = listeners_[i];
-            f(args...);
-        }
-    }
+    void Invoke(Args... args) { InvokeListeners<Args...>(listeners_, args...); }
 
 private:
     std::vector<Listener> listeners_;

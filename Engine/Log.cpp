@@ -36,12 +36,14 @@ LogState& State() {
 
 #ifdef __EMSCRIPTEN__
 // The page joins the line, so writing one builds no text on the heap. `level` is a LogLevel.
+// clang-format off
 EM_JS(void, busker_console_line, (int level, const char* prefix, const char* text, int size), {
     var line = UTF8ToString(prefix) + ": " + UTF8ToString(text, size);
     if (level == 2) console.error(line);
     else if (level == 1) console.warn(line);
     else console.log(line);
 });
+// clang-format on
 #endif
 
 const char* Prefix(LogLevel level) {

@@ -390,17 +390,19 @@ void Scene::Detach(GameObject& object) {
     list.erase(std::remove(list.begin(), list.end(), &object), list.end());
 }
 
+void Scene::TearDown(Component& c) {
+    Disable(c);
+    if (c.awoken_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
+    if (c.awoken_ && !c.started_) --awaitingStart_;
+    c.destroyed_ = true;
+    RefreshUpdating(c);
+    c.MarkDestroyed();
+}
+
 void Scene::DestroyTree(GameObject& object) {
     for (GameObject* child : object.children_) DestroyTree(*child);
-    for (auto& c : object.components_) {
-        if (c->destroyed_) continue;
-        Disable(*c);
-        if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
-        if (c->awoken_ && !c->started_) --awaitingStart_;
-        c->destroyed_ = true;
-        RefreshUpdating(*c);
-        c->MarkDestroyed();
-    }
+    for (auto& c : object.components_)
+        if (!c->destroyed_) TearDown(*c);
     object.destroyed_ = true;
     object.RefreshActiveInHierarchy();
     object.MarkDestroyed();
@@ -416,12 +418,7 @@ void Scene::Destroy(GameObject* object) {
 
 void Scene::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
-    Disable(*c);
-    if (c->awoken_) Guard(*c, "OnDestroy", [&] { c->OnDestroy(); });
-    if (c->awoken_ && !c->started_) --awaitingStart_;
-    c->destroyed_ = true;
-    RefreshUpdating(*c);
-    c->MarkDestroyed();
+    TearDown(*c);
     garbage_ = true;
 }
 

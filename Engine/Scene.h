@@ -291,6 +291,8 @@ private:
     void Disable(Component& c);
     // Puts c in the update list or takes it out, as its state now asks.
     void RefreshUpdating(Component& c);
+    // A component's end, whether alone or with its object: disabled, told, and out of every list.
+    void TearDown(Component& c);
     void DestroyTree(GameObject& object);
     void Detach(GameObject& object);
     GameObject* CloneTree(const GameObject& original, GameObject* parent, InstantiateContext& ctx,

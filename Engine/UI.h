@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Event.h"
 #include "Engine/Mesh.h"
 #include "Engine/Scene.h"
 
@@ -91,16 +92,8 @@ public:
 
     // The scene's listeners first, then the game's; a listener may change the lists while it runs.
     void Invoke(Args... args) {
-        const size_t p = persistent_.size();
-        for (size_t i = 0; i < p && i < persistent_.size(); ++i) {
-            Listener f = persistent_[i];
-            f(args...);
-        }
-        const size_t r = runtime_.size();
-        for (size_t i = 0; i < r && i < runtime_.size(); ++i) {
-            Listener f = runtime_[i];
-            f(args...);
-        }
+        InvokeListeners<Args...>(persistent_, args...);
+        InvokeListeners<Args...>(runtime_, args...);
     }
 
 private:

@@ -2,7 +2,8 @@
 // upgrade at its cap and a finger tapping the street several times a second, after a warm-up that
 // fills the pools. Counted in the page at every animation frame, in Debian's chromium as the browser
 // tests run it:
-//   node bench/web_allocations.js [--minutes M] PAGE_DIR
+//   cmake --preset web-counted && cmake --build --preset web-counted
+//   node bench/web_allocations.js [--minutes M] build/web-counted/page
 // (tests/web's node_modules must be there: `bash tests/web/run.sh` installs them.)
 "use strict";
 

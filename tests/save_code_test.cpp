@@ -81,6 +81,9 @@ TEST(SaveCode, RefusesWhatIsNotAWholeCodeOfOurs) {
         {"version zero", SaveCode::EncodeJson(Played().ToJson(), 0), kNotACode},
         {"over-long save", SaveCode::EncodeJson(std::string(SaveCode::kMaxSaveLength + 1, ' ')),
          "This code does not hold a readable save."},
+        // Whole and checksummed, but the body is no compressed save, or not of the size it claims.
+        {"body of noise", SaveCode::EncodeBody("\x07\xff\x00garbage", 40), "This code does not hold a readable save."},
+        {"claims more than it holds", SaveCode::EncodeBody("", 12), "This code does not hold a readable save."},
     };
     for (const Refusal& c : cases) {
         SaveCodeResult r = SaveCode::Decode(c.code, Config());

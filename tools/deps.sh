@@ -28,6 +28,8 @@ BUSKER_PACKAGES=(
   chromium
   python3-fonttools
   clang
+  clang-format
+  clang-tidy
   libclang-rt-14-dev
 )
 

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets in tests/fuzz with clang and runs each for a fixed number of cases
 # from its seed corpus: the same cases on every run, quick enough for CI.
 #   bash tools/fuzz.sh            # every target, FUZZ_RUNS cases each (default 30000)
-#   bash tools/fuzz.sh save 0     # one target until stopped
+#   bash tools/fuzz.sh save 0     # one target until stopped (save, save_code, config, driver)
 #   bash tools/fuzz.sh driver     # the driver's lines against a running game
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -12,6 +12,8 @@ busker_deps
 # Each target: its sources beside tests/fuzz/NAME_fuzz.cpp.
 declare -A SOURCES=(
   [save]="Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
+  [save_code]="Scripts/Data/SaveCode.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
+  [config]="Scripts/Data/StaticData.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
 )
 
 out=build/fuzz

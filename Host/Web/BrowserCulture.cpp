@@ -9,18 +9,21 @@
 
 namespace {
 // The tags one a line, most preferred first.
+// clang-format off
 EM_JS(char*, busker_languages, (), {
     var tags = [];
     try {
         if (navigator.languages && navigator.languages.length) tags = Array.from(navigator.languages);
         else if (navigator.language) tags = [navigator.language];
-    } catch (e) {}
+    } catch (e) {
+    }
     var text = tags.join("\n");
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);
     stringToUTF8(text, ptr, size);
     return ptr;
 });
+// clang-format on
 }  // namespace
 
 const Culture& BrowserCulture() {

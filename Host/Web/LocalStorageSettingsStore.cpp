@@ -13,12 +13,14 @@ namespace {
 
 // UTF-16 to bytes: pairs as UTF-8, a lone surrogate as the three bytes of its code unit, U+0000 as a
 // byte of its own. A copy in the wasm heap for the caller to free; its length goes to *size.
+// clang-format off
 EM_JS(char*, busker_ls_get, (const char* key, int* size), {
     var value = null;
     try {
         value = window.localStorage.getItem(UTF8ToString(key));
-    } catch (e) {}
-    if (value == = null) return 0;
+    } catch (e) {
+    }
+    if (value === null) return 0;
     var bytes = [];
     for (var i = 0; i < value.length; i++) {
         var u = value.charCodeAt(i);
@@ -40,10 +42,12 @@ EM_JS(char*, busker_ls_get, (const char* key, int* size), {
     HEAP32[size >> 2] = bytes.length;
     return ptr;
 });
+// clang-format on
 
 // Bytes to UTF-16, the inverse of busker_ls_get: the three bytes of a surrogate become that code unit
 // again. Bytes that are not UTF-8 at all become U+FFFD. 1: stored, 0: refused.
 // The key comes as the prefix and the game's name apart, so that writing one joins no text on the heap.
+// clang-format off
 EM_JS(int, busker_ls_set, (const char* prefix, const char* key, const char* value, int size), {
     var units = [];
     var text = "";
@@ -58,7 +62,7 @@ EM_JS(int, busker_ls_set, (const char* prefix, const char* key, const char* valu
             else u = (u << 6) | (c & 63);
         }
         // Overlong forms would not come back as the same bytes.
-        if (!ok || u > 0x10FFFF || u < [ 0, 0x80, 0x800, 0x10000 ][need]) {
+        if (!ok || u > 0x10FFFF || u < [0, 0x80, 0x800, 0x10000][need]) {
             units.push(0xFFFD);
             i++;
         } else {
@@ -75,17 +79,25 @@ EM_JS(int, busker_ls_set, (const char* prefix, const char* key, const char* valu
     try {
         window.localStorage.setItem(UTF8ToString(prefix) + UTF8ToString(key), text);
         return 1;
-    } catch (e) { return 0; }
+    } catch (e) {
+        return 0;
+    }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, busker_ls_remove, (const char* prefix, const char* key), {
     try {
         window.localStorage.removeItem(UTF8ToString(prefix) + UTF8ToString(key));
         return 1;
-    } catch (e) { return 0; }
+    } catch (e) {
+        return 0;
+    }
 });
+// clang-format on
 
 // The keys that start with `prefix`, as a JSON array of texts.
+// clang-format off
 EM_JS(char*, busker_ls_keys, (const char* prefix), {
     var p = UTF8ToString(prefix);
     var keys = [];
@@ -93,7 +105,7 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
         var storage = window.localStorage;
         for (var i = 0; i < storage.length; i++) {
             var k = storage.key(i);
-            if (k == = null || k.indexOf(p) != 0) continue;
+            if (k === null || k.indexOf(p) != 0) continue;
             // A name with a lone surrogate is none of ours, and JSON could not carry it across.
             var whole = true;
             for (var j = 0; j < k.length && whole; j++) {
@@ -108,26 +120,33 @@ EM_JS(char*, busker_ls_keys, (const char* prefix), {
             }
             if (whole) keys.push(k);
         }
-    } catch (e) {}
+    } catch (e) {
+    }
     var text = JSON.stringify(keys);
     var size = lengthBytesUTF8(text) + 1;
     var ptr = _malloc(size);
     stringToUTF8(text, ptr, size);
     return ptr;
 });
+// clang-format on
 
 // Whether the page may use localStorage at all (a browser set to block site data throws on it).
+// clang-format off
 EM_JS(int, busker_ls_usable, (), {
     try {
         var storage = window.localStorage;
         storage.getItem("busker:gamedata");
         return 1;
-    } catch (e) { return 0; }
+    } catch (e) {
+        return 0;
+    }
 });
+// clang-format on
 
 // The page's word on whether another tab of the game runs (see loader.js): 1 when one does.
-EM_JS(int, busker_ls_in_use, (),
-      { return typeof Module.storageInUse == = "function" && Module.storageInUse() ? 1 : 0; });
+// clang-format off
+EM_JS(int, busker_ls_in_use, (), { return typeof Module.storageInUse === "function" && Module.storageInUse() ? 1 : 0; });
+// clang-format on
 
 std::string Prefixed(const std::string& key) { return LocalStorageSettingsStore::kPrefix + key; }
 }  // namespace

@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 EM_JS(void, busker_clipboard_write, (void* self, int id, const char* text), {
     var t = UTF8ToString(text);
     function done(ok) { Module["_busker_clipboard_done"](self, id, ok ? 1 : 0, 0); }
@@ -19,21 +20,23 @@ EM_JS(void, busker_clipboard_write, (void* self, int id, const char* text), {
             area.select();
             ok = document.execCommand("copy");
             document.body.removeChild(area);
-        } catch (e) {}
+        } catch (e) {
+        }
         done(ok);
     }
     if (navigator.clipboard && navigator.clipboard.writeText) {
-        navigator.clipboard.writeText(t).then(
-            function() { done(true); }, copyFromTextArea);
+        navigator.clipboard.writeText(t).then(function() { done(true); }, copyFromTextArea);
     } else {
         copyFromTextArea();
     }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, busker_clipboard_read, (void* self, int id), {
     function give(t) {
         var ptr = 0;
-        if (typeof t == = "string") {
+        if (typeof t === "string") {
             // Far more than any code: the game refuses it either way, without the whole of it.
             if (t.length > 40000) t = t.slice(0, 40000);
             var size = lengthBytesUTF8(t) + 1;
@@ -46,7 +49,8 @@ EM_JS(void, busker_clipboard_read, (void* self, int id), {
         var t = null;
         try {
             t = window.prompt("Paste your save code here:", "");
-        } catch (e) {}
+        } catch (e) {
+        }
         give(t);
     }
     if (navigator.clipboard && navigator.clipboard.readText) {
@@ -55,6 +59,7 @@ EM_JS(void, busker_clipboard_read, (void* self, int id), {
         askThePlayer();
     }
 });
+// clang-format on
 
 }  // namespace
 

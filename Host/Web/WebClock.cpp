@@ -3,14 +3,14 @@
 #include <emscripten.h>
 
 namespace {
+// clang-format off
 EM_JS(void, busker_local_now, (int* out), {
     var d = new Date();
-    var fields = [
-        d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(), d.getSeconds(),
-        d.getMilliseconds()
-    ];
+    var fields = [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(),
+                  d.getSeconds(), d.getMilliseconds()];
     for (var i = 0; i < 7; i++) HEAP32[(out >> 2) + i] = fields[i];
 });
+// clang-format on
 }  // namespace
 
 DateTime WebClock::Now() {

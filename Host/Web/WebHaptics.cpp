@@ -5,11 +5,14 @@
 namespace {
 constexpr int kLightImpactMs = 10;
 
+// clang-format off
 EM_JS(void, busker_vibrate, (int ms), {
     try {
         if (navigator.vibrate) navigator.vibrate(ms);
-    } catch (e) {}
+    } catch (e) {
+    }
 });
+// clang-format on
 }  // namespace
 
 void WebHaptics::LightImpact() { busker_vibrate(kLightImpactMs); }

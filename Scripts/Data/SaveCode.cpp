@@ -202,10 +202,14 @@ constexpr const char* kTruncated = "This code is incomplete. Copy it again and p
 std::string SaveCode::Encode(const SaveData& save) { return EncodeJson(save.ToJson()); }
 
 std::string SaveCode::EncodeJson(std::string_view json, int version) {
-    Bytes body = Compress(json);
+    const Bytes body = Compress(json);
+    return EncodeBody(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), json.size(), version);
+}
+
+std::string SaveCode::EncodeBody(std::string_view body, size_t size, int version) {
     Bytes bin;
     bin.push_back(static_cast<uint8_t>(version));
-    PutVarint(bin, json.size());
+    PutVarint(bin, size);
     PutVarint(bin, body.size());
     bin.insert(bin.end(), body.begin(), body.end());
     uint32_t crc = Crc32(bin.data(), bin.size());

@@ -26,6 +26,9 @@ public:
     static std::string Encode(const SaveData& save);
     // The code of any text under any format version, for tools and tests; Encode writes the save's JSON.
     static std::string EncodeJson(std::string_view json, int version = kVersion);
+    // The code around any bytes that claim to be a save of `size` bytes compressed, with its checksum
+    // right: for tests and fuzzing of the decompressor, which a wrong checksum never reaches.
+    static std::string EncodeBody(std::string_view body, size_t size, int version = kVersion);
     // Checks everything and changes nothing. White space anywhere in the text is ignored, as chat
     // messages wrap long words. The save must also keep the limits of `config` (the world count, the
     // upgrade caps of each world).

@@ -114,20 +114,33 @@ std::optional<int> StartAndRunScript(NativeGame& game, const DesktopArgs& args, 
     return std::nullopt;
 }
 
+// A window with its GL context and the renderer drawing into it; the renderer goes first.
+struct Display {
+    std::unique_ptr<render::SdlGlWindow> window;
+    render::Renderer renderer;
+};
+
+// Null, with the reason on standard error, where no window or renderer can be had.
+std::unique_ptr<Display> OpenDisplay(const AppOptions& options, bool visible) {
+    auto display = std::make_unique<Display>();
+    std::string error;
+    display->window = render::SdlGlWindow::Create("Busker", options.screenWidth, options.screenHeight, visible, error);
+    if (!display->window) {
+        std::cerr << "busker: " << error << "\n";
+        return nullptr;
+    }
+    if (!display->renderer.Init()) {
+        std::cerr << "busker: " << display->renderer.Error() << "\n";
+        return nullptr;
+    }
+    return display;
+}
+
 int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     // A photograph needs no display: SDL's offscreen driver gives a GL ES context anywhere.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto window = render::SdlGlWindow::Create("Busker", options.screenWidth, options.screenHeight, false, error);
-    if (!window) {
-        std::cerr << "busker: " << error << "\n";
-        return 1;
-    }
-    render::Renderer renderer;
-    if (!renderer.Init()) {
-        std::cerr << "busker: " << renderer.Error() << "\n";
-        return 1;
-    }
+    std::unique_ptr<Display> display = OpenDisplay(options, false);
+    if (!display) return 1;
     // The ads wait for the script's decisions as in the headless game, so a photographed run repeats
     // frame for frame.
     SdlClipboard clipboard;
@@ -141,8 +154,8 @@ int Screenshot(const AppOptions& options, const DesktopArgs& args) {
     int frames = int(std::ceil(args.after / kFixedFrame - 1e-4));
     for (int i = 0; i < frames; ++i) game.Step(kFixedFrame);
 
-    DrawScene(game.app(), renderer, ViewFor(game));
-    bool written = renderer.WritePng(args.screenshot);
+    DrawScene(game.app(), display->renderer, ViewFor(game));
+    bool written = display->renderer.WritePng(args.screenshot);
     game.Close();
     if (!written) {
         std::cerr << "busker: cannot write " << args.screenshot << "\n";
@@ -164,21 +177,14 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     // Touch screens report fingers; the game reads them as such, not as a second, made-up mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    std::string error;
-    auto window = render::SdlGlWindow::Create("Busker", options.screenWidth, options.screenHeight, true, error);
-    if (!window) {
-        std::cerr << "busker: " << error << "\n";
-        return 1;
-    }
+    std::unique_ptr<Display> display = OpenDisplay(options, true);
+    if (!display) return 1;
+    render::SdlGlWindow* window = display->window.get();
+    render::Renderer& renderer = display->renderer;
     SDL_SetWindowResizable(window->Window(), SDL_TRUE);
     SDL_SetWindowMinimumSize(window->Window(), 240, 320);
     if (SDL_GL_SetSwapInterval(args.vsync ? 1 : 0) != 0 && args.vsync)
         Log::Info(std::string("no vsync here (") + SDL_GetError() + "); the frame cap paces the frames");
-    render::Renderer renderer;
-    if (!renderer.Init()) {
-        std::cerr << "busker: " << renderer.Error() << "\n";
-        return 1;
-    }
 
     SdlHaptics haptics;
     GameSetup setup;

@@ -10,6 +10,7 @@
 #include "Host/OfflineHttpClient.h"
 #include "Host/SilentAudioSink.h"
 #include "Host/Native/CurlHttpClient.h"
+#include "Host/Native/InstallPaths.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Scripts/Data/StaticData.h"
 
@@ -55,7 +56,7 @@ HostServices NativeGame::Open() {
     if (setup_.gameClock) s.ticks.push_back([this](float realDt) { clock_.Advance(realDt); });
     if (setup_.sound == GameSetup::Sound::None) return s;
     if (!audio_) {
-        audio_ = std::make_unique<Audio>(SharedSoundBank(o.assetsDir, BUSKER_BAKED_DIR));
+        audio_ = std::make_unique<Audio>(SharedSoundBank(o.assetsDir, BakedDir()));
         if (setup_.sound == GameSetup::Sound::Silent) sink_ = std::make_unique<SilentAudioSink>();
     }
     s.app.Add<Audio>(audio_.get());

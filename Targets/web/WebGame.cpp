@@ -28,19 +28,21 @@ constexpr double kMaxFrameSeconds = 0.25;
 // pagehide and pageshow have no emscripten callback of their own; bfcache restores come as pageshow
 // with `persisted`.
 using PageCallback = void (*)(void*, int);
+// clang-format off
 EM_JS(void, busker_watch_page_lifecycle, (PageCallback callback, void* self), {
     var call = function(shown) { wasmTable.get(callback)(self, shown); };
-    window.addEventListener(
-        "pagehide", function() { call(0); });
-    window.addEventListener(
-        "pageshow", function(e) {
-            if (e.persisted) call(1);
-        });
+    window.addEventListener("pagehide", function() { call(0); });
+    window.addEventListener("pageshow", function(e) {
+        if (e.persisted) call(1);
+    });
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, busker_notify_first_frame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
+// clang-format on
 }  // namespace
 
 WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
@@ -162,11 +164,9 @@ void WebGame::Frame() {
         // A frame that throws would throw again in the next one: stop, and say so on the page.
         emscripten_cancel_main_loop();
         Log::Error(std::string("the game stopped: ") + e.what());
-        EM_ASM(
-            {
-                if (Module.onGameError) Module.onGameError(UTF8ToString($0));
-            },
-            e.what());
+        // clang-format off
+        EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, e.what());
+        // clang-format on
     }
 }
 

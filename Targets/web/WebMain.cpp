@@ -10,9 +10,11 @@
 #include "Host/HouseAdService.h"
 #include "Host/Web/BrowserCulture.h"
 #include "Engine/Log.h"
-#include "bench/AllocationCounter.h"
 #include "Targets/web/LaunchOptions.h"
 #include "Targets/web/WebGame.h"
+#ifdef BUSKER_COUNT_ALLOCATIONS
+#include "bench/AllocationCounter.h"
+#endif
 
 namespace {
 constexpr const char* kAssetsDir = "/assets";
@@ -27,17 +29,17 @@ std::string ReadFile(const std::string& path) {
 
 void ReportError(const std::string& message) {
     Log::Error(message);
-    EM_ASM(
-        {
-            if (Module.onGameError) Module.onGameError(UTF8ToString($0));
-        },
-        message.c_str());
+    // clang-format off
+    EM_ASM({ if (Module.onGameError) Module.onGameError(UTF8ToString($0)); }, message.c_str());
+    // clang-format on
 }
 
 void RunFrame(void* game) { static_cast<WebGame*>(game)->Frame(); }
 
 // The page's way to the game; exported functions take it back as their first argument.
+// clang-format off
 EM_JS(void, busker_publish_game, (void* game), { Module.buskerGame = game; });
+// clang-format on
 }  // namespace
 
 // For the page and its tests, through ccall (which copies each answer out at once). Before the game
@@ -48,8 +50,10 @@ EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
     return game ? game->Keep(game->NodeJson(path)) : "null";
 }
 EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
+#ifdef BUSKER_COUNT_ALLOCATIONS
 // Heap allocations (operator new) since the page started; asking makes none.
 EMSCRIPTEN_KEEPALIVE double busker_allocations() { return static_cast<double>(AllocationCount()); }
+#endif
 EMSCRIPTEN_KEEPALIVE const char* busker_pictures_check(WebGame* game) {
     return game ? game->Keep(game->PicturesCheckJson()) : "null";
 }
