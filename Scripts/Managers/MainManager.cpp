@@ -1,5 +1,6 @@
 #include "Scripts/Managers/MainManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/App.h"
@@ -117,7 +118,15 @@ double MainManager::GetCurrentMoney() const {
 
 void MainManager::ChangeMoney(double changeValue) {
     ::SaveData& save = Save();
-    save.Worlds[save.CurrentWorld].Money += changeValue;
+    double& money = save.Worlds[save.CurrentWorld].Money;
+    const double changed = money + changeValue;
+    // Money stays a number the save can hold: past the largest it stops there, and a change that is
+    // no number at all is refused.
+    if (std::isnan(changed)) {
+        Log::Error("a change of money that is not a number was refused");
+        return;
+    }
+    money = std::clamp(changed, 0.0, ::SaveData::kMaxMoney);
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 

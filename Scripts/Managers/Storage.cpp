@@ -63,6 +63,12 @@ bool Storage::KeepUnreadAside() {
 
 void Storage::Save_Internal(::SaveData& saveData) {
     if (_savesBlocked) return;
+    // JSON writes such a number as null, which would read back as a new player's money: the last
+    // good save stays instead.
+    if (!saveData.AllFinite()) {
+        Log::Error("the save holds a value that is not a number; it is not written");
+        return;
+    }
     if (_asideKey) {
         if (!KeepUnreadAside()) return;
         Log::Info("There is room again: the unreadable save is kept aside and the game saves");

@@ -1,5 +1,6 @@
 #include "Scripts/UI/WelcomeBackWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,8 +24,10 @@ void WelcomeBackWindow::ClaimReward(float factor) {
     storage->Save_Internal(storage->SaveData);
 }
 
+double WelcomeBackWindow::Bounded(double seconds) { return seconds > 0 ? std::min(seconds, kMaxAway) : 0; }
+
 std::string WelcomeBackWindow::AwayTime(double seconds) {
-    const long long minutes = seconds > 0 ? static_cast<long long>(std::floor(seconds / 60)) : 0;
+    const long long minutes = static_cast<long long>(std::floor(Bounded(seconds) / 60));
     const long long days = minutes / 1440, hours = minutes / 60 % 24, mins = minutes % 60;
     if (days > 0) return std::to_string(days) + " d " + std::to_string(hours) + " h";
     if (hours > 0) return std::to_string(hours) + " h " + (mins < 10 ? "0" : "") + std::to_string(mins) + " min";
@@ -32,6 +35,7 @@ std::string WelcomeBackWindow::AwayTime(double seconds) {
 }
 
 void WelcomeBackWindow::SetAway(double seconds) {
+    seconds = Bounded(seconds);
     if (AwayText) AwayText->text = "You were away " + AwayTime(seconds);
     nlohmann::json kept{{"reward", _reward}, {"away", seconds}};
     SettingsStore& store = app().store();
@@ -46,8 +50,10 @@ std::optional<WelcomeBackWindow::Pending> WelcomeBackWindow::StoredPending() {
     if (!j.is_object() || !j.contains("reward") || !j["reward"].is_number() || !j.contains("away") ||
         !j["away"].is_number())
         return std::nullopt;
-    Pending p{j["reward"].get<double>(), j["away"].get<double>()};
+    // Bounded as the save's own numbers are: the store may hold anything.
+    Pending p{j["reward"].get<double>(), Bounded(j["away"].get<double>())};
     if (!std::isfinite(p.reward) || p.reward <= 0) return std::nullopt;
+    p.reward = std::min(p.reward, SaveData::kMaxMoney);
     return p;
 }
 
