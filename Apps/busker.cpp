@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <CLI/CLI.hpp>
@@ -12,9 +13,12 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "Engine/Version.h"
 #include "Engine/Culture.h"
+#include "Engine/Strings.h"
+#include "Host/CultureMatch.h"
 #include "Host/Native/InstallPaths.h"
 #include "Host/Native/SqliteSettingsStore.h"
 #include "Targets/headless/Driver.h"
@@ -30,6 +34,29 @@ namespace {
 bool ParseScreen(const std::string& text, int& width, int& height) {
     char end = 0;
     return std::sscanf(text.c_str(), "%dx%d%c", &width, &height, &end) == 2 && width > 0 && height > 0;
+}
+
+std::string LanguageCodes() {
+    std::string codes;
+    for (const Strings::Language& l : Strings::Languages()) codes += (codes.empty() ? "" : ", ") + std::string(l.code);
+    return codes;
+}
+
+// The desktop's languages, most wanted first, as the C library's locale variables give them.
+std::vector<std::string> SystemLanguages() {
+    std::vector<std::string> tags;
+    if (const char* list = std::getenv("LANGUAGE")) {
+        std::string all = list;
+        for (size_t at = 0; at <= all.size();) {
+            size_t end = all.find(':', at);
+            if (end == std::string::npos) end = all.size();
+            if (end > at) tags.push_back(all.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) tags.push_back(value);
+    return tags;
 }
 
 std::string CultureNames() {
@@ -116,6 +143,16 @@ int main(int argc, char** argv) {
                 return Culture::Find(name) ? std::string() : "unknown culture " + name + "; one of " + CultureNames();
             },
             "");
+    std::string language;
+    cli.add_option("--language", language, "the language of the texts, until the player picks one in the options")
+        ->default_str("the desktop's; English headless")
+        ->type_name("CODE")
+        ->check(
+            [](const std::string& code) {
+                return Strings::FindLanguage(code) ? std::string()
+                                                   : "unknown language " + code + "; one of " + LanguageCodes();
+            },
+            "");
     cli.add_option("--config", options.configPath, "another StaticData file")
         ->default_str("the shipped one")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
@@ -148,6 +185,8 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (seedOption->count() > 0) options.seed = seed;
+    // Scripts and tests read the same texts on every machine.
+    options.language = !language.empty() ? language : headless ? "en" : MatchLanguage(SystemLanguages());
     const bool screenGiven = !screen.empty();
     if (screenGiven) ParseScreen(screen, options.screenWidth, options.screenHeight);
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "Engine/Version.h"
 #include "Host/Native/InstallPaths.h"
 #include "Engine/Log.h"
+#include "Targets/sim/PaceGoals.h"
 #include "Targets/sim/SimOutput.h"
 #include "Targets/sim/SimRun.h"
 
@@ -25,10 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 int Usage(const std::string& problem) {
-    std::cerr << "busker-sim: " << problem << "\n"
-              << "usage: busker-sim [--hours H] [--seed N] [--seeds COUNT] [--models idle,casual,active]\n"
-              << "                  [--policy cheapest,value] [--config FILE] [--compare OTHER.json]\n"
-              << "                  [--out DIR] [--sample SECONDS] [--jobs N]\n";
+    std::cerr
+        << "busker-sim: " << problem << "\n"
+        << "usage: busker-sim [--hours H] [--seed N] [--seeds COUNT] [--models idle,casual,active]\n"
+        << "                  [--policy cheapest,value] [--config FILE] [--compare OTHER.json]\n"
+        << "                  [--out DIR] [--sample SECONDS] [--jobs N]\n"
+        << "       busker-sim --goals FILE [--config FILE] [--out DIR] [--jobs N]\n"
+        << "                  (the goals file sets the hours, seeds, models and policy; exits 1 when a goal fails)\n";
     return 2;
 }
 
@@ -102,7 +107,8 @@ int main(int argc, char** argv) {
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::string> models = {"idle", "casual", "active"};
     std::vector<std::string> policies = {"cheapest"};
-    std::string config, compare, out = "sim-out";
+    std::string config, compare, goalsFile, out = "sim-out";
+    bool runsGiven = false;  // hours, seeds, models or policy on the command line
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::cout << "busker-sim " << BuskerVersion() << "\n";
         return 0;
@@ -112,6 +118,8 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return Usage(a == "--help" ? "the balance simulator" : a + " needs a value");
         const std::string v = argv[++i];
         try {
+            if (a == "--hours" || a == "--seed" || a == "--seeds" || a == "--models" || a == "--policy")
+                runsGiven = true;
             if (a == "--hours") hours = std::stod(v);
             else if (a == "--seed") seed = std::stoull(v);
             else if (a == "--seeds") seeds = std::stoi(v);
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
             else if (a == "--config") config = v;
             else if (a == "--compare") compare = v;
             else if (a == "--out") out = v;
+            else if (a == "--goals") goalsFile = v;
             else return Usage("unknown option " + a);
         } catch (const std::exception&) { return Usage("bad value for " + a + ": " + v); }
     }
@@ -131,8 +140,23 @@ int main(int argc, char** argv) {
         if (!PlayerModel::Find(m)) return Usage("unknown model " + m + " (idle, casual, active)");
     for (const std::string& p : policies)
         if (!FindPolicy(p)) return Usage("unknown policy " + p + " (cheapest, value)");
-    for (const std::string& file : {config, compare})
+    for (const std::string& file : {config, compare, goalsFile})
         if (!file.empty() && !fs::is_regular_file(file)) return Usage("cannot read " + file);
+    std::optional<PaceGoals> goals;
+    std::vector<unsigned long long> seedList;
+    seedList.reserve(static_cast<size_t>(seeds));
+    for (int k = 0; k < seeds; ++k) seedList.push_back(seed + static_cast<unsigned long long>(k));
+    if (!goalsFile.empty()) {
+        if (runsGiven || !compare.empty())
+            return Usage("--goals sets the runs itself: no --hours, --seed(s), --models, --policy or --compare");
+        try {
+            goals = PaceGoals::LoadFile(goalsFile);
+        } catch (const std::exception& e) { return Usage(e.what()); }
+        hours = goals->hours;
+        seedList = goals->seeds;
+        models = goals->Models();
+        policies = {goals->policy};
+    }
 
     // The configurations to run: the one given (or the shipped one), and the one to compare with.
     std::vector<std::pair<std::string, std::string>> configs;  // name, path
@@ -146,14 +170,14 @@ int main(int argc, char** argv) {
     for (const auto& [name, path] : configs)
         for (const std::string& m : models)
             for (const std::string& p : policies)
-                for (int k = 0; k < seeds; ++k) {
+                for (unsigned long long runSeed : seedList) {
                     Job job;
                     job.settings.assetsDir = AssetsDir();
                     job.settings.configPath = path.empty() ? "" : fs::absolute(path).string();
                     job.settings.configName = name;
                     job.settings.model = *PlayerModel::Find(m);
                     job.settings.policy = *FindPolicy(p);
-                    job.settings.seed = seed + static_cast<unsigned long long>(k);
+                    job.settings.seed = runSeed;
                     job.settings.hours = hours;
                     job.settings.sampleSeconds = sample;
                     job.label = name + "-" + m + "-" + p + "-s" + std::to_string(job.settings.seed);
@@ -229,6 +253,16 @@ int main(int argc, char** argv) {
     if (results.empty()) return 1;
     std::ofstream report(fs::path(out) / "report.md");
     WriteReport(results, report);
+    bool missed = false;
+    if (goals) {
+        report << "\n## Pace goals (" << goalsFile << ")\n\n";
+        for (const PaceGoal& g : goals->goals) {
+            const GoalResult r = CheckGoal(g, results);
+            missed = missed || !r.pass;
+            std::cout << GoalLine(g, r) << "\n";
+            report << "- " << GoalLine(g, r) << "\n";
+        }
+    }
     std::string title = "Busker balance: " + configs.front().first;
     if (configs.size() > 1) title += " (solid) against " + configs.back().first + " (dashed)";
     std::ofstream chart(fs::path(out) / "chart.html");
@@ -239,5 +273,5 @@ int main(int argc, char** argv) {
     }
     std::cout << "busker-sim: " << results.size() << " runs; " << (fs::path(out) / "report.md").string() << ", "
               << (fs::path(out) / "chart.html").string() << "\n";
-    return failed ? 1 : 0;
+    return failed || missed ? 1 : 0;
 }

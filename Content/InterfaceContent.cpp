@@ -20,6 +20,7 @@
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/UI/LanguageButton.h"
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
@@ -133,6 +134,9 @@ class Builder {
 public:
     explicit Builder(Scene& s) : scene_(s), app_(s.app()) {}
 
+    // The text of `key` in the app's language.
+    const std::string& T(const char* key) const { return app_.strings().Get(key); }
+
     SpriteRef Sprite(const char* name) const {
         SpriteRef s = app_.FindSprite(name);
         if (!s)
@@ -196,7 +200,8 @@ public:
     }
 
     // A pop-up window: a dimmed screen that takes every pointer, the card, and the shield of its hide.
-    GameObject* Window(const char* name, GameObject* canvas, Vec2 cardSize, const char* title, GameObject*& card) {
+    GameObject* Window(const char* name, GameObject* canvas, Vec2 cardSize, const std::string& title,
+                       GameObject*& card) {
         GameObject* w = Fill(name, canvas);
         Picture(Fill("Dim", w), nullptr, Color{0.02f, 0.03f, 0.1f, 0.66f}, true);
         card = Node("Panel", w, kCenter, {0, 0}, cardSize);
@@ -216,10 +221,10 @@ public:
     Button* AdClaimButton(GameObject* parent, Vec2 pos, AdsWindowButton*& view) {
         Button* b = MakeButton("ClaimAdsButton", parent, kCenter, pos, {440, 150}, "AdInactive");
         b->colors.disabledColor = kWhite;  // the gray picture shows it
-        Label("Caption", &b->gameObject(), "CLAIM x3", 50, kCenter, {60, 6}, {300, 110});
+        Label("Caption", &b->gameObject(), T("window.claimAds"), 50, kCenter, {60, 6}, {300, 110});
         view = b->gameObject().AddComponent<AdsWindowButton>();
         // Under the button, so the gray picture does not look like a fault.
-        Text* why = Label("NoVideoCaption", parent, "No video right now", 32, kCenter, {pos.x, pos.y - 100}, {440, 44},
+        Text* why = Label("NoVideoCaption", parent, T("window.noVideo"), 32, kCenter, {pos.x, pos.y - 100}, {440, 44},
                           kInkSoft, false);
         why->gameObject().SetActive(false);
         view->NoVideoCaption = &why->gameObject();
@@ -252,6 +257,7 @@ public:
     }
 
     Scene& scene() { return scene_; }
+    App& app() { return app_; }
 
 private:
     Scene& scene_;
@@ -330,11 +336,12 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     Button* button = b.MakeButton(name, tray, kCenter, {x, 6}, {326, 380}, "ButtonGray");
     button->colors.disabledColor = kWhite;  // the gray picture shows it
     GameObject* o = &button->gameObject();
-    b.Label("Title", o, title, 40, kTop, {0, -44}, {300, 56});
+    b.Label("Title", o, b.T(title), 40, kTop, {0, -44}, {300, 56});
     b.Icon("Icon", o, icon, kCenter, {0, 40}, 150);
     GameObject* pill = b.Node("LevelPill", o, kCenter, {0, -62}, {150, 50});
     b.Picture(pill, "Bar", Color{0, 0, 0, 0.28f});
-    Text* level = b.Label(levelName, pill, "Lvl 1", 34, kCenter, {0, 1}, {150, 48});
+    Text* level =
+        b.Label(levelName, pill, b.app().strings().Format("level.short", {"1"}), 34, kCenter, {0, 1}, {150, 48});
     GameObject* priceRow = b.Node("PriceRow", o, kBottom, {0, 66}, {280, 70});
     b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
     Text* price = b.Label(priceName, priceRow, "0", 50, kCenter, {30, 2}, {210, 66});
@@ -350,8 +357,8 @@ struct RewardWindowParts {
 };
 
 template <class Window>
-Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const char* title, const char* icon,
-                        const char* subtitle, RewardWindowParts* parts = nullptr) {
+Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const std::string& title, const char* icon,
+                        const std::string& subtitle, RewardWindowParts* parts = nullptr) {
     GameObject* card = nullptr;
     GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card);
     auto* window = windowObject->AddComponent<Window>();
@@ -368,7 +375,7 @@ Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const 
     window->ClaimAdsButton = b.AdClaimButton(card, {0, -245}, adsView);
     window->AdsWindowButton = adsView;
     window->CloseButton =
-        b.CaptionButton("CloseButton", card, kCenter, {0, -440}, {380, 130}, "ButtonGreen", "CLAIM", 54);
+        b.CaptionButton("CloseButton", card, kCenter, {0, -440}, {380, 130}, "ButtonGreen", b.T("window.claim"), 54);
     if (parts) *parts = {info, note};
     return window;
 }
@@ -402,8 +409,8 @@ void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
 }
 
 // A hint: a bubble that bobs to draw the eye; it never takes a pointer.
-GameObject* Hint(Builder& b, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size, const char* text,
-                 Vec3 bob) {
+GameObject* Hint(Builder& b, const char* name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                 const std::string& text, Vec3 bob) {
     GameObject* h = b.Node(name, parent, anchor, pos, size);
     GameObject* bubble = b.Fill("Bubble", h);
     b.Picture(bubble, "PanelSmall", kWhite);
@@ -430,7 +437,7 @@ ObjectPool* BuildPools(Builder& b, MainWindow* mw, GameObject* hud) {
 void BuildTapHint(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* tutor1 = b.Node("Tutor1", hud, kCenter, {0, -40}, {620, 300});
     AddPulse(&b.Icon("TapIcon", tutor1, "TapMark", kTop, {0, -90}, 170)->gameObject(), 0.9f, 0.18f);
-    b.Label("Text", tutor1, "TAP TO SPEED UP!", 56, kBottom, {0, 50}, {620, 80});
+    b.Label("Text", tutor1, b.T("hint.tap"), 56, kBottom, {0, 50}, {620, 80});
     tutor1->SetActive(false);
     mw->Tutor1 = tutor1;
 }
@@ -439,12 +446,12 @@ void BuildTapHint(Builder& b, MainWindow* mw, GameObject* hud) {
 void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* tray = b.Node("BottomTray", hud, kBottom, {0, kBannerHeight + 10}, {1040, 420}, {0.5f, 0});
     mw->HudPanels.push_back(b.Picture(tray, "Panel", kHudGlass, true));
-    UpgradeControls objects =
-        UpgradeButton(b, tray, "LevelObjects", "LableLevelObjects", "LevelObjectsPrice", "JUGGLE", "IconObjects", -340);
+    UpgradeControls objects = UpgradeButton(b, tray, "LevelObjects", "LableLevelObjects", "LevelObjectsPrice",
+                                            "upgrade.objects", "IconObjects", -340);
     UpgradeControls speed =
-        UpgradeButton(b, tray, "LevelSpeed", "LableLevelOSpeed", "LevelSpeedPrice", "SPEED", "IconSpeed", 0);
+        UpgradeButton(b, tray, "LevelSpeed", "LableLevelOSpeed", "LevelSpeedPrice", "upgrade.speed", "IconSpeed", 0);
     UpgradeControls fans =
-        UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "FANS", "IconFans", 340);
+        UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "upgrade.fans", "IconFans", 340);
     mw->LevelObjects = objects.button;
     mw->LevelObjectsView = objects.view;
     mw->LableLevelObjects = objects.level;
@@ -465,7 +472,7 @@ Animator* BuildTopBar(Builder& b, MainWindow* mw, GameObject* hud) {
     mw->ChangeWorldButton = worlds;
     mw->ChangeWorldButtonIcon =
         b.Icon("ChangeWorldButtonIcon", &worlds->gameObject(), "IconWorld0", kCenter, {0, 8}, 112);
-    b.Label("Caption", &worlds->gameObject(), "WORLDS", 30, kBottom, {0, -22}, {200, 40});
+    b.Label("Caption", &worlds->gameObject(), b.T("worlds.button"), 30, kBottom, {0, -22}, {200, 40});
 
     GameObject* moneyPanel = b.Node("MoneyPanel", hud, kTop, {0, -40}, {560, 140}, {0.5f, 1});
     mw->HudPanels.push_back(b.Picture(moneyPanel, "PanelSmall", kHudGlass));
@@ -481,8 +488,8 @@ Animator* BuildTopBar(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* levelInfo = b.Node("LevelInfo", hud, kTop, {0, -200}, {620, 116}, {0.5f, 1});
     mw->HudPanels.push_back(b.Picture(levelInfo, "PanelSmall", kHudGlass));
     b.Icon("Star", levelInfo, "IconStar", kLeft, {62, 0}, 104);
-    mw->LevelText = b.Label("LevelText", levelInfo, "Lvl 1", 40, kTopLeft, {270, -30}, {300, 50}, kWhite, true,
-                            TextAnchor::MiddleLeft);
+    mw->LevelText = b.Label("LevelText", levelInfo, b.app().strings().Format("level.short", {"1"}), 40, kTopLeft,
+                            {270, -30}, {300, 50}, kWhite, true, TextAnchor::MiddleLeft);
     GameObject* bar = b.Node("LevelSlider", levelInfo, {0, 0}, {355, 32}, {470, 40});
     b.Picture(bar, "Bar", Color{0, 0, 0, 0.4f});
     auto* slider = bar->AddComponent<Slider>();
@@ -494,7 +501,7 @@ Animator* BuildTopBar(Builder& b, MainWindow* mw, GameObject* hud) {
 
     Button* levelUp = b.MakeButton("LevelUp", hud, kTop, {0, -258}, {620, 130}, "ButtonOrange");
     b.Icon("Star", &levelUp->gameObject(), "IconStar", kLeft, {70, 4}, 100);
-    b.Label("Caption", &levelUp->gameObject(), "LEVEL UP!", 58, kCenter, {40, 6}, {460, 100});
+    b.Label("Caption", &levelUp->gameObject(), b.T("levelUp.button"), 58, kCenter, {40, 6}, {460, 100});
     AddPulse(&levelUp->gameObject(), 0.9f, 0.06f);
     levelUp->gameObject().SetActive(false);
     mw->LevelUp = levelUp;
@@ -512,7 +519,7 @@ void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* ob = &offerButton->gameObject();
     offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
     b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
-    offer->TextBonus = b.Label("TextBonus", ob, "MONEY X2", 34, kBottom, {0, 96}, {200, 44}, kGold);
+    offer->TextBonus = b.Label("TextBonus", ob, b.T("bonus.money"), 34, kBottom, {0, 96}, {200, 44}, kGold);
     offer->DurationText = b.Label("DurationText", ob, "", 28, kBottom, {0, 62}, {200, 36});
     GameObject* timeBack = b.Node("TimeBar", ob, kBottom, {0, 36}, {170, 24});
     b.Picture(timeBack, "Bar", Color{0, 0, 0, 0.45f});
@@ -579,17 +586,18 @@ FlyBonusController* BuildFlyBonus(Scene& scene, Builder& b, MainWindow* mw, Game
 
 // Hints sit below the top bar, never over the money or the level, and bob toward what they mean.
 void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
-    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {238, -410}, {420, 100}, "New world open!", {0, 14, 0});
-    mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, "Tap to level up!", {0, 14, 0});
+    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {238, -410}, {420, 100}, b.T("hint.newWorld"), {0, 14, 0});
+    mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, b.T("hint.levelUp"), {0, 14, 0});
 }
 
-// The options: three switches ("on" means the music, the sounds or vibration is off), and the save code.
+// The options: three switches ("on" means the music, the sounds or vibration is off), the language and
+// the save code.
 // Below the top bar, under the gear; a press outside closes it. Gives the sounds' switch.
 Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
     GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
-    b.Label("Title", optionsGo, "SETTINGS", 46, kTop, {0, -56}, {500, 60}, kInk);
+    b.Label("Title", optionsGo, b.T("options.title"), 46, kTop, {0, -56}, {500, 60}, kInk);
     // The version, small in the corner, for a player's report of a fault.
     b.Label("VersionText", optionsGo, std::string("v") + BuskerVersion(), 24, kTopRight, {-90, -34}, {120, 32},
             kInkSoft, false, TextAnchor::MiddleRight);
@@ -599,12 +607,12 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         const char* icon;
         float y;
     };
-    const Row rows[] = {{"ToggleMusic", "Music", "IconMusic", 138},
-                        {"ToggleEffects", "Sounds", "IconSound", 24},
-                        {"ToggleVibro", "Vibration", "IconVibro", -90}};
+    const Row rows[] = {{"ToggleMusic", "options.music", "IconMusic", 150},
+                        {"ToggleEffects", "options.sounds", "IconSound", 58},
+                        {"ToggleVibro", "options.vibration", "IconVibro", -34}};
     for (const Row& row : rows) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
-        b.Label("Label", optionsGo, row.label, 42, kCenter, {-40, row.y}, {220, 60}, kInk, true,
+        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {-40, row.y}, {220, 60}, kInk, true,
                 TextAnchor::MiddleLeft);
         GameObject* t = b.Node(row.name, optionsGo, kCenter, {160, row.y}, {160, 88});
         b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
@@ -622,10 +630,15 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
-    mw->ExportButton =
-        b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -215}, {230, 100}, "ButtonBlue", "Export", 40);
-    mw->ImportButton =
-        b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -215}, {230, 100}, "ButtonBlue", "Import", 40);
+    b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-124, -126}, {240, 60}, kInk, true,
+            TextAnchor::MiddleLeft);
+    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {124, -126}, {230, 84}, "ButtonOrange",
+                                       b.T("language.name"), 36);
+    language->gameObject().AddComponent<LanguageButton>()->NextButton = language;
+    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -220}, {230, 90}, "ButtonBlue",
+                                       b.T("options.export"), 40);
+    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -220}, {230, 90}, "ButtonBlue",
+                                       b.T("options.import"), 40);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
     return toggleEffects;
@@ -681,20 +694,19 @@ void BuildDebugPanel(Builder& b, MainWindow* mw, GameObject* hud) {
 
 // The three reward windows, above the main window; each flies its coins into the money panel.
 void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonusController* fly, Animator* coinFlight) {
-    fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", "SURPRISE GIFT!", "FlyBonus",
-                                                            "A fan threw you a present!");
+    fly->FlyRewardWindow = AddRewardWindow<FlyRewardWindow>(b, canvas, "FlyRewardWindow", b.T("gift.title"), "FlyBonus",
+                                                            b.T("gift.subtitle"));
     RewardWindowParts levelUpParts{}, welcomeParts{};
-    LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", "LEVEL UP!", "IconStar",
-                                                                  "Your crowd is growing. Your reward:", &levelUpParts);
+    LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", b.T("levelUp.title"),
+                                                                  "IconStar", b.T("levelUp.subtitle"), &levelUpParts);
     levelUpParts.info->gameObject().SetName("LevelReached");
     levelUpWindow->LevelReached = levelUpParts.info;
     mw->LevelUpWindow = levelUpWindow;
-    WelcomeBackWindow* welcome =
-        AddRewardWindow<WelcomeBackWindow>(b, canvas, "WelcomeBackWindow", "WELCOME BACK!", "IconCoin",
-                                           "Your fans kept tipping while you were away", &welcomeParts);
+    WelcomeBackWindow* welcome = AddRewardWindow<WelcomeBackWindow>(
+        b, canvas, "WelcomeBackWindow", b.T("welcome.title"), "IconCoin", b.T("welcome.subtitle"), &welcomeParts);
     welcomeParts.info->gameObject().SetName("AwayText");
     welcome->AwayText = welcomeParts.info;
-    welcomeParts.note->text = "Pay stops after one hour away";
+    welcomeParts.note->text = b.T("welcome.note");
     mw->WelcomeBackWindow = welcome;
 
     for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
@@ -704,7 +716,7 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
 
 void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
-    GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, "WORLDS", card);
+    GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, b.T("worlds.title"), card);
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
     selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     Ref<WorldSelectionWindow> selectionRef(selection);
@@ -721,10 +733,13 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         // that opens it. The one padlock lies on the picture.
         loc->NameText =
             b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true, TextAnchor::MiddleLeft);
-        loc->LevelText = b.Label("LevelText", entry, WorldRowOf(i).tagline, 31, kTopLeft, {555, -145}, {530, 56},
-                                 kInkSoft, false, TextAnchor::MiddleLeft);
+        // The world's own line, in the player's language where the texts have it.
+        const std::string tagline =
+            b.app().strings().GetOr("worlds.tagline" + std::to_string(i), WorldRowOf(i).tagline);
+        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft, false,
+                                 TextAnchor::MiddleLeft);
         GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
-        b.Label("OpensAt", lockInfo, "Opens at", 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
+        b.Label("OpensAt", lockInfo, b.T("worlds.opensAt"), 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
         loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
                                       Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
@@ -749,7 +764,7 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
 // importing, and CONFIRM once a pasted code is good.
 void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
-    GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, "SAVE CODE", card);
+    GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, b.T("transfer.title"), card);
     auto* transfer = transferWin->AddComponent<TransferWindow>();
     transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
@@ -757,11 +772,11 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
     transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
     transfer->CopyButton =
-        b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "COPY", 50);
+        b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", b.T("transfer.copy"), 50);
     transfer->PasteButton =
-        b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", "PASTE", 50);
-    transfer->ConfirmButton =
-        b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen", "CONFIRM", 54);
+        b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", b.T("transfer.paste"), 50);
+    transfer->ConfirmButton = b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen",
+                                              b.T("transfer.confirm"), 54);
     mw->TransferWindow = transfer;
 }
 
@@ -790,9 +805,9 @@ void BuildSaveStatus(Builder& b, GameObject* canvas) {
     b.Picture(card, "Panel", kWhite, true);
     unread->Message = b.Label("Text", card, "", 40, kCenter, {0, 90}, {820, 300}, kInk, false);
     unread->CopyButton =
-        b.CaptionButton("CopyButton", card, kCenter, {-190, -170}, {340, 130}, "ButtonBlue", "COPY", 50);
+        b.CaptionButton("CopyButton", card, kCenter, {-190, -170}, {340, 130}, "ButtonBlue", b.T("transfer.copy"), 50);
     unread->CloseButton =
-        b.CaptionButton("CloseButton", card, kCenter, {190, -170}, {340, 130}, "ButtonGreen", "OK", 50);
+        b.CaptionButton("CloseButton", card, kCenter, {190, -170}, {340, 130}, "ButtonGreen", b.T("save.ok"), 50);
     card->SetActive(false);
     unread->Panel = card;
 
@@ -803,7 +818,7 @@ void BuildSaveStatus(Builder& b, GameObject* canvas) {
     b.Picture(panel, "Panel", kWhite, true);
     inUse->Message = b.Label("Text", panel, "", 52, kCenter, {0, 90}, {820, 160}, kInk);
     inUse->PlayHere =
-        b.CaptionButton("PlayHere", panel, kCenter, {0, -110}, {460, 140}, "ButtonGreen", InUseNotice::kPlayHere, 56);
+        b.CaptionButton("PlayHere", panel, kCenter, {0, -110}, {460, 140}, "ButtonGreen", b.T("save.playHere"), 56);
     notice->SetActive(false);
     inUse->Panel = notice;
 }

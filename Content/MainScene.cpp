@@ -14,6 +14,7 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/LanguageButton.h"
 
 void RegisterContent(App& app) {
     RegisterSprites(app);
@@ -58,6 +59,9 @@ void AddCamera(Scene& scene) {
 
 void BuildMainScene(Scene& scene) {
     App& app = scene.app();
+    // The player's language wins over the device's.
+    const std::string chosen = LanguageButton::ChosenLanguage(app.store());
+    if (!chosen.empty() && chosen != app.strings().language()) app.SetLanguage(chosen);
     // Creation order matters: the storage first, so the save is there for every later Awake and
     // Start; the interface before the game manager, so the welcome-back check precedes any save.
     scene.CreateObject("Storage")->AddComponent<Storage>();

@@ -23,6 +23,7 @@ App::App(AppOptions options, AppServices services)
       previous_(g_current) {
     screen_.width = options_.screenWidth;
     screen_.height = options_.screenHeight;
+    if (!options_.assetsDir.empty()) SetLanguage(options_.language);
     templates_ = std::make_unique<Scene>(*this, true);
     scene_ = std::make_unique<Scene>(*this);
     g_current = this;
@@ -37,6 +38,8 @@ App::~App() {
 App* App::Current() { return g_current; }
 
 void App::SetCulture(const Culture& culture) { culture_ = &culture; }
+
+void App::SetLanguage(std::string_view code) { strings_ = Strings::Load(options_.assetsDir + "/Strings", code); }
 
 SettingsStore& App::store() { return Need(services_.store, "settings store"); }
 HttpClient& App::http() { return Need(services_.http, "HTTP client"); }

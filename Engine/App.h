@@ -16,6 +16,7 @@
 #include "Engine/Random.h"
 #include "Engine/Scene.h"
 #include "Engine/Services.h"
+#include "Engine/Strings.h"
 #include "Engine/Time.h"
 
 class AdService;
@@ -26,9 +27,10 @@ struct AppOptions {
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string culture = "en-US";
-    std::string configPath;  // another StaticData file; empty for the shipped one
-    std::string revenueUrl;  // overrides the ad controller's endpoint when set
-    std::string assetsDir;   // where named assets such as "StaticData" are read from
+    std::string language = "en";  // of the texts: one of Strings::Languages()
+    std::string configPath;       // another StaticData file; empty for the shipped one
+    std::string revenueUrl;       // overrides the ad controller's endpoint when set
+    std::string assetsDir;        // where named assets such as "StaticData" are read from
     bool headless = false;
     bool lazyPictures = false;  // pictures painted when first drawn: a sooner first frame
 };
@@ -81,6 +83,11 @@ public:
     const AppOptions& options() const { return options_; }
     const Culture& culture() const { return *culture_; }
     void SetCulture(const Culture& culture);
+    // The texts in the app's language; empty without an assets folder.
+    const Strings& strings() const { return strings_; }
+    // Loads the texts of `code` from the assets folder; throws as Strings::Load does. The scene built
+    // next shows them.
+    void SetLanguage(std::string_view code);
 
     SettingsStore& store();
     HttpClient& http();
@@ -128,6 +135,7 @@ private:
     Screen screen_;
     std::unique_ptr<Random> random_;
     const Culture* culture_;
+    Strings strings_;
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<UiSystem> ui_;

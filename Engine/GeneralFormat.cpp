@@ -32,10 +32,10 @@ std::string FormatGeneral(double v, int maxDigits, const Culture& culture) {
         if (exponent < 0) {
             out += "0" + point + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
         } else if (exponent + 1 >= n) {
-            out += digits + std::string(static_cast<size_t>(exponent + 1 - n), '0');
+            out += digits + std::string(static_cast<size_t>(exponent) + 1 - static_cast<size_t>(n), '0');
         } else {
-            out += digits.substr(0, static_cast<size_t>(exponent + 1)) + point +
-                   digits.substr(static_cast<size_t>(exponent + 1));
+            out += digits.substr(0, static_cast<size_t>(exponent) + 1) + point +
+                   digits.substr(static_cast<size_t>(exponent) + 1);
         }
         return out;
     }

@@ -13,7 +13,8 @@ public:
     Object() : token_(std::make_shared<bool>(true)) {}
     // A copy is a new object with a life of its own.
     Object(const Object&) : token_(std::make_shared<bool>(true)) {}
-    Object& operator=(const Object&) { return *this; }
+    // Assigning keeps this object's own life, so a self-assignment is as harmless as any other.
+    Object& operator=(const Object&) { return *this; }  // NOLINT(bugprone-unhandled-self-assignment)
     virtual ~Object() { *token_ = false; }
 
     bool IsAlive() const { return *token_; }
@@ -60,7 +61,7 @@ protected:
     RefBase(const RefBase& o) : obj_(o.obj_), alive_(o.alive_) {
         if (InstantiateContext* ctx = InstantiateContext::Current()) ctx->Track(this);
     }
-    RefBase& operator=(const RefBase& o) {
+    RefBase& operator=(const RefBase& o) {  // NOLINT(bugprone-unhandled-self-assignment): two plain copies
         obj_ = o.obj_;
         alive_ = o.alive_;
         return *this;

@@ -260,7 +260,6 @@ void Scene::ComponentAdded(Component& c) {
 void Scene::Wake(Component& c) {
     if (c.awoken_ || c.destroyed_ || templateStore_) return;
     c.awoken_ = true;
-    ++awaitingStart_;
     Guard(c, "Awake", [&] { c.Awake(); });
 }
 
@@ -268,7 +267,19 @@ void Scene::Enable(Component& c) {
     if (c.enabledCalled_ || !c.awoken_ || !c.isActiveAndEnabled()) return;
     c.enabledCalled_ = true;
     RefreshUpdating(c);
+    QueueStart(c);
     Guard(c, "OnEnable", [&] { c.OnEnable(); });
+}
+
+void Scene::QueueStart(Component& c) {
+    if (c.started_ || c.queuedToStart_) return;
+    c.queuedToStart_ = true;
+    auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c.serial_,
+                               [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
+    const size_t index = static_cast<size_t>(at - startQueue_.begin());
+    // Switched on behind the walk: it starts next frame, as a scan in creation order would have it.
+    if (starting_ && index <= startCursor_) ++startCursor_;
+    startQueue_.insert(at, &c);
 }
 
 void Scene::Disable(Component& c) {
@@ -393,7 +404,6 @@ void Scene::Detach(GameObject& object) {
 void Scene::TearDown(Component& c) {
     Disable(c);
     if (c.awoken_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
-    if (c.awoken_ && !c.started_) --awaitingStart_;
     c.destroyed_ = true;
     RefreshUpdating(c);
     c.MarkDestroyed();
@@ -458,16 +468,24 @@ void Scene::EndLoad() {
 }
 
 void Scene::RunStarts() {
-    // Most frames have nothing woken and not yet started: no need to look at every component.
-    if (awaitingStart_ == 0) return;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+    if (startQueue_.empty()) return;
+    starting_ = true;
+    for (startCursor_ = 0; startCursor_ < startQueue_.size(); ++startCursor_) {
+        Component* c = startQueue_[startCursor_];
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
-        --awaitingStart_;
         RefreshUpdating(*c);
         Guard(*c, "Start", [&] { c->Start(); });
     }
+    starting_ = false;
+    // Started, gone or switched off: out. One switched off comes back through Enable.
+    startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                     [](Component* c) {
+                                         if (!c->started_ && c->isActiveAndEnabled()) return false;
+                                         c->queuedToStart_ = false;
+                                         return true;
+                                     }),
+                      startQueue_.end());
 }
 
 void Scene::RunUpdates() {
@@ -598,6 +616,9 @@ void Scene::CollectGarbage() {
     pendingWake_.erase(
         std::remove_if(pendingWake_.begin(), pendingWake_.end(), [](Component* c) { return c->destroyed_; }),
         pendingWake_.end());
+    startQueue_.erase(
+        std::remove_if(startQueue_.begin(), startQueue_.end(), [](Component* c) { return c->destroyed_; }),
+        startQueue_.end());
     for (auto& o : objects_) {
         if (o->destroyed_) continue;
         for (size_t i = 0; i < o->components_.size();) {

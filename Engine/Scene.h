@@ -73,7 +73,8 @@ private:
     unsigned long long serial_ = 0;                    // creation order in its scene
     bool hasUpdate_ = true;                            // its class overrides Update
     bool updating_ = false;                            // started, active and enabled: its Update runs each frame
-    bool listed_ = false;  // in the scene's update list (a stale entry waits for the list's next tidy)
+    bool listed_ = false;         // in the scene's update list (a stale entry waits for the list's next tidy)
+    bool queuedToStart_ = false;  // in the scene's start queue
     bool enabled_ = true;
     bool resting_ = false;
     bool awoken_ = false;
@@ -259,6 +260,8 @@ public:
     void CollectGarbage();
 
     size_t componentCount() const { return components_.size(); }
+    // Components on and not yet started: what the next RunStarts looks at.
+    size_t waitingToStart() const { return startQueue_.size(); }
     // Counts the objects destroyed: while it holds still, every object that was alive still is.
     unsigned long long destructions() const { return destructions_; }
 
@@ -291,6 +294,7 @@ private:
     void Disable(Component& c);
     // Puts c in the update list or takes it out, as its state now asks.
     void RefreshUpdating(Component& c);
+    void QueueStart(Component& c);
     // A component's end, whether alone or with its object: disabled, told, and out of every list.
     void TearDown(Component& c);
     void DestroyTree(GameObject& object);
@@ -320,7 +324,11 @@ private:
     std::vector<Routine> routines_;
     std::vector<std::vector<Component*>> activityScratch_;
     size_t activityDepth_ = 0;
-    size_t awaitingStart_ = 0;  // woken, alive and not started
+    // Components that are on and not started yet, in creation order: the only ones RunStarts looks at.
+    // One switched off before its start leaves at the next walk and comes back when switched on.
+    std::vector<Component*> startQueue_;
+    size_t startCursor_ = 0;  // the entry whose Start runs, while the walk is on
+    bool starting_ = false;
     bool garbage_ = false;
     bool layoutStale_ = false;
     unsigned long long destructions_ = 0;

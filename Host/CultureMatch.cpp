@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "Engine/Strings.h"
+
 namespace {
 // "pt_br" -> "pt-BR": the language in lower case, the region in upper case, '-' between.
 std::string Normalize(const std::string& tag) {
@@ -34,4 +36,12 @@ const Culture& MatchCulture(const std::vector<std::string>& languageTags) {
             if (LanguageOf(c.name) == language) return c;
     }
     return Culture::EnUS();
+}
+
+std::string MatchLanguage(const std::vector<std::string>& languageTags) {
+    for (const std::string& raw : languageTags) {
+        const std::string language = LanguageOf(Normalize(raw));
+        if (Strings::FindLanguage(language)) return language;
+    }
+    return "en";
 }

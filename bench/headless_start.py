@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Headless start to first frame: `busker --headless --script` with one `step`, on an existing save.
 
-Starts each build N times, interleaved, and prints the processor time (user plus system, from the
-kernel's accounting of the child) and the peak resident memory, min / median / max:
-    python3 bench/headless_start.py [--runs N] OLD/busker NEW/busker
+Starts each build N times, interleaved, and prints the processor time (user plus system) and the
+peak resident memory, min / median / max, as the kernel accounted them to the game. The game is
+started by a small helper (bench/rusage_of.c, built beside the benchmarks): a child of this
+interpreter shares the interpreter's pages until it execs, and its peak would count them.
+    python3 bench/headless_start.py [--runs N] [--helper PATH] OLD/busker NEW/busker
 """
 import argparse
 import os
@@ -12,18 +14,20 @@ import subprocess
 import tempfile
 
 
-def run(busker, data, script):
-    # posix_spawn, not fork: a forked copy of this interpreter would count in the child's peak memory.
-    pid = os.posix_spawn(busker, [busker, "--headless", "--data-dir", data, "--script", script], os.environ)
-    _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit(f"{busker} ended with status {os.waitstatus_to_exitcode(status)}")
-    return usage.ru_utime * 1000, usage.ru_stime * 1000, usage.ru_maxrss / 1024
+def run(helper, busker, data, script, out):
+    subprocess.run([helper, out, busker, "--headless", "--data-dir", data, "--script", script], check=True)
+    with open(out) as f:
+        user, system, rss_kb, status = f.read().split()
+    if int(status) != 0:
+        raise SystemExit(f"{busker} ended with status {status}")
+    return float(user), float(system), int(rss_kb) / 1024
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=30)
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--helper", default=os.path.join(here, "..", "build", "release", "bench", "rusage_of"))
     parser.add_argument("builds", nargs="+", metavar="BUSKER")
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
@@ -44,7 +48,7 @@ def main():
         try:
             for _ in range(args.runs):
                 for i, busker in enumerate(args.builds):
-                    user, system, rss = run(busker, datas[i], script)
+                    user, system, rss = run(args.helper, busker, datas[i], script, os.path.join(tmp, "usage"))
                     for column, value in zip(results[i], (user + system, user, system, rss)):
                         column.append(value)
         finally:

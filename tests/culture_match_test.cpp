@@ -30,3 +30,15 @@ TEST(CultureMatch, PicksByPreferenceExactOrLanguageElseEnUS) {
         EXPECT_EQ(MatchCulture(c.tags).name, c.expected) << joined;
     }
 }
+
+TEST(CultureMatch, TheTextsFollowTheFirstLanguageWeShipElseEnglish) {
+    struct Case {
+        std::vector<std::string> tags;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"pt-BR"}, "pt"},          {{"es_MX.UTF-8"}, "es"}, {{"nl-NL", "ru-RU"}, "ru"},
+        {{"en-GB", "de-DE"}, "en"}, {{"ja-JP"}, "en"},       {{}, "en"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchLanguage(c.tags), c.expected) << (c.tags.empty() ? "" : c.tags[0]);
+}

@@ -142,8 +142,9 @@ TEST_F(DriverRewardsTest, WindowsSayWhatTheyGiveAndWhyAButtonIsGray) {
         double seconds;
         const char* text;
     } away[] = {{181, "3 min"}, {3599, "59 min"}, {3900, "1 h 05 min"}, {86400 * 3 + 4 * 3600 + 59, "3 d 4 h"}};
-    for (const Away& a : away) EXPECT_EQ(WelcomeBackWindow::AwayTime(a.seconds), a.text) << a.seconds;
-    EXPECT_EQ(BonusButtonView::DurationCaption(45), "FOR 45 S");
+    const Strings english = Strings::Load(BUSKER_ASSETS_DIR "/Strings", "en");
+    for (const Away& a : away) EXPECT_EQ(WelcomeBackWindow::AwayTime(a.seconds, english), a.text) << a.seconds;
+    EXPECT_EQ(BonusButtonView::DurationCaption(45, english), "FOR 45 S");
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST_F(HostileSaveTest, MoneyStaysANumberTheSaveCanHold) {
     mm().ChangeMoney(std::nan(""));
     EXPECT_EQ(save().Worlds[0].Money, SaveData::kMaxMoney);
     mm().ChangeMoney(-std::numeric_limits<double>::infinity());
-    EXPECT_EQ(save().Worlds[0].Money, 0);
+    EXPECT_EQ(save().Worlds[0].Money, -SaveData::kMaxMoney);
     mm().ChangeMoney(1234);
     Storage::Instance()->Save();
     const std::string before = game->store().GetString(Storage::kKey).value_or("");

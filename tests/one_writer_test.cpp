@@ -23,7 +23,13 @@ public:
         process_.Send(command + "\n");
         return nlohmann::json::parse(process_.Answer(), nullptr, false);
     }
-    void Do(const std::string& lines) { process_.Send(lines + "\n"); }
+    // Runs the lines and waits until they are done: the other game's next command comes after them.
+    void Do(const std::string& lines) {
+        process_.Send(lines + "\nstate\n");
+        for (std::string line = process_.Answer(); !line.empty(); line = process_.Answer())
+            if (line.find("\"world\"") != std::string::npos) return;
+        ADD_FAILURE() << "no answer to " << lines;
+    }
     nlohmann::json State() { return Ask("state"); }
     bool Waiting() { return State()["storage"] == "in use by another game"; }
     bool NoticeShown() { return Ask("get InUseNotice")["active"] == true; }
@@ -35,7 +41,7 @@ public:
         return Objects();
     }
     void Quit() {
-        Do("quit");
+        process_.Send("quit\n");
         EXPECT_GE(process_.Exit(30), 0) << "it ends, not crashes";
     }
     void Crash() {
@@ -77,6 +83,7 @@ TEST_F(OneWriterTest, TheSecondGameWaitsAndTakesOverWhenTheFirstEnds) {
         fs::remove_all(data);
         Game first(data);
         ASSERT_EQ(first.Buy(), 1);
+        ASSERT_TRUE(StoredSoon(data, 1));
         Game second(data);
         EXPECT_TRUE(second.Waiting());
         EXPECT_TRUE(second.NoticeShown());
@@ -104,6 +111,7 @@ TEST_F(OneWriterTest, PlayHereMovesTheRightToWriteBothWays) {
     Game first(data);
     Game second(data);
     EXPECT_EQ(first.Buy(), 1);
+    ASSERT_TRUE(StoredSoon(data, 1));
     second.Do("click InUseNotice/PlayHere\nrun 0.5");
     first.Do("run 0.5");
     EXPECT_TRUE(first.Waiting());

@@ -47,12 +47,15 @@ TEST_F(SaveStatusTest, TheStripSaysWhySavingStoppedAndGoesWithTheCause) {
     EXPECT_FALSE(Shown("SaveStatusBanner"));
 }
 
-TEST(SaveStatusTexts, ThePageNamesTheBrowsersStorage) {
-    EXPECT_STREQ(SaveStatusBanner::TextFor(StoreHealth::WriteFailing, true),
-                 "Your browser's storage is full: free some space, then the game saves again");
-    EXPECT_STREQ(SaveStatusBanner::TextFor(StoreHealth::Unread, true), SaveStatusBanner::kBrowserOff);
-    EXPECT_EQ(SaveStatusBanner::TextFor(StoreHealth::Ok, true), nullptr);
-    EXPECT_EQ(SaveStatusBanner::TextFor(StoreHealth::InUse, false), nullptr);
+TEST_F(SaveStatusTest, ThePageNamesTheBrowsersStorage) {
+    StartGame();
+    const Strings& strings = app().strings();
+    EXPECT_EQ(strings.Get(SaveStatusBanner::KeyFor(StoreHealth::WriteFailing, true)),
+              "Your browser's storage is full: free some space, then the game saves again");
+    EXPECT_EQ(strings.Get(SaveStatusBanner::KeyFor(StoreHealth::Unread, true)),
+              "Your browser does not let this page store anything: allow site data for it, then the game saves again");
+    EXPECT_EQ(SaveStatusBanner::KeyFor(StoreHealth::Ok, true), nullptr);
+    EXPECT_EQ(SaveStatusBanner::KeyFor(StoreHealth::InUse, false), nullptr);
 }
 
 // While another game writes, this one is dimmed and paused under the notice: no purchase, no claim,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tests/TestApp.h"
@@ -219,6 +220,47 @@ TEST_F(SceneTest, StartWaitsForTheComponentToBeEnabledAndActiveWhateverIsDestroy
     app.Step(0.1f);
     EXPECT_EQ(calls, (std::vector<std::string>{"later.OnEnable", "later.Start", "later.Update", "off.OnEnable",
                                                "off.Start", "later.Update", "off.Update"}));
+}
+
+// Starts go in creation order as the walk finds them: one switched on behind the walk starts next
+// frame, one ahead starts in this one, one switched off ahead waits until it is on again; one that is
+// woken and hidden before its start waits off the list, however long.
+TEST_F(SceneTest, ComponentsSwitchedDuringTheStartWalkStartInCreationOrder) {
+    struct Starter : Component {
+        std::vector<Ref<GameObject>> off, on;
+        void Start() override {
+            g_calls->push_back("starter.Start");
+            for (auto& o : off) o->SetActive(false);
+            for (auto& o : on) o->SetActive(true);
+        }
+    };
+    Scene& s = app.scene();
+    app.Step(0.1f);
+    GameObject* before = s.CreateObject("before");
+    before->AddComponent<Recorder>()->tag = "before";
+    before->SetActive(false);
+    Starter* starter = s.CreateObject("starter")->AddComponent<Starter>();
+    for (const char* tag : {"after", "hidden", "shown"}) s.CreateObject(tag)->AddComponent<Recorder>()->tag = tag;
+    GameObject* shown = s.Find("shown");
+    shown->SetActive(false);
+    starter->on = {before, shown};
+    starter->off = {s.Find("hidden")};
+    calls.clear();
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"starter.Start", "hidden.OnDisable", "before.OnEnable", "shown.OnEnable",
+                                               "after.Start", "shown.Start", "after.Update", "shown.Update"}));
+    EXPECT_EQ(s.waitingToStart(), 1u);  // before, behind the walk
+    calls.clear();
+    for (int i = 0; i < 3; ++i) app.Step(0.1f);
+    EXPECT_EQ(s.waitingToStart(), 0u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "before.Start"), 1);
+    calls.clear();
+    s.Find("hidden")->SetActive(true);
+    EXPECT_EQ(s.waitingToStart(), 1u);
+    app.Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"hidden.OnEnable", "hidden.Start", "before.Update", "after.Update",
+                                               "hidden.Update", "shown.Update"}));
+    EXPECT_EQ(s.waitingToStart(), 0u);
 }
 
 // Activity as the walk up the parents defines it.

@@ -2,6 +2,7 @@
 // player in is reported as an open stall with its cause, and the executable writes what it promises.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -62,6 +63,34 @@ TEST(SimTest, ARunWithTapsVideosAndTimeAwayReplaysThroughTheDriverToTheSameState
         ASSERT_TRUE(driver.Execute(line)) << line << " -> " << answers.str();
     }
     EXPECT_EQ(json::parse(answers.str()), run.finalState);
+}
+
+// A closed stall counts the play between its two steps: all of its span for a player who never leaves,
+// the span less whole times away for one who does.
+TEST(SimTest, AClosedStallsPlayedTimeIsItsSpanLessTheTimeAway) {
+    for (const double away : {0.0, 5.0}) {
+        TempDir data("busker-sim-stalls");
+        SimSettings s = Settings("casual", 0.25, data.path());
+        s.model.boutMinutes = away > 0 ? 2 : 0;
+        s.model.awayMinutes = away;
+        const RunResult run = SimRun(s).Run();
+        int closed = 0, awayInside = 0;
+        for (const Stall& stall : run.stalls) {
+            if (stall.open) continue;
+            ++closed;
+            const double outside = stall.end - stall.start - stall.played;
+            ASSERT_GE(stall.played, 1) << stall.waitingFor;
+            if (away == 0) {
+                EXPECT_NEAR(outside, 0, 1e-6) << stall.waitingFor << " from " << stall.start;
+            } else {
+                const double times = outside / (away * 60);
+                EXPECT_NEAR(times, std::round(times), 1e-6) << stall.waitingFor << " from " << stall.start;
+                awayInside += times > 0.5;
+            }
+        }
+        EXPECT_GT(closed, 5);
+        if (away > 0) EXPECT_GT(awayInside, 0) << "no stall held a time away";
+    }
 }
 
 // A bot watches thousands of videos: none of them may be reported as revenue. The same impression in

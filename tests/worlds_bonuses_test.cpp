@@ -52,6 +52,8 @@ TEST_F(WorldSelectionTest, EntriesAreLockedOrOpenByLevelAndTheCurrentOneIsMarked
     Tap("WorldSelectionWindow/CloseButton");
     Frames(20);
     EXPECT_FALSE(Active("WorldSelectionWindow"));
+    // The locks hidden before they started leave nothing for the frame's start walk to look at.
+    EXPECT_EQ(app().scene().waitingToStart(), 0u);
     Tap("ChangeWorldButton");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Get<Button>("LocationButton" + std::to_string(i))->onClick.ListenerCount(), 1u);

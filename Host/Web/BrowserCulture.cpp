@@ -24,12 +24,16 @@ EM_JS(char*, busker_languages, (), {
     return ptr;
 });
 // clang-format on
-}  // namespace
 
-const Culture& BrowserCulture() {
+std::vector<std::string> BrowserLanguageTags() {
     JsText text(busker_languages());
     std::vector<std::string> tags;
     std::istringstream lines(text.get());
     for (std::string line; std::getline(lines, line);) tags.push_back(line);
-    return MatchCulture(tags);
+    return tags;
 }
+}  // namespace
+
+const Culture& BrowserCulture() { return MatchCulture(BrowserLanguageTags()); }
+
+std::string BrowserLanguage() { return MatchLanguage(BrowserLanguageTags()); }

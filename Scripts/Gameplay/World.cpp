@@ -103,7 +103,7 @@ void World::Shuffle(std::vector<int32_t>& arrayInts) {
 
 void World::AddGameFan() {
     for (int i = 0; i < kSpotsPerRow; ++i)
-        if (_futureSpots[static_cast<size_t>(_currentRow * kSpotsPerRow + i)] > 0)
+        if (_futureSpots[static_cast<size_t>(_currentRow) * kSpotsPerRow + static_cast<size_t>(i)] > 0)
             PlaceFan(*GameFansSpots.at(static_cast<size_t>(i)));
     _currentRow += 1;
     if (_currentRow >= MainManager::Instance(_manager)->StaticData.MaxFutureRows) {

@@ -120,13 +120,13 @@ void MainManager::ChangeMoney(double changeValue) {
     ::SaveData& save = Save();
     double& money = save.Worlds[save.CurrentWorld].Money;
     const double changed = money + changeValue;
-    // Money stays a number the save can hold: past the largest it stops there, and a change that is
-    // no number at all is refused.
+    // Money stays a number the save can hold: past the largest either way it stops there, and a change
+    // that is no number at all is refused.
     if (std::isnan(changed)) {
         Log::Error("a change of money that is not a number was refused");
         return;
     }
-    money = std::clamp(changed, 0.0, ::SaveData::kMaxMoney);
+    money = std::clamp(changed, -::SaveData::kMaxMoney, ::SaveData::kMaxMoney);
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 

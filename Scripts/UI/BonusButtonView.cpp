@@ -21,10 +21,10 @@ const char* BonusButtonView::BonusTypeName(BonusType type) {
     return "Money";
 }
 
-std::string BonusButtonView::DurationCaption(float seconds) {
+std::string BonusButtonView::DurationCaption(float seconds, const Strings& strings) {
     const long long s = static_cast<long long>(std::lround(seconds));
-    if (s >= 60 && s % 60 == 0) return "FOR " + std::to_string(s / 60) + " MIN";
-    return "FOR " + std::to_string(s) + " S";
+    if (s >= 60 && s % 60 == 0) return strings.Format("bonus.forMinutes", {std::to_string(s / 60)});
+    return strings.Format("bonus.forSeconds", {std::to_string(s)});
 }
 
 void BonusButtonView::Init() {
@@ -39,10 +39,10 @@ void BonusButtonView::Init() {
 
 void BonusButtonView::ShowBonus() {
     IconImage->sprite = BonusIcons.at(static_cast<size_t>(_currentType));
-    std::string text = std::string(BonusTypeName(_currentType)) + " X2";
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    TextBonus->text = text;
-    if (DurationText) DurationText->text = DurationCaption(Config().TimeBonus_x2);
+    const Strings& strings = app().strings();
+    const char* keys[] = {"bonus.money", "bonus.speed", "bonus.fans"};
+    TextBonus->text = strings.Get(keys[static_cast<size_t>(_currentType)]);
+    if (DurationText) DurationText->text = DurationCaption(Config().TimeBonus_x2, strings);
     _leftShowBonus = Config().ShowTimeBonus_x2;
     BonusButton->gameObject().SetActive(true);
 }

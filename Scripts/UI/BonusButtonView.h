@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Mesh.h"
+#include "Engine/Strings.h"
 #include "Engine/UI.h"
 
 class MainManager;
@@ -15,7 +16,7 @@ public:
     static constexpr int kBonusTypeCount = 3;
     static const char* BonusTypeName(BonusType type);
     // "FOR 1 MIN", "FOR 90 S".
-    static std::string DurationCaption(float seconds);
+    static std::string DurationCaption(float seconds, const Strings& strings);
 
     std::vector<SpriteRef> BonusIcons;  // one per type, by its value
     Ref<Button> BonusButton;

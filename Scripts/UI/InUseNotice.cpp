@@ -2,11 +2,13 @@
 
 #include "Engine/App.h"
 
-const char* InUseNotice::TextFor(SettingsStore& store) { return store.InBrowser() ? kTabText : kWindowText; }
+const char* InUseNotice::KeyFor(SettingsStore& store) {
+    return store.InBrowser() ? "save.otherTab" : "save.otherWindow";
+}
 
 void InUseNotice::Start() {
     PlayHere->onClick.AddListener([this] { app().store().AskToWrite(); });
-    Message->text = TextFor(app().store());
+    Message->text = app().strings().Get(KeyFor(app().store()));
     Update();
 }
 

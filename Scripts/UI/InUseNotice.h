@@ -9,10 +9,8 @@ class SettingsStore;
 
 class InUseNotice : public Component {
 public:
-    static constexpr const char* kTabText = "Busker is open in another tab";
-    static constexpr const char* kWindowText = "Busker is open in another window";
-    static constexpr const char* kPlayHere = "Play here";
-    static const char* TextFor(SettingsStore& store);
+    // "Busker is open in another tab" (or window), in the string tables.
+    static const char* KeyFor(SettingsStore& store);
 
     Ref<GameObject> Panel;
     Ref<Text> Message;

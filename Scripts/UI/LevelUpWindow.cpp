@@ -10,7 +10,8 @@ void LevelUpWindow::OnShow() {
     RewardAmount->text = MyUtils::MoneyToString(MainManager::Instance()->GetNextPlayerLevelReward());
     // Shown as the level display shows levels: the stored level plus 1, after this claim.
     if (LevelReached)
-        LevelReached->text = "You reached level " + std::to_string(Storage::Instance()->SaveData.PlayerLevel + 2);
+        LevelReached->text =
+            app().strings().Format("levelUp.reached", {std::to_string(Storage::Instance()->SaveData.PlayerLevel + 2)});
     AdsWindowButton->Refresh();
     RebuildRewardAmount(true);
 }

@@ -8,16 +8,18 @@
 void LocationButton::Init(int worldIndex, std::function<void(int)> onClick) {
     const SaveData& save = Storage::Instance()->SaveData;
     const WorldStaticData& world = MainManager::Instance()->StaticData.WorldsStatic.at(worldIndex);
+    const Strings& strings = app().strings();
     if (save.PlayerLevel < world.WorldRequestLevel - 1) {
         LockInfo->SetActive(true);
         Lock->SetActive(true);
-        LevelLockTText->text = "Lv. " + std::to_string(world.WorldRequestLevel);
-        NameText->text = "Locked";
+        LevelLockTText->text = strings.Format("worlds.level", {std::to_string(world.WorldRequestLevel)});
+        NameText->text = strings.Get("worlds.locked");
         LocButton->interactable = false;
     } else {
         LockInfo->SetActive(false);
         Lock->SetActive(false);
-        NameText->text = std::to_string(worldIndex + 1) + ". " + world.WorldName;
+        NameText->text =
+            std::to_string(worldIndex + 1) + ". " + strings.GetOr("world." + world.WorldName, world.WorldName);
         LocButton->interactable = true;
     }
     Image* picture = LocButton->image();

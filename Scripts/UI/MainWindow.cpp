@@ -124,7 +124,7 @@ void MainWindow::UpdateMoney() {
     } else {
         LevelUp->gameObject().SetActive(false);
         LevelInfo->SetActive(true);
-        LevelText->text = "Lvl " + std::to_string(save.PlayerLevel + 1);
+        LevelText->text = app().strings().Format("level.short", {std::to_string(save.PlayerLevel + 1)});
         LevelSlider->SetValue(static_cast<float>(save.Experience / price));
     }
     if (!save.Player.HideTutor2 && save.PlayerLevel >= mm->StaticData.WorldsStatic.at(1).WorldRequestLevel - 1)
@@ -133,9 +133,10 @@ void MainWindow::UpdateMoney() {
 
 void MainWindow::UpdateLables() {
     const UpgradesData& up = Upgrades();
-    LableLevelObjects->text = "Lvl " + std::to_string(up.LevelCountObjects + 1);
-    LableLevelOSpeed->text = "Lvl " + std::to_string(up.LevelSpeed + 1);
-    LableLevelFans->text = "Lvl " + std::to_string(up.LevelFans + 1);
+    const Strings& strings = app().strings();
+    LableLevelObjects->text = strings.Format("level.short", {std::to_string(up.LevelCountObjects + 1)});
+    LableLevelOSpeed->text = strings.Format("level.short", {std::to_string(up.LevelSpeed + 1)});
+    LableLevelFans->text = strings.Format("level.short", {std::to_string(up.LevelFans + 1)});
 }
 
 void MainWindow::Update() {

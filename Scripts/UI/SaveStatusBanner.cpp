@@ -8,14 +8,14 @@ std::string OneClauseALine(std::string text) {
     return text;
 }
 
-const char* SaveStatusBanner::TextFor(StoreHealth health, bool inBrowser) {
+const char* SaveStatusBanner::KeyFor(StoreHealth health, bool inBrowser) {
     switch (health) {
         case StoreHealth::Ok:
         case StoreHealth::InUse: return nullptr;
         // The page finds storage switched off as a save it cannot read.
-        case StoreHealth::Unread: return inBrowser ? kBrowserOff : kNotRead;
-        case StoreHealth::ReadOnly: return inBrowser ? kBrowserOff : kReadOnly;
-        case StoreHealth::WriteFailing: return inBrowser ? kBrowserFull : kDiskFailing;
+        case StoreHealth::Unread: return inBrowser ? "save.browserOff" : "save.notRead";
+        case StoreHealth::ReadOnly: return inBrowser ? "save.browserOff" : "save.readOnly";
+        case StoreHealth::WriteFailing: return inBrowser ? "save.browserFull" : "save.diskFailing";
     }
     return nullptr;
 }
@@ -24,11 +24,11 @@ void SaveStatusBanner::Update() {
     GameObject* banner = Banner.get();
     if (!banner) return;
     SettingsStore& store = app().store();
-    const char* text = TextFor(store.Health(), store.InBrowser());
-    if (text && Message && text != _shown) {
-        _shown = text;
-        Message->text = OneClauseALine(text);
+    const char* key = KeyFor(store.Health(), store.InBrowser());
+    if (key && Message && key != _shown) {
+        _shown = key;
+        Message->text = OneClauseALine(app().strings().Get(key));
     }
-    const bool show = text != nullptr;
+    const bool show = key != nullptr;
     if (banner->activeSelf() != show) banner->SetActive(show);
 }

@@ -14,18 +14,10 @@ std::string OneClauseALine(std::string text);
 
 class SaveStatusBanner : public Component {
 public:
-    static constexpr const char* kBrowserFull =
-        "Your browser's storage is full: free some space, then the game saves again";
-    static constexpr const char* kBrowserOff =
-        "Your browser does not let this page store anything: allow site data for it, then the game saves again";
-    static constexpr const char* kDiskFailing =
-        "Progress can't be saved right now: free some disk space, then the game saves again";
-    static constexpr const char* kReadOnly =
-        "Progress can't be saved: the save file can only be read. Make it writable, then start the game again";
-    static constexpr const char* kNotRead =
-        "Progress can't be saved: the save file could not be read. Close what holds it, then start the game again";
-    // The strip's text for a fault, or null when there is nothing to say here.
-    static const char* TextFor(StoreHealth health, bool inBrowser);
+    // The key of the strip's text for a fault in the string tables, or null when there is nothing to
+    // say here: "save.browserFull" is "Your browser's storage is full: free some space, then the game
+    // saves again".
+    static const char* KeyFor(StoreHealth health, bool inBrowser);
 
     Ref<GameObject> Banner;
     Ref<Text> Message;

@@ -48,30 +48,29 @@ void TransferWindow::ShowImport() {
     _exporting = false;
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
-    MessageText->text = "Copy the code of your other game,\nthen press PASTE.";
+    MessageText->text = app().strings().Get("transfer.pasteHelp");
 }
 
 void TransferWindow::ClickCopy() { Copy(); }
 
 void TransferWindow::Copy() {
-    MessageText->text = "Copying...";
+    MessageText->text = app().strings().Get("transfer.copying");
     Ref<TransferWindow> self(this);
     auto answer = [self](bool copied) {
         if (!self) return;
-        self->MessageText->text = copied ? "The code is on the clipboard.\nPaste it into the game on your other device."
-                                         : "The clipboard refused the code.\nPress COPY to try again.";
+        self->MessageText->text = self->app().strings().Get(copied ? "transfer.copied" : "transfer.copyRefused");
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
     else answer(false);
 }
 
 void TransferWindow::ClickPaste() {
-    MessageText->text = "Pasting...";
+    MessageText->text = app().strings().Get("transfer.pasting");
     Ref<TransferWindow> self(this);
     auto answer = [self](std::optional<std::string> text) {
         if (!self) return;
         if (text) self->SetCode(*text);
-        else self->MessageText->text = "The clipboard could not be read.\nCopy the code again and allow pasting.";
+        else self->MessageText->text = self->app().strings().Get("transfer.clipboardUnread");
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->GetText(answer);
     else answer(std::nullopt);
@@ -84,7 +83,7 @@ void TransferWindow::SetCode(const std::string& code) {
     ShowCode();
     if (!result.save) CodeText->text = Abbreviated(code);
     ConfirmButton->gameObject().SetActive(result.save.has_value());
-    MessageText->text = result.save ? Summary(*result.save) + "\nCONFIRM replaces this game; it is kept aside."
+    MessageText->text = result.save ? Summary(*result.save) + "\n" + app().strings().Get("transfer.confirmNote")
                                     : OneSentenceALine(result.error);
 }
 
@@ -101,13 +100,15 @@ void TransferWindow::ClickConfirm() {
 void TransferWindow::ShowCode() {
     CopyButton->gameObject().SetActive(_exporting);
     PasteButton->gameObject().SetActive(!_exporting);
-    CodeText->text = _code.empty() ? "(no code yet)" : Abbreviated(_code);
+    CodeText->text = _code.empty() ? app().strings().Get("transfer.noCode") : Abbreviated(_code);
 }
 
-std::string TransferWindow::Summary(const SaveData& save) {
-    std::string text = "Level " + std::to_string(static_cast<long long>(save.PlayerLevel) + 1);
+std::string TransferWindow::Summary(const SaveData& save) const {
+    const Strings& strings = app().strings();
+    std::string text = strings.Format("level.long", {std::to_string(static_cast<long long>(save.PlayerLevel) + 1)});
     const auto& worlds = Config().WorldsStatic;
     for (size_t i = 0; i < save.Worlds.size() && i < worlds.size(); ++i)
-        text += "\n" + worlds[i].WorldName + ": " + MyUtils::MoneyToString(save.Worlds[i].Money);
+        text += "\n" + strings.GetOr("world." + worlds[i].WorldName, worlds[i].WorldName) + ": " +
+                MyUtils::MoneyToString(save.Worlds[i].Money);
     return text;
 }

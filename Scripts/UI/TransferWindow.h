@@ -32,7 +32,7 @@ public:
     const std::string& code() const { return _code; }
 
     // What a save holds, for the player to confirm: the level and the money of each world.
-    static std::string Summary(const SaveData& save);
+    std::string Summary(const SaveData& save) const;
 
 private:
     void ShowCode();

@@ -7,10 +7,6 @@
 
 class UnreadSaveNotice : public Component {
 public:
-    static constexpr const char* kText = "Your saved game could not be read. It is kept safe; a new game has started";
-    static constexpr const char* kCopied = "Copied: keep the text somewhere safe to have your game recovered";
-    static constexpr const char* kNotCopied = "It could not be copied: the text is kept in the game's storage";
-
     Ref<GameObject> Panel;
     Ref<Text> Message;
     Ref<Button> CopyButton;

@@ -26,17 +26,18 @@ void WelcomeBackWindow::ClaimReward(float factor) {
 
 double WelcomeBackWindow::Bounded(double seconds) { return seconds > 0 ? std::min(seconds, kMaxAway) : 0; }
 
-std::string WelcomeBackWindow::AwayTime(double seconds) {
+std::string WelcomeBackWindow::AwayTime(double seconds, const Strings& strings) {
     const long long minutes = static_cast<long long>(std::floor(Bounded(seconds) / 60));
     const long long days = minutes / 1440, hours = minutes / 60 % 24, mins = minutes % 60;
-    if (days > 0) return std::to_string(days) + " d " + std::to_string(hours) + " h";
-    if (hours > 0) return std::to_string(hours) + " h " + (mins < 10 ? "0" : "") + std::to_string(mins) + " min";
-    return std::to_string(mins) + " min";
+    if (days > 0) return strings.Format("welcome.days", {std::to_string(days), std::to_string(hours)});
+    if (hours > 0)
+        return strings.Format("welcome.hours", {std::to_string(hours), (mins < 10 ? "0" : "") + std::to_string(mins)});
+    return strings.Format("welcome.minutes", {std::to_string(mins)});
 }
 
 void WelcomeBackWindow::SetAway(double seconds) {
     seconds = Bounded(seconds);
-    if (AwayText) AwayText->text = "You were away " + AwayTime(seconds);
+    if (AwayText) AwayText->text = app().strings().Format("welcome.away", {AwayTime(seconds, app().strings())});
     nlohmann::json kept{{"reward", _reward}, {"away", seconds}};
     SettingsStore& store = app().store();
     store.SetString(Storage::kWelcomeBackKey, kept.dump());

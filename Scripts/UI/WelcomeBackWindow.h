@@ -4,6 +4,7 @@
 // takes it, it is also kept in the store, so quitting with the window open loses nothing.
 #include <optional>
 
+#include "Engine/Strings.h"
 #include "Scripts/UI/RewardWindow.h"
 
 class WelcomeBackWindow : public RewardWindow {
@@ -25,7 +26,7 @@ public:
     // A reward shown in an earlier run and never taken.
     std::optional<Pending> StoredPending();
     // "45 min", "1 h 05 min", "3 d 4 h".
-    static std::string AwayTime(double seconds);
+    static std::string AwayTime(double seconds, const Strings& strings);
     // The longest time away told, a century: the clock goes no further.
     static constexpr double kMaxAway = 100 * 365.25 * 86400;
     // Seconds away within 0..kMaxAway (NaN as 0).

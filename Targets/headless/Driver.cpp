@@ -284,8 +284,8 @@ void Driver::DoImport(const Words& w) {
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
     if (!Storage::Instance()->Import(*result.save))
-        throw CommandError(std::string(InUseNotice::TextFor(game_.store())) + ": " + InUseNotice::kPlayHere +
-                           " first, then import");
+        throw CommandError(game_.app().strings().Get(InUseNotice::KeyFor(game_.store())) + ": " +
+                           game_.app().strings().Get("save.playHere") + " first, then import");
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
     out_ << R"({"imported": true})"

@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Data/SaveData.h"
+
 struct RunSample {
     double time = 0;    // seconds on the player's clock since the start, time away included
     double played = 0;  // seconds with the game open
     int world = 0;
     int level = 0;  // as shown: the save's level plus one
     double experience = 0;
-    std::array<double, 3> money{};
-    std::array<std::array<int, 3>, 3> upgrades{};  // [world][objects, speed, fans]
-    double incomePerMinute = 0;                    // money earned per minute of play since the last sample
+    std::array<double, SaveData::kWorldCount> money{};
+    std::array<std::array<int, 3>, SaveData::kWorldCount> upgrades{};  // [world][objects, speed, fans]
+    double incomePerMinute = 0;  // money earned per minute of play since the last sample
+    int tours = 0;               // taken so far
 };
 
 struct Milestone {
@@ -33,7 +36,28 @@ struct Stall {
     bool open = false;       // still waiting when the run ended
 };
 
-struct RunResult {
+// A step of progress: a purchase, a level, a world, a milestone of the game or a tour.
+struct Step {
+    double time = 0;
+    double played = 0;
+};
+
+// The player came into a world: at the start, by the world button, or by a tour.
+struct Arrival {
+    int world = 0;
+    double time = 0;
+    double played = 0;
+    double firstPurchase = -1;  // seconds of play to the first purchase there; -1: none before leaving
+};
+
+struct TourTaken {
+    double time = 0;
+    double played = 0;
+    int stars = 0;  // the fame it gave
+};
+
+// ordered_json's move looks as if it could throw to the checker; it does not.
+struct RunResult {       // NOLINT(bugprone-exception-escape)
     std::string label;   // config-model-policy-seed
     std::string config;  // a short name of the configuration
     std::string model;
@@ -45,6 +69,9 @@ struct RunResult {
     std::vector<RunSample> samples;
     std::vector<Milestone> milestones;
     std::vector<Stall> stalls;  // in the order they happened
+    std::vector<Step> steps;
+    std::vector<Arrival> arrivals;
+    std::vector<TourTaken> tours;
     nlohmann::ordered_json finalState;
 
     // The longest first.

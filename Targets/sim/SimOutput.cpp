@@ -41,16 +41,16 @@ std::vector<Stall> NotableStalls(const RunResult& run, size_t count) {
 
 void WriteCsv(const RunResult& run, std::ostream& out) {
     out << "time_s,played_s,world,level,experience,money_0,money_1,money_2";
-    for (int w = 0; w < 3; ++w)
+    for (int w = 0; w < SaveData::kWorldCount; ++w)
         for (const char* k : kUpgradeNames) out << "," << k << "_" << w;
-    out << ",income_per_min\n";
+    out << ",income_per_min,tours\n";
     for (const RunSample& s : run.samples) {
         out << Fixed(s.time, 2) << "," << Fixed(s.played, 2) << "," << s.world << "," << s.level << ","
             << Fixed(s.experience, 2);
         for (double m : s.money) out << "," << Fixed(m, 2);
         for (const auto& w : s.upgrades)
             for (int l : w) out << "," << l;
-        out << "," << Fixed(s.incomePerMinute, 2) << "\n";
+        out << "," << Fixed(s.incomePerMinute, 2) << "," << s.tours << "\n";
     }
 }
 

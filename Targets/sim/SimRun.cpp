@@ -86,6 +86,29 @@ void SimRun::Watch() {
 
 RunResult SimRun::Run() {
     const auto wallStart = std::chrono::steady_clock::now();
+    Play();
+    Sample();
+    const std::string why = Diagnose();
+    result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
+    // Asked through the driver, so the script's last answer is the run's final state.
+    Do("state");
+    result_.finalState = nlohmann::ordered_json::parse(answers_.str());
+    result_.playedSeconds = played_;
+    if (game_->running()) game_->Close();
+    driver_.reset();
+    game_.reset();
+    result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (s_.progress) s_.progress(1);
+    return result_;
+}
+
+std::unique_ptr<NativeGame> SimRun::PlayAndHandOver() {
+    Play();
+    driver_.reset();
+    return std::move(game_);
+}
+
+void SimRun::Play() {
     result_ = {};
     result_.config = s_.configName;
     result_.model = s_.model.name;
@@ -99,6 +122,7 @@ RunResult SimRun::Run() {
     driver_ = std::make_unique<Driver>(*game_, answers_);
     Frames(1);  // the first frame builds the world
     moneySeen_ = Save().Worlds[0].Money;
+    result_.arrivals.push_back({Save().CurrentWorld, clock_, played_});
     Sample();
 
     const double end = s_.hours * 3600;
@@ -121,19 +145,6 @@ RunResult SimRun::Run() {
             nextProgress = clock_ + 60;
         }
     }
-    Sample();
-    const std::string why = Diagnose();
-    result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
-    // Asked through the driver, so the script's last answer is the run's final state.
-    Do("state");
-    result_.finalState = nlohmann::ordered_json::parse(answers_.str());
-    result_.playedSeconds = played_;
-    if (game_->running()) game_->Close();
-    driver_.reset();
-    game_.reset();
-    result_.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (s_.progress) s_.progress(1);
-    return result_;
 }
 
 void SimRun::Tick() {
@@ -286,7 +297,7 @@ SimRun::Snapshot SimRun::Take() const {
     Snapshot s;
     s.world = save.CurrentWorld;
     s.level = save.PlayerLevel;
-    for (size_t w = 0; w < 3; ++w) {
+    for (size_t w = 0; w < SaveData::kWorldCount; ++w) {
         const UpgradesData& u = save.Worlds[w].Upgrades;
         s.upgrades[w] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
     }
@@ -305,6 +316,8 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
         const int now = after.upgrades[static_cast<size_t>(before.world)][static_cast<size_t>(k)];
         if (now <= was) continue;
         const std::string what = UpgradeText(k, now, worldName(before.world), before.prices[static_cast<size_t>(k)]);
+        Arrival& here = result_.arrivals.back();
+        if (here.firstPurchase < 0) here.firstPurchase = played_ - here.played;
         if (!anyPurchase_) {
             anyPurchase_ = true;
             result_.milestones.push_back({clock_, played_, "first purchase: " + what});
@@ -319,6 +332,7 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
         Progress("level " + std::to_string(after.level + 1));
     }
     if (after.world != before.world) {
+        result_.arrivals.push_back({after.world, clock_, played_});
         result_.milestones.push_back(
             {clock_, played_, "world " + std::to_string(after.world + 1) + " " + worldName(after.world)});
         Progress("world " + std::to_string(after.world + 1) + " " + worldName(after.world));
@@ -326,6 +340,7 @@ void SimRun::Compare(const Snapshot& before, const Snapshot& after) {
 }
 
 void SimRun::Progress(const std::string& what) {
+    result_.steps.push_back({clock_, played_});
     const double waited = played_ - lastProgressPlayed_;
     if (waited >= 1) result_.stalls.push_back({lastProgressClock_, clock_, waited, what, false});
     lastProgressPlayed_ = played_;
@@ -340,13 +355,14 @@ void SimRun::Sample() {
     r.world = save.CurrentWorld;
     r.level = save.PlayerLevel + 1;
     r.experience = save.Experience;
-    for (size_t w = 0; w < 3; ++w) {
+    for (size_t w = 0; w < SaveData::kWorldCount; ++w) {
         r.money[w] = save.Worlds[w].Money;
         const UpgradesData& u = save.Worlds[w].Upgrades;
         r.upgrades[w] = {u.LevelCountObjects, u.LevelSpeed, u.LevelFans};
     }
     const double span = played_ - lastSamplePlayed_;
     r.incomePerMinute = span > 0 ? earned_ / span * 60 : 0;
+    r.tours = static_cast<int>(result_.tours.size());
     earned_ = 0;
     lastSamplePlayed_ = played_;
     nextSample_ = played_ + s_.sampleSeconds;
@@ -372,7 +388,7 @@ std::string SimRun::Diagnose() const {
 
     // Every upgrade here is bought: only a level or the next world can move the player on.
     const int shown = save.PlayerLevel + 1;
-    const int coinExpEnds = config.WorldsStatic.at(2).WorldRequestLevel - 1;  // as shown
+    const int coinExpEnds = config.WorldsStatic.at(SaveData::kWorldCount - 1).WorldRequestLevel - 1;  // as shown
     const bool passive = w > 0;
     const bool levelsGrow = shown < coinExpEnds || passive;
     const std::string maxed = "every upgrade of " + world.WorldName + " is maxed";

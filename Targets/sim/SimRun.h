@@ -35,6 +35,9 @@ public:
     explicit SimRun(SimSettings settings);
     ~SimRun();
     RunResult Run();
+    // Plays as Run does and hands over the game where the bot left it, still running: the frames that
+    // play reaches, for the benches.
+    std::unique_ptr<NativeGame> PlayAndHandOver();
 
     // The options of the driver that replays this run's script.
     static AppOptions Options(const SimSettings& s);
@@ -48,6 +51,7 @@ private:
         std::array<double, 3> prices{};
     };
 
+    void Play();
     void Do(const std::string& line);
     void Frames(int frames);
     void Tick();

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     AppOptions options = launch.app;
     options.assetsDir = kAssetsDir;
     options.culture = BrowserCulture().name;
+    options.language = BrowserLanguage();
 
     HouseAdSettings ads;
     try {

@@ -1,0 +1,117 @@
+// Every text of every language on a small phone (360 x 640): each label, on each screen and window,
+// measured by the real renderer's fonts against its own rectangle.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Engine/UI.h"
+#include "Render/Native/SdlGlWindow.h"
+#include "Render/Renderer.h"
+#include "Scripts/Managers/MainManager.h"
+#include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/FlyBonusController.h"
+#include "Scripts/UI/FlyRewardWindow.h"
+#include "Targets/headless/Driver.h"
+#include "Targets/native/NativeGame.h"
+
+namespace {
+
+// A label may shrink by this much and still read on a small phone; beyond it the text is too long.
+constexpr float kLeastScale = 0.7f;
+
+struct Overflow {
+    std::string where, text;
+    float scale;
+};
+
+class Game {
+public:
+    Game(const std::string& language, render::Renderer& renderer) : renderer_(renderer) {
+        AppOptions o;
+        o.assetsDir = BUSKER_ASSETS_DIR;
+        o.dataDir = ":memory:";
+        o.seed = 7;
+        o.screenWidth = 360;
+        o.screenHeight = 640;
+        o.language = language;
+        GameSetup setup;
+        setup.windowed = true;
+        setup.scriptedAds = true;
+        game_ = std::make_unique<NativeGame>(o, setup);
+        game_->Start();
+        driver_ = std::make_unique<Driver>(*game_, answers_);
+        Do("step");
+    }
+    ~Game() {
+        driver_.reset();
+        game_.reset();
+    }
+    App& app() { return game_->app(); }
+    void Do(const std::string& lines) {
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);)
+            EXPECT_TRUE(driver_->Execute(line)) << line << ": " << answers_.str();
+    }
+    void Show(const char* path) { app().scene().Find(path)->SetActive(true); }
+
+    // Every label on screen now that needs more than kLeastScale of shrinking to fit its rectangle.
+    void Check(const std::string& state, std::vector<Overflow>& out) {
+        ForEachUiElement(app().scene(), [&](const UiDrawItem& item) {
+            if (item.kind != UiDrawItem::Kind::Text || item.text.empty()) return;
+            render::TextStyle style;
+            style.size = item.fontSize;
+            style.font = item.bold ? render::FontStyle::Bold : render::FontStyle::Regular;
+            const Vec2 size = renderer_.MeasureText(item.text, style, 0);
+            const float scale = std::min({1.f, item.rect.width / size.x, item.rect.height / size.y});
+            if (scale < kLeastScale) out.push_back({state + ": " + item.node->name(), std::string(item.text), scale});
+        });
+    }
+
+private:
+    render::Renderer& renderer_;
+    std::unique_ptr<NativeGame> game_;
+    std::unique_ptr<Driver> driver_;
+    std::ostringstream answers_;
+};
+
+TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
+    std::string error;
+    auto window = render::SdlGlWindow::Create("texts_fit_test", 360, 640, false, error);
+    if (!window) GTEST_SKIP() << "no OpenGL ES context here: " << error;
+    window->MakeCurrent();
+    render::Renderer renderer;
+    ASSERT_TRUE(renderer.Init()) << renderer.Error();
+
+    for (const Strings::Language& language : Strings::Languages()) {
+        SCOPED_TRACE(std::string(language.code));
+        Game game(std::string(language.code), renderer);
+        EXPECT_EQ(game.app().strings().language(), language.code);
+        std::vector<Overflow> overflows;
+        // The main screen with every hint, offer and warning it can show, and the options open.
+        for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
+        game.Do("click OptionsButton\nstep");
+        game.Check("main", overflows);
+        game.Do("click OptionsButton\nstep");
+        // Each window in turn, with the texts the game writes into it.
+        Storage::Instance()->SaveData.Experience = 1e9;
+        game.Do("step\nclick LevelUp\nstep 0.5");
+        game.Check("level up", overflows);
+        game.Do("click LevelUpWindow/CloseButton\nstep 0.5\nclick ChangeWorldButton\nstep 0.5");
+        game.Check("worlds", overflows);
+        game.Do("click WorldSelectionWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick ExportButton\nstep 0.5");
+        game.Check("save code", overflows);
+        game.Do("click TransferWindow/CloseButton\nstep 0.5");
+        game.app().scene().Find("FlyRewardWindow")->GetComponent<FlyRewardWindow>()->ShowWindow();
+        game.Do("step 0.5");
+        game.Check("gift", overflows);
+        game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
+        game.Check("welcome back", overflows);
+        for (const Overflow& o : overflows)
+            ADD_FAILURE() << o.where << " \"" << o.text << "\" would shrink to " << o.scale;
+    }
+}
+
+}  // namespace

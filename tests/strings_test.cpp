@@ -1,0 +1,81 @@
+// The texts of every language: checked against English when loaded, chosen in the options, kept.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Engine/Strings.h"
+#include "Scripts/UI/LanguageButton.h"
+#include "tests/GameFixture.h"
+#include "tests/TempDir.h"
+
+namespace {
+using Texts = std::map<std::string, std::string, std::less<>>;
+
+TEST(Strings, EveryShippedLanguageHasEveryKeyOfEnglishWithItsPlaceholders) {
+    const Strings english = Strings::Load(BUSKER_ASSETS_DIR "/Strings", "en");
+    for (const Strings::Language& l : Strings::Languages()) {
+        Strings s;
+        ASSERT_NO_THROW(s = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code)) << l.code;
+        EXPECT_EQ(s.texts().size(), english.texts().size()) << l.code;
+        EXPECT_EQ(s.Get("language.name"), l.name);
+    }
+    EXPECT_THROW(Strings::Load(BUSKER_ASSETS_DIR "/Strings", "xx"), std::invalid_argument);
+}
+
+TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
+    const Texts english = {{"a", "Lvl {0}"}, {"b", "Hi"}};
+    struct Case {
+        Texts texts;
+        const char* says;
+    } cases[] = {
+        {{{"a", "Niv. {0}"}}, "lacks \"b\""},
+        {{{"a", "Niv. {0}"}, {"b", "Salut"}, {"c", "?"}}, "\"c\" is not a key"},
+        {{{"a", "Niv."}, {"b", "Salut"}}, "\"a\" must use the placeholders"},
+        {{{"a", "Niv. {1}"}, {"b", "Salut"}}, "\"a\" must use the placeholders"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Strings::FromTexts("fr", c.texts, english, "fr.json");
+            ADD_FAILURE() << c.says << ": accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+    const Strings fr = Strings::FromTexts("fr", {{"a", "{1}, {0} et {0}"}, {"b", "Salut"}},
+                                          {{"a", "{0} {1} {0}"}, {"b", "Hi"}}, "fr.json");
+    EXPECT_EQ(fr.Format("a", {"x", "y"}), "y, x et x");
+    EXPECT_THROW(fr.Get("missing"), std::out_of_range);
+    EXPECT_EQ(fr.GetOr("missing", "Old Town"), "Old Town");
+}
+
+class LanguageTest : public GameFixture {};
+
+TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesARestart) {
+    TempDir data("busker-language");
+    StartGame(nullptr, data.path().string());
+    Do("dev MainWindow AddMoney\nstep\nclick LevelSpeed\nstep");
+    const auto money = State()["money"];
+    auto text = [&](const char* path) { return nlohmann::json::parse(Do(std::string("get ") + path))["text"]; };
+    EXPECT_EQ(text("Tutor1/Text"), "TAP TO SPEED UP!");
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep");
+    EXPECT_EQ(text("Tutor1/Text"), "TIPPEN FÜR MEHR TEMPO!");
+    EXPECT_EQ(text("LanguageButton/Caption"), "Deutsch");
+    EXPECT_EQ(text("LableLevelOSpeed"), "Lvl 2");
+    EXPECT_EQ(State()["money"], money);
+    EXPECT_EQ(Do("store get language"), "\"de\"\n");
+    Do("restart\nstep");
+    EXPECT_EQ(text("LevelSpeed/Title"), "TEMPO");
+    // Round the six and back to English.
+    for (int i = 0; i < 5; ++i) Do("click OptionsButton\nclick LanguageButton\nstep\nstep");
+    EXPECT_EQ(text("LanguageButton/Caption"), "English");
+    EXPECT_EQ(text("LevelSpeed/Title"), "SPEED");
+}
+
+TEST_F(LanguageTest, AStoredLanguageWeDoNotShipLeavesTheDevicesOne) {
+    TempDir data("busker-language");
+    StartGame(nullptr, data.path().string());
+    Do("store set language xx\nrestart\nstep");
+    EXPECT_EQ(nlohmann::json::parse(Do("get Tutor1/Text"))["text"], "TAP TO SPEED UP!");
+}
+
+}  // namespace
