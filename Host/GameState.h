@@ -6,4 +6,8 @@
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/Managers/MainManager.h"
 
+class Scene;
+
 nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm);
+// Adds the active fans and coins, the objects in the air and the open windows' names.
+void AddSceneCounts(nlohmann::ordered_json& state, const Scene& scene);

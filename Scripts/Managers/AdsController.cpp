@@ -53,7 +53,7 @@ void AdsController::OnSdkInitializedEvent(const SdkConfiguration&) {
 }
 
 void AdsController::Init() {
-    Log::Error("AdsController: ad SDK initialised");
+    Log::Trace(LogLevel::Error, "AdsController: ad SDK initialised");
     Listen(ads_->Rewarded.OnAdRevenuePaidEvent,
            [this](const std::string& unit, const AdInfo& info) { ReportRevenue(unit, info); });
 }
@@ -117,7 +117,7 @@ void AdsController::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&) {
 void AdsController::OnRewardedAdLoadFailedEvent(const std::string&, const ErrorInfo&) {
     // 2, 4, 8 ... 64 s, then 64 s for good; the counter itself keeps counting.
     retryAttempt++;
-    double retryDelay = std::pow(2, std::min(6, retryAttempt));
+    double retryDelay = std::ldexp(1.0, std::min(6, retryAttempt));
     Invoke("LoadRewardedAd", static_cast<float>(retryDelay));
 }
 
@@ -157,10 +157,10 @@ void AdsController::ReportRevenue(const std::string&, const AdInfo& adInfo) {
     if (!aaid) return;
     // The identifier belongs to the player: logs see only its end.
     std::string masked = MaskAdvertisingId(*aaid);
-    Log::Error("AAID: " + masked);
+    Log::Trace(LogLevel::Error, "AAID: " + masked);
     report.advertisingId = *aaid;
     std::string request = BuildRevenueRequest(report);
     report.advertisingId.clear();
-    Log::Error("AdsController: revenue report " + BuildRevenueRequest(report) + masked);
-    app().http().Get(request, [](const std::string& body) { Log::Error("Response = " + body); });
+    Log::Trace(LogLevel::Error, "AdsController: revenue report " + BuildRevenueRequest(report) + masked);
+    app().http().Get(request, [](const std::string& body) { Log::Trace(LogLevel::Error, "Response = " + body); });
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/App.h"
+#include "Engine/ExactMath.h"
 #include "Engine/Log.h"
 #include "Scripts/Managers/CommonWorldBalance.h"
 #include "Scripts/Managers/Storage.h"
@@ -130,13 +131,17 @@ void MainManager::ChangeMoney(double changeValue) {
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 
-double MainManager::GetNextPlayerLevelPrice() const { return std::pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150; }
-
-double MainManager::GetNextPlayerLevelReward() const {
-    return std::pow(kLevelRewardBase, Save().PlayerLevel + 1) * 150 + 600;
+double MainManager::GetNextPlayerLevelPrice() const {
+    return exact::Pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150;
 }
 
-double MainManager::GetPlayerLevelReward(int level) const { return std::pow(kRewardCurveBase, level + 1) * 150 + 600; }
+double MainManager::GetNextPlayerLevelReward() const {
+    return exact::Pow(kLevelRewardBase, Save().PlayerLevel + 1) * 150 + 600;
+}
+
+double MainManager::GetPlayerLevelReward(int level) const {
+    return exact::Pow(kRewardCurveBase, level + 1) * 150 + 600;
+}
 
 void MainManager::CatchCoinCallback() {
     double v = BalanceLogic->GetFansGiveMoney(-1);

@@ -21,7 +21,7 @@ namespace {
 // The welcome-back reward: more than 3 minutes away pays, at most an hour counts, two level
 // rewards an hour.
 constexpr double kMinAbsence = 180;
-constexpr double kMaxAbsence = 3600;
+constexpr double kMaxAbsence = WelcomeBackWindow::kLongestAbsence;
 }  // namespace
 
 SaveData& MainWindow::Save() { return Storage::Instance()->SaveData; }
@@ -62,12 +62,10 @@ void MainWindow::Awake() {
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
     ExportButton->onClick.AddListener([this] { ClickExport(); });
     ImportButton->onClick.AddListener([this] { ClickImport(); });
-    // A buy button that cannot be pressed shakes its head.
     for (Button* buy : {LevelObjects.get(), LevelSpeed.get(), LevelFans.get()}) {
         Ref<Button> button(buy);
-        buy->onRefused.AddListener([button] {
-            if (Button* b = button.get())
-                if (Animator* feedback = b->gameObject().GetComponent<Animator>()) feedback->SetTrigger("shake");
+        buy->onRefused.AddListener([this, button] {
+            if (Button* b = button.get()) RefusePurchase(*b);
         });
     }
 }
@@ -202,9 +200,16 @@ void MainWindow::ClickReset() {
     app().ReloadActiveScene();
 }
 
-void MainWindow::ClickExport() { TransferWindow->ShowExport(); }
+// The save code's window takes the options' place: the panel would stick out beside it.
+void MainWindow::ClickExport() {
+    OptionsGo->SetActive(false);
+    TransferWindow->ShowExport();
+}
 
-void MainWindow::ClickImport() { TransferWindow->ShowImport(); }
+void MainWindow::ClickImport() {
+    OptionsGo->SetActive(false);
+    TransferWindow->ShowImport();
+}
 
 void MainWindow::ChangeType(int) {
     MainManager* mm = MainManager::Instance();

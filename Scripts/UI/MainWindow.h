@@ -88,6 +88,8 @@ public:
     void UpdatePrices();
     void CheckEnoughPrices();
     void SetButtonView(Image* buttonView, bool isActive);
+    // A press on a buy button that cannot be pressed: it shakes its head and says what is missing.
+    void RefusePurchase(Button& button);
     void ClickLevelObjects();
     void ClickLevelSpeed();
     void ClickLevelFans();

@@ -31,12 +31,14 @@ void TransferWindow::OnAwake() {
     PasteButton->onClick.AddListener([this] { ClickPaste(); });
     ConfirmButton->onClick.AddListener([this] { ClickConfirm(); });
     CloseButton->onClick.AddListener([this] { HideWindow(); });
+    if (DoneButton) DoneButton->onClick.AddListener([this] { HideWindow(); });
 }
 
 void TransferWindow::ShowExport() {
     ShowWindow();
     _code = SaveCode::Encode(Storage::Instance()->SaveData);
     _exporting = true;
+    if (TitleText) TitleText->text = app().strings().Get("transfer.exportTitle");
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     Copy();
@@ -46,6 +48,7 @@ void TransferWindow::ShowImport() {
     ShowWindow();
     _code.clear();
     _exporting = false;
+    if (TitleText) TitleText->text = app().strings().Get("transfer.importTitle");
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     MessageText->text = app().strings().Get("transfer.pasteHelp");
@@ -58,6 +61,9 @@ void TransferWindow::Copy() {
     Ref<TransferWindow> self(this);
     auto answer = [self](bool copied) {
         if (!self) return;
+        // Once the code is on the clipboard there is nothing left to press but the close button.
+        self->CopyButton->gameObject().SetActive(!copied);
+        if (self->DoneButton) self->DoneButton->gameObject().SetActive(copied);
         self->MessageText->text = self->app().strings().Get(copied ? "transfer.copied" : "transfer.copyRefused");
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
@@ -99,6 +105,7 @@ void TransferWindow::ClickConfirm() {
 
 void TransferWindow::ShowCode() {
     CopyButton->gameObject().SetActive(_exporting);
+    if (DoneButton) DoneButton->gameObject().SetActive(false);
     PasteButton->gameObject().SetActive(!_exporting);
     CodeText->text = _code.empty() ? app().strings().Get("transfer.noCode") : Abbreviated(_code);
 }

@@ -13,9 +13,6 @@
 #include "Engine/Log.h"
 #include "Engine/UI.h"
 #include "Scripts/Data/SaveCode.h"
-#include "Scripts/Gameplay/Character.h"
-#include "Scripts/Gameplay/Coin.h"
-#include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -108,26 +105,7 @@ void Driver::Tap(float x, float y) {
 
 std::string Driver::State() {
     json s = GameStateJson(Storage::Instance()->SaveData, *MainManager::Instance());
-    // Active fans and coins, and the objects in the air.
-    std::vector<Fan*> fans;
-    std::vector<Coin*> coins;
-    std::vector<Character*> performers;
-    Scene& scene = game_.app().scene();
-    scene.FindObjectsOfType(fans);
-    scene.FindObjectsOfType(coins);
-    scene.FindObjectsOfType(performers);
-    size_t objects = 0;
-    for (Character* c : performers)
-        for (const Ref<GameObject>& o : c->Objects) objects += o ? 1 : 0;
-    s["fans"] = fans.size();
-    s["coins"] = coins.size();
-    s["objects"] = objects;
-    std::vector<BaseWindow*> windows;
-    scene.FindObjectsOfType(windows);
-    json open = json::array();
-    for (BaseWindow* w : windows)
-        if (w->isWindowActive()) open.push_back(w->gameObject().name());
-    s["windows"] = open;
+    AddSceneCounts(s, game_.app().scene());
     s["storage"] = StoreHealthName(game_.store().Health());
     // What the player hears: the effects started since the previous state, and the music.
     if (Audio* audio = game_.audio()) {
@@ -338,7 +316,7 @@ void Driver::DoAd(const Words& w) {
         ads.ScriptRevenue(Number(w, 2, "revenue", 0, DBL_MAX), w[3], w[4]);
     } else if (op == "show" && w.size() == 2) {
         if (!AdsController::Instance) throw CommandError("no ad controller");
-        AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+        AdsController::Instance->ShowRewardedAd([] { Log::Trace(LogLevel::Info, "reward granted"); });
     } else {
         throw CommandError(
             "usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");

@@ -16,7 +16,7 @@
 
 void NativeGame::LoggingHaptics::LightImpact() {
     ++impacts;
-    Log::Info("haptics: light impact");
+    Log::Trace(LogLevel::Info, "haptics: light impact");
 }
 
 namespace {
