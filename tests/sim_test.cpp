@@ -135,10 +135,10 @@ TEST(SimTest, AWorldThatOpensAboveTheLastLevelOfExperienceIsTheLongestOpenStallW
     EXPECT_TRUE(ranked.front().open);
     EXPECT_GT(ranked.front().played, 2 * 60);
     EXPECT_EQ(ranked.front().waitingFor,
-              "nothing: every upgrade of Old Town is maxed, experience from coins stops at level 16 and Harbour "
+              "nothing: every upgrade of Old Town is maxed, experience from coins stops at level 10 and Harbour "
               "opens at level 40");
     EXPECT_EQ(run.finalState["world"], 0);
-    EXPECT_EQ(run.finalState["level"], 15);
+    EXPECT_EQ(run.finalState["level"], 9);
 
     // The report ranks it first and the chart marks it, with nothing fetched from elsewhere.
     std::ostringstream report, chart;
