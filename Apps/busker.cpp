@@ -17,6 +17,7 @@
 
 #include "Engine/Version.h"
 #include "Engine/Culture.h"
+#include "Engine/Log.h"
 #include "Engine/Strings.h"
 #include "Host/CultureMatch.h"
 #include "Host/Native/InstallPaths.h"
@@ -157,9 +158,15 @@ int main(int argc, char** argv) {
         ->default_str("the shipped one")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("PATH");
+    cli.add_option("--progression", options.progressionPath, "another Progression file (tours and milestones)")
+        ->default_str("the shipped one")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("PATH");
     cli.add_option("--revenue-url", options.revenueUrl, "where ad revenue is reported")
         ->default_str("the game's own endpoint")
         ->type_name("URL");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "print every log line, the game's own diagnostics included");
     cli.add_flag("--game-clock", gameClock,
                  "headless: the wall clock starts at a fixed moment and moves with the frames only");
 
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (seedOption->count() > 0) options.seed = seed;
+    Log::SetVerbose(verbose);
     // Scripts and tests read the same texts on every machine.
     options.language = !language.empty() ? language : headless ? "en" : MatchLanguage(SystemLanguages());
     const bool screenGiven = !screen.empty();

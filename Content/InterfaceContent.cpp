@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Content/ClipBuilder.h"
+#include "Content/LeadingIcon.h"
+#include "Content/RisingText.h"
 #include "Content/Worlds.h"
 #include "Engine/Animator.h"
 #include "Engine/App.h"
@@ -18,12 +20,18 @@
 #include "Scripts/UI/ActiveBonusesView.h"
 #include "Scripts/UI/AdsWindowButton.h"
 #include "Scripts/UI/BonusButtonView.h"
+#include "Scripts/UI/BuyPointer.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
 #include "Scripts/UI/LanguageButton.h"
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/MilestoneBanner.h"
+#include "Scripts/UI/MilestonesWindow.h"
+#include "Scripts/UI/PriceTag.h"
+#include "Scripts/UI/StatisticsWindow.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/SaveStatusBanner.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
@@ -43,6 +51,7 @@ const Color kGold = Color::Hex(0xFFC933);
 const Color kRewardGold = Color::Hex(0xF29A0C);
 const Color kShadow{0, 0, 0, 0.45f};
 const Color kHudGlass{0.07f, 0.09f, 0.2f, 0.62f};
+const Color kOfferCard = Color::Hex(0x2C2466);
 
 constexpr Vec2 kCenter{0.5f, 0.5f};
 constexpr Vec2 kTop{0.5f, 1};
@@ -341,8 +350,22 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     Text* level =
         b.Label(levelName, pill, b.app().strings().Format("level.short", {"1"}), 34, kCenter, {0, 1}, {150, 48});
     GameObject* priceRow = b.Node("PriceRow", o, kBottom, {0, 66}, {280, 70});
-    b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
+    Image* coin = b.Icon("Coin", priceRow, "IconCoin", kLeft, {34, 0}, 58);
+    GameObject* maxBadge = b.Node("MaxBadge", priceRow, kCenter, {0, 0}, {190, 62});
+    b.Picture(maxBadge, "Bar", kRewardGold);
+    maxBadge->SetActive(false);
     Text* price = b.Label(priceName, priceRow, "0", 50, kCenter, {30, 2}, {210, 66});
+    // Over the top of the button, where the eye is after a press.
+    GameObject* need = b.Node("Need", o, kTop, {0, 34}, {310, 64});
+    b.Picture(need, "PanelSmall", Color::Hex(0xB3262E));
+    Text* needText = b.Label("NeedText", need, "", 32, kCenter, {0, 2}, {290, 54});
+    need->SetActive(false);
+    auto* tag = o->AddComponent<PriceTag>();
+    tag->Price = price;
+    tag->Coin = &coin->gameObject();
+    tag->Need = need;
+    tag->NeedText = needText;
+    tag->MaxBadge = maxBadge;
     AddPurchaseFeedback(b, o);
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }
@@ -368,6 +391,10 @@ Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const 
     Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -45}, {800, 130}, kRewardGold);
     amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
     window->RewardAmount = amount;
+    auto* coin = b.Icon("AmountCoin", card, "IconCoin", kCenter, {0, -45}, 100);
+    auto* beside = card->AddComponent<LeadingIcon>();
+    beside->Label = amount;
+    beside->Icon = coin->gameObject().GetComponent<RectTransform>();
     Text* note = b.Label("Note", card, "", 32, kCenter, {0, -132}, {800, 44}, kInkSoft, false);
     AdsWindowButton* adsView = nullptr;
     window->ClaimAdsButton = b.AdClaimButton(card, {0, -245}, adsView);
@@ -391,16 +418,14 @@ void TapMarkTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
     pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(mark), 12});
 }
 
-// "$ 50" rising above the performer after each caught coin.
+// "$ 50" rising above the performer after each caught coin, each a little aside from the last.
 void MoneyTextTemplate(Builder& b, GameObject* poolNode, ObjectPool* pool) {
-    Text* t = b.Label("FloatingMoney", poolNode, "$ 0", 64, {0.5f, 0.56f}, {0, 0}, {520, 90}, kGold);
+    Text* t = b.Label("FloatingMoney", poolNode, "$ 0", 56, {0.5f, 0.56f}, {0, 0}, {420, 80}, kGold);
+    t->shadowColor = Color{0.25f, 0.13f, 0, 0.7f};
     GameObject* o = &t->gameObject();
-    auto* a = o->AddComponent<Animator>();
-    a->states = {State("rise", Clip("rise", 1.0f, false,
-                                    {Move("", {AnimKey{0, Vec3{}}, AnimKey{1.0f, Vec3{0, 230, 0}}}),
-                                     Scale("", {Key(0, 0.7f), Key(0.15f, 1.15f), Key(0.4f, 1), Key(1.0f, 0.85f)})}))};
+    auto* rising = o->AddComponent<RisingText>();
     auto* despawn = o->AddComponent<DespawnPoolByTime>();
-    despawn->time = 1.0f;
+    despawn->time = rising->lifetime;
     despawn->Pool = pool;
     o->SetActive(false);
     pool->prewarm.push_back(ObjectPool::Prewarm{Ref<GameObject>(o), 24});
@@ -450,6 +475,19 @@ void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
         UpgradeButton(b, tray, "LevelSpeed", "LableLevelOSpeed", "LevelSpeedPrice", "upgrade.speed", "IconSpeed", 0);
     UpgradeControls fans =
         UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "upgrade.fans", "IconFans", 340);
+    // Over the tray, bobbing down at the upgrade it means; it never takes a pointer.
+    GameObject* pointer = b.Node("BuyPointer", tray, kTop, {0, 96}, {360, 130});
+    GameObject* bob = b.Fill("Bob", pointer);
+    GameObject* bubble = b.Node("Bubble", bob, kTop, {0, -44}, {360, 88});
+    b.Picture(bubble, "PanelSmall", kWhite);
+    b.Label("Text", bubble, b.T("hint.buy"), 36, kCenter, {0, 3}, {330, 70}, kInk);
+    b.Label("Arrow", bob, "\u25BC", 44, kBottom, {0, 18}, {80, 50}, kWhite);
+    AddBob(bob, 0.9f, {0, -16, 0});
+    pointer->SetActive(false);
+    auto* buyPointer = tray->AddComponent<BuyPointer>();
+    buyPointer->Pointer = pointer;
+    buyPointer->Buttons = {objects.button, speed.button, fans.button};
+
     mw->LevelObjects = objects.button;
     mw->LevelObjectsView = objects.view;
     mw->LableLevelObjects = objects.level;
@@ -512,8 +550,8 @@ void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -640}, {210, 290});
     auto* offer = offerNode->AddComponent<BonusButtonView>();
     Button* offerButton = b.MakeButton("BonusButton", offerNode, kCenter, {0, 0}, {210, 290}, "PanelSmall");
-    offerButton->gameObject().GetComponent<Image>()->color = kHudGlass;
-    mw->HudPanels.push_back(offerButton->gameObject().GetComponent<Image>());
+    // Solid, unlike the glass panels: a road stripe behind it would read as a strike-through.
+    offerButton->gameObject().GetComponent<Image>()->color = kOfferCard;
     GameObject* ob = &offerButton->gameObject();
     offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
     b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
@@ -531,22 +569,24 @@ void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     ob->SetActive(false);
     mw->BonusButtonView = offer;
 
-    GameObject* activeNode = b.Node("ActiveBonusesView", hud, kTopRight, {-145, -520}, {240, 300});
+    GameObject* activeNode = b.Node("ActiveBonusesView", hud, kTopRight, {-145, -520}, {240, 330});
     auto* active = activeNode->AddComponent<ActiveBonusesView>();
     struct Indicator {
         const char* node;
         const char* time;
         const char* icon;
+        const char* what;  // what runs doubled
         float y;
     };
-    const Indicator indicators[] = {{"BonusMoney", "TimeMoney", "BonusMoney", 100},
-                                    {"BonusSpeed", "TimeSpeed", "BonusSpeed", 0},
-                                    {"BonusFans", "TimeFans", "BonusFans", -100}};
+    const Indicator indicators[] = {{"BonusMoney", "TimeMoney", "BonusMoney", "bonus.runningMoney", 110},
+                                    {"BonusSpeed", "TimeSpeed", "BonusSpeed", "bonus.runningSpeed", 0},
+                                    {"BonusFans", "TimeFans", "BonusFans", "bonus.runningFans", -110}};
     for (const Indicator& ind : indicators) {
-        GameObject* pill = b.Node(ind.node, activeNode, kCenter, {0, ind.y}, {240, 90});
+        GameObject* pill = b.Node(ind.node, activeNode, kCenter, {0, ind.y}, {240, 100});
         mw->HudPanels.push_back(b.Picture(pill, "PanelSmall", kHudGlass));
         b.Icon("Icon", pill, ind.icon, kLeft, {46, 0}, 78);
-        Text* t = b.Label(ind.time, pill, "00:00", 42, kCenter, {40, 2}, {150, 70});
+        b.Label("What", pill, b.T(ind.what), 26, kCenter, {40, 24}, {150, 34}, kGold);
+        Text* t = b.Label(ind.time, pill, "00:00", 38, kCenter, {40, -16}, {150, 48});
         pill->SetActive(false);
         if (ind.y > 50) {
             active->BonusMoney = pill;
@@ -593,7 +633,7 @@ void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
 // Below the top bar, under the gear; a press outside closes it. Gives the sounds' switch.
 Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {540, 570}, {1, 1});
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {810, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, b.T("options.title"), 46, kTop, {0, -56}, {500, 60}, kInk);
     // The version, small in the corner, for a player's report of a fault.
@@ -609,10 +649,10 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
                         {"ToggleEffects", "options.sounds", "IconSound", 58},
                         {"ToggleVibro", "options.vibration", "IconVibro", -34}};
     for (const Row& row : rows) {
-        b.Icon("Icon", optionsGo, row.icon, kCenter, {-196, row.y}, 76);
-        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {-40, row.y}, {220, 60}, kInk, true,
+        b.Icon("Icon", optionsGo, row.icon, kCenter, {-103, row.y}, 76);
+        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {65, row.y}, {230, 60}, kInk, true,
                 TextAnchor::MiddleLeft);
-        GameObject* t = b.Node(row.name, optionsGo, kCenter, {160, row.y}, {160, 88});
+        GameObject* t = b.Node(row.name, optionsGo, kCenter, {297, row.y}, {160, 88});
         b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
         auto* toggle = t->AddComponent<Toggle>();
         // The switch shows the feature: green while it plays, that is while the toggle is off.
@@ -628,18 +668,42 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
-    b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-124, -126}, {240, 60}, kInk, true,
+    b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-9, -126}, {240, 60}, kInk, true,
             TextAnchor::MiddleLeft);
-    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {124, -126}, {230, 84}, "ButtonOrange",
+    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {239, -126}, {230, 84}, "ButtonOrange",
                                        b.T("language.name"), 36);
     language->gameObject().AddComponent<LanguageButton>()->NextButton = language;
-    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -220}, {230, 90}, "ButtonBlue",
+    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-9, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.export"), 40);
-    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -220}, {230, 90}, "ButtonBlue",
+    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {239, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.import"), 40);
+    // The long game's two windows, in a column of their own at the left.
+    mw->MilestonesButton = b.CaptionButton("MilestonesButton", optionsGo, kCenter, {-285, 70}, {210, 150},
+                                           "ButtonOrange", b.T("milestones.button"), 30);
+    mw->StatisticsButton = b.CaptionButton("StatisticsButton", optionsGo, kCenter, {-285, -110}, {210, 150},
+                                           "ButtonOrange", b.T("stats.button"), 30);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
     return toggleEffects;
+}
+
+// The tour's button, under the options; it shows once a tour can be taken. And the banner of each
+// milestone reached, below the level, taking no pointer.
+void BuildTourButton(Builder& b, MainWindow* mw, GameObject* hud) {
+    Button* tour = b.MakeButton("TourButton", hud, kTopRight, {-93, -262}, {130, 130}, "ButtonOrange");
+    b.Icon("Star", &tour->gameObject(), "IconStar", kCenter, {0, 12}, 84);
+    b.Label("Caption", &tour->gameObject(), b.T("tour.button"), 30, kBottom, {0, -22}, {200, 40});
+    tour->gameObject().SetActive(false);
+    mw->TourButton = tour;
+
+    GameObject* bannerNode = b.Fill("MilestoneBanner", hud);
+    auto* banner = bannerNode->AddComponent<MilestoneBanner>();
+    GameObject* strip = b.Node("Banner", bannerNode, kTop, {0, -450}, {900, 140});
+    b.Picture(strip, "PanelSmall", Color{0.36f, 0.2f, 0.55f, 0.92f});
+    b.Icon("Star", strip, "IconStar", kLeft, {70, 0}, 96);
+    banner->BannerText = b.Label("BannerText", strip, "", 36, kCenter, {50, 2}, {760, 120}, kGold);
+    strip->SetActive(false);
+    banner->Banner = strip;
 }
 
 // The debug panel: free levels, money, game variant, storage commands, reset.
@@ -698,18 +762,93 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
     LevelUpWindow* levelUpWindow = AddRewardWindow<LevelUpWindow>(b, canvas, "LevelUpWindow", b.T("levelUp.title"),
                                                                   "IconStar", b.T("levelUp.subtitle"), &levelUpParts);
     levelUpParts.info->gameObject().SetName("LevelReached");
+    // Read top down: the level reached, then what it pays.
+    std::swap(
+        levelUpParts.info->gameObject().GetComponent<RectTransform>()->anchoredPosition,
+        levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>()->anchoredPosition);
+    levelUpParts.info->fontSize = 50;
     levelUpWindow->LevelReached = levelUpParts.info;
     mw->LevelUpWindow = levelUpWindow;
     WelcomeBackWindow* welcome = AddRewardWindow<WelcomeBackWindow>(
         b, canvas, "WelcomeBackWindow", b.T("welcome.title"), "IconCoin", b.T("welcome.subtitle"), &welcomeParts);
     welcomeParts.info->gameObject().SetName("AwayText");
     welcome->AwayText = welcomeParts.info;
-    welcomeParts.note->text = b.T("welcome.note");
+    welcome->RateText = welcomeParts.note;
     mw->WelcomeBackWindow = welcome;
 
     for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
                             static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
         w->CoinFlight = coinFlight;
+}
+
+// The tour offer: the fame now, what a tour gives and what every coin pays after it.
+void BuildTourWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* tourWin = b.Window("TourWindow", canvas, {880, 1120}, b.T("tour.title").c_str(), card);
+    auto* tour = tourWin->AddComponent<TourWindow>();
+    tour->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 290}, 440);
+    AddPulse(&rays->gameObject(), 2.4f, 0.08f);
+    b.Icon("Icon", card, "IconStar", kCenter, {0, 290}, 220);
+    tour->FameText = b.Label("FameText", card, "", 38, kCenter, {0, 120}, {800, 56}, kInkSoft, false);
+    tour->GainText = b.Label("GainText", card, "", 100, kCenter, {0, 20}, {800, 120}, kRewardGold);
+    tour->GainText->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
+    tour->FactorText = b.Label("FactorText", card, "", 44, kCenter, {0, -80}, {800, 60}, kInk);
+    tour->NoteText = b.Label("NoteText", card, "", 34, kCenter, {0, -190}, {800, 110}, kInkSoft, false);
+    tour->ConfirmButton =
+        b.CaptionButton("ConfirmButton", card, kCenter, {0, -420}, {480, 140}, "ButtonGreen", b.T("tour.confirm"), 54);
+    mw->TourWindow = tour;
+}
+
+// The milestones, eight to a page, each with its bar.
+void BuildMilestonesWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* win = b.Window("MilestonesWindow", canvas, {960, 1500}, b.T("milestones.title").c_str(), card);
+    auto* milestones = win->AddComponent<MilestonesWindow>();
+    milestones->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    milestones->CountText = b.Label("CountText", card, "", 32, kTop, {0, -175}, {880, 50}, kInkSoft, false);
+    for (int r = 0; r < 8; ++r) {
+        const std::string name = "Milestone" + std::to_string(r);
+        GameObject* row = b.Node(name.c_str(), card, kTop, {0, -275 - r * 128.f}, {880, 116});
+        b.Picture(row, "PanelSmall", Color{0, 0, 0, 0.06f});
+        MilestonesWindow::Row parts;
+        parts.Root = row;
+        parts.Goal = b.Label("Goal", row, "", 36, kTopLeft, {330, -34}, {600, 50}, kInk, true, TextAnchor::MiddleLeft);
+        parts.Reward = b.Label("Reward", row, "", 32, kTopRight, {-120, -34}, {220, 50}, kRewardGold, true,
+                               TextAnchor::MiddleRight);
+        GameObject* bar = b.Node("Bar", row, kBottom, {0, 28}, {820, 28});
+        b.Picture(bar, "Bar", Color{0, 0, 0, 0.18f});
+        auto* slider = bar->AddComponent<Slider>();
+        GameObject* fill = b.Fill("Fill", bar, 3, 3, 3, 3);
+        b.Picture(fill, "Bar", kGold);
+        slider->fillRect = fill->GetComponent<RectTransform>();
+        parts.Bar = slider;
+        milestones->Rows.push_back(parts);
+    }
+    milestones->PrevButton =
+        b.CaptionButton("PrevButton", card, kBottom, {-300, 95}, {200, 110}, "ButtonBlue", "<", 60);
+    milestones->NextButton = b.CaptionButton("NextButton", card, kBottom, {300, 95}, {200, 110}, "ButtonBlue", ">", 60);
+    milestones->PageText = b.Label("PageText", card, "", 44, kBottom, {0, 95}, {300, 70}, kInk);
+    mw->MilestonesWindow = milestones;
+}
+
+// The statistics: a label and its value on each line.
+void BuildStatisticsWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* win = b.Window("StatisticsWindow", canvas, {920, 1300}, b.T("stats.title").c_str(), card);
+    auto* stats = win->AddComponent<StatisticsWindow>();
+    stats->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    const std::vector<std::string>& labels = StatisticsWindow::Labels();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const std::string name = "Statistic" + std::to_string(i);
+        GameObject* row = b.Node(name.c_str(), card, kTop, {0, -200 - i * 104.f}, {840, 92});
+        if (i % 2 == 0) b.Picture(row, "PanelSmall", Color{0, 0, 0, 0.06f});
+        b.Label("Label", row, b.T(labels[i].c_str()), 38, kLeft, {210, 0}, {400, 70}, kInkSoft, false,
+                TextAnchor::MiddleLeft);
+        stats->Values.push_back(
+            b.Label("Value", row, "", 40, kRight, {-210, 0}, {400, 70}, kInk, true, TextAnchor::MiddleRight));
+    }
+    mw->StatisticsWindow = stats;
 }
 
 void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
@@ -728,15 +867,15 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         const std::string icon = WorldIconName(i);
         b.Icon("WorldIcon", entry, icon.c_str(), kLeft, {145, 0}, 230);
         // Three lines beside the picture: the name, the world's own line, and while locked the level
-        // that opens it. The one padlock lies on the picture.
+        // that opens it, clear of the card's border (a longer line shrinks). The one padlock lies on the picture.
         loc->NameText =
-            b.Label("NameText", entry, "", 52, kTopLeft, {555, -72}, {530, 70}, kInk, true, TextAnchor::MiddleLeft);
+            b.Label("NameText", entry, "", 52, kTopLeft, {532, -72}, {514, 70}, kInk, true, TextAnchor::MiddleLeft);
         // The world's own line, in the player's language where the texts have it.
         const std::string tagline =
             b.app().strings().GetOr("worlds.tagline" + std::to_string(i), WorldRowOf(i).tagline);
-        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {555, -145}, {530, 56}, kInkSoft, false,
+        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {532, -145}, {514, 56}, kInkSoft, false,
                                  TextAnchor::MiddleLeft);
-        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {555, -218}, {530, 60});
+        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {532, -218}, {514, 60});
         b.Label("OpensAt", lockInfo, b.T("worlds.opensAt"), 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
         loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
@@ -764,6 +903,7 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, b.T("transfer.title"), card);
     auto* transfer = transferWin->AddComponent<TransferWindow>();
+    transfer->TitleText = card->Find("Header")->Find("Title")->GetComponent<Text>();
     transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
     b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
@@ -771,6 +911,9 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
     transfer->CopyButton =
         b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", b.T("transfer.copy"), 50);
+    transfer->DoneButton =
+        b.CaptionButton("DoneButton", card, kCenter, {0, -250}, {380, 130}, "ButtonGreen", b.T("transfer.done"), 54);
+    transfer->DoneButton->gameObject().SetActive(false);
     transfer->PasteButton =
         b.CaptionButton("PasteButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", b.T("transfer.paste"), 50);
     transfer->ConfirmButton = b.CaptionButton("ConfirmButton", card, kCenter, {0, -410}, {440, 130}, "ButtonGreen",
@@ -822,11 +965,16 @@ InterfaceRefs BuildInterface(Scene& scene) {
     BuildBonusViews(b, mw, hud);
     FlyBonusController* fly = BuildFlyBonus(scene, b, mw, hud);
     BuildHints(b, mw, hud);
+    // Under the options, which open over it.
+    BuildTourButton(b, mw, hud);
     Toggle* toggleEffects = BuildOptions(b, mw, hud);
     BuildDebugPanel(b, mw, hud);
     BuildRewardWindows(b, mw, canvas, fly, coinFlight);
     BuildWorldSelection(b, mw, canvas);
     BuildTransferWindow(b, mw, canvas);
+    BuildTourWindow(b, mw, canvas);
+    BuildMilestonesWindow(b, mw, canvas);
+    BuildStatisticsWindow(b, mw, canvas);
     BuildPurchaseEffects(scene, b, mw);
     BuildSaveStatus(b, canvas);
 

@@ -1,7 +1,5 @@
 #include "Content/Content.h"
 
-#include <cmath>
-
 #include "Content/InterfaceContent.h"
 #include "Content/Meshes.h"
 #include "Content/Scenery.h"
@@ -31,15 +29,14 @@ namespace {
 // Above the street, a little to the performer's side, looking up the road at the fans riding in. The
 // aim sits low so the street fills the upper two thirds of a portrait screen; the interface has the rest.
 void AddCamera(Scene& scene) {
+    // Aimed at (1.5, -0.7, 3.5): yaw atan2(6, 12.5) and pitch atan2(6.7, sqrt(192.25)), in degrees.
+    // Written out, because a compiler folds them at -O2 and a library computes them at -O0, each its
+    // own way.
     const Vec3 eye{-4.5f, 6.f, -9.f};
-    const Vec3 target{1.5f, -0.7f, 3.5f};
-    const Vec3 d = target - eye;
-    constexpr float kDegrees = 180.f / 3.14159265f;
-    const float yaw = std::atan2(d.x, d.z) * kDegrees;
-    const float pitch = std::atan2(-d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kDegrees;
+    constexpr float kYaw = 25.6410046f, kPitch = 25.7905922f;
     GameObject* node = scene.CreateObject("Main Camera");
     node->SetLocalPosition(eye);
-    node->SetLocalEulerAngles({pitch, yaw, 0});
+    node->SetLocalEulerAngles({kPitch, kYaw, 0});
     Camera* camera = node->AddComponent<Camera>();
     camera->fieldOfView = 55;
     camera->nearClipPlane = 0.3f;

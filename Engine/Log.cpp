@@ -27,6 +27,7 @@ struct LogState {
     size_t first = 0;  // the oldest line
     size_t count = 0;
     LogLevel printLevel = LogLevel::Info;
+    bool verbose = false;
 };
 
 LogState& State() {
@@ -36,10 +37,12 @@ LogState& State() {
 
 #ifdef __EMSCRIPTEN__
 // The page joins the line, so writing one builds no text on the heap. `level` is a LogLevel.
+// `level` -1 is a trace.
 // clang-format off
 EM_JS(void, busker_console_line, (int level, const char* prefix, const char* text, int size), {
     var line = UTF8ToString(prefix) + ": " + UTF8ToString(text, size);
-    if (level == 2) console.error(line);
+    if (level == -1) console.debug(line);
+    else if (level == 2) console.error(line);
     else if (level == 1) console.warn(line);
     else console.log(line);
 });
@@ -54,10 +57,8 @@ const char* Prefix(LogLevel level) {
     }
     return "?";
 }
-}  // namespace
 
-namespace Log {
-void Write(LogLevel level, std::string_view text) {
+void Put(LogLevel level, std::string_view text, bool trace) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     LogLine& slot = s.ring[(s.first + s.count) % kRingSize];
@@ -65,13 +66,26 @@ void Write(LogLevel level, std::string_view text) {
     else ++s.count;
     slot.level = level;
     slot.text.assign(text);
-    if (level < s.printLevel) return;
+    slot.trace = trace;
+#ifdef __EMSCRIPTEN__
+    // The console has a verbose level of its own, hidden unless asked for: traces go there.
+    if (trace && !s.verbose) {
+        busker_console_line(-1, Prefix(level), text.data(), static_cast<int>(text.size()));
+        return;
+    }
+#endif
+    if (!s.verbose && (trace || level < s.printLevel)) return;
 #ifdef __EMSCRIPTEN__
     busker_console_line(static_cast<int>(level), Prefix(level), text.data(), static_cast<int>(text.size()));
 #else
     std::fprintf(stderr, "%s: %.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
 #endif
 }
+}  // namespace
+
+namespace Log {
+void Write(LogLevel level, std::string_view text) { Put(level, text, false); }
+void Trace(LogLevel level, std::string_view text) { Put(level, text, true); }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -93,5 +107,10 @@ void SetPrintLevel(LogLevel level) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
     s.printLevel = level;
+}
+void SetVerbose(bool verbose) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.verbose = verbose;
 }
 }  // namespace Log

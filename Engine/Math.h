@@ -3,6 +3,8 @@
 // degrees, applied about z, then x, then y.
 #include <cmath>
 
+#include "Engine/ExactMath.h"
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -44,9 +46,10 @@ struct Quat {
     static constexpr Quat Identity() { return {}; }
     static Quat AxisAngle(Vec3 axis, float degrees) {
         float h = degrees * 0.5f * 3.14159265358979f / 180.f;
-        float s = std::sin(h);
+        float s = 0, c = 1;
+        exact::SinCos(h, s, c);
         Vec3 n = axis.Normalized();
-        return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+        return {n.x * s, n.y * s, n.z * s, c};
     }
     // Rotation about z, then x, then y.
     static Quat Euler(Vec3 degrees) {
@@ -74,9 +77,9 @@ inline Vec3 Quat::EulerAngles() const {
     constexpr float kRad = 180.f / 3.14159265358979f;
     auto wrap = [](float a) { return a < 0 ? a + 360.f : a; };
     float sinX = 2.f * (w * x - y * z);
-    float ex = std::fabs(sinX) >= 1.f ? std::copysign(90.f, sinX) : std::asin(sinX) * kRad;
-    float ey = std::atan2(2.f * (w * y + x * z), 1.f - 2.f * (x * x + y * y)) * kRad;
-    float ez = std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (x * x + z * z)) * kRad;
+    float ex = std::fabs(sinX) >= 1.f ? std::copysign(90.f, sinX) : exact::Asin(sinX) * kRad;
+    float ey = exact::Atan2(2.f * (w * y + x * z), 1.f - 2.f * (x * x + y * y)) * kRad;
+    float ez = exact::Atan2(2.f * (w * z + x * y), 1.f - 2.f * (x * x + z * z)) * kRad;
     return {wrap(ex), wrap(ey), wrap(ez)};
 }
 

@@ -10,6 +10,16 @@
 
 namespace {
 
+// The blocks a benchmark measures go through here only, so callgrind can count them alone: run
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredBlock*'
+//   build/release/bench/busker_bench --benchmark_filter=HeaviestMix/crossfade:0 --benchmark_min_time=0.01
+// and multiply the instructions per call of MeasuredBlock by 100 for a second of audio.
+// (The barrier after the block keeps it a call of its own rather than a jump into Render.)
+[[gnu::noinline]] void MeasuredBlock(Mixer& mixer, float* block) {
+    mixer.Render(block, 480);
+    benchmark::ClobberMemory();
+}
+
 void BM_AudioBlockHeaviestMix(benchmark::State& state) {
     auto bank = SharedSoundBank(BUSKER_ASSETS_DIR);
     Mixer mixer(bank);
@@ -33,7 +43,7 @@ void BM_AudioBlockHeaviestMix(benchmark::State& state) {
     for (auto _ : state) {
         // Every 0.2 s, so the long ones keep sounding and the short ones start again.
         if (blocks % 20 == 0) retrigger();
-        mixer.Render(block.data(), 480);
+        MeasuredBlock(mixer, block.data());
         benchmark::DoNotOptimize(block.data());
         ++blocks;
     }

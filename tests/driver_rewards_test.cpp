@@ -151,6 +151,16 @@ TEST_F(DriverRewardsTest, WindowsSayWhatTheyGiveAndWhyAButtonIsGray) {
     const Strings english = Strings::Load(BUSKER_ASSETS_DIR "/Strings", "en");
     for (const Away& a : away) EXPECT_EQ(WelcomeBackWindow::AwayTime(a.seconds, english), a.text) << a.seconds;
     EXPECT_EQ(BonusButtonView::DurationCaption(45, english), "FOR 45 S");
+
+    // The level first, then what it pays; the welcome back says its rate and its limit.
+    auto y = [&](const char* path) {
+        return app().scene().Find(path)->GetComponent<RectTransform>()->anchoredPosition.y;
+    };
+    EXPECT_GT(y("LevelUpWindow/LevelReached"), y("LevelUpWindow/Subtitle"));
+    Do("click LevelUpWindow/CloseButton\nrun 1");
+    save().PlayerLevel = 0;
+    Do("clock +1500\ndev MainWindow CheckWelcomeBack\nstep");
+    EXPECT_EQ(Get("WelcomeBackWindow/Note")["text"], "Pays 30 a minute away, up to one hour");
 }
 
 }  // namespace

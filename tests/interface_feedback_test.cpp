@@ -1,5 +1,7 @@
 // What the player sees answer a press, and where the interface puts hints, panels and offers on
 // phones of three shapes: through the whole headless game and its driver.
+#include <nlohmann/json.hpp>
+
 #include "Engine/Animator.h"
 #include "Engine/SplinePath.h"
 #include "Engine/UI.h"
@@ -23,6 +25,7 @@ protected:
         Vec2 c = RectOf(path).center();
         Do("tap " + std::to_string(c.x) + " " + std::to_string(c.y));
     }
+    nlohmann::json Get(const std::string& path) { return nlohmann::json::parse(Do("get " + path)); }
     Animator& AnimatorOf(const char* path) { return *Node(path)->GetComponent<Animator>(); }
     // The largest scale among the burst's coins: 0 while none shows.
     float BurstScale(const char* button) {
@@ -77,6 +80,61 @@ TEST_F(InterfaceFeedbackTest, APurchasePopsAndThrowsCoinsARefusalShakesAClaimFli
     EXPECT_GT(Node("MoneyPanel/CoinFlight/Coin0")->localScale().x, 0.5f);
     Do("run 2");
     EXPECT_EQ(AnimatorOf("MoneyPanel").CurrentState(), "rest");
+}
+
+// A muted player sees a refusal too: the price turns red and the button says what is missing, for a
+// moment. A maxed button is no longer priced in coins.
+TEST_F(InterfaceFeedbackTest, ARefusalSaysWhatIsMissingAndMaxHasNoCoin) {
+    StartGame();
+    Do("step");
+    const double price = mm().BalanceLogic->GetCurrentPriceObject();
+    save().Worlds[0].Money = price - 12400;
+    mm().ChangeMoney(0);
+    Do("step");
+    Text* priceLabel = Node("LevelObjectsPrice")->GetComponent<Text>();
+    const Color white = priceLabel->color;
+    TapOn("LevelObjects");
+    EXPECT_TRUE(Get("LevelObjects/Need")["active"]);
+    EXPECT_EQ(Get("LevelObjects/NeedText")["text"], "Need 12.4K more");
+    EXPECT_GT(priceLabel->color.r, priceLabel->color.g + 0.4f);  // red
+    Do("run 1");
+    EXPECT_TRUE(Get("LevelObjects/Need")["active"]);
+    Do("run 1");
+    EXPECT_FALSE(Get("LevelObjects/Need")["active"]);
+    EXPECT_EQ(priceLabel->color.g, white.g);
+
+    // At the cap: "MAX" on its badge, no coin, and a press says nothing is missing.
+    save().Worlds[0].Upgrades.LevelCountObjects = mm().StaticData.WorldsStatic[0].UpgradesStatic.MaxLevelObjects - 1;
+    Do("dev MainWindow AddMoney\nstep\nclick LevelObjects\nstep");
+    EXPECT_EQ(Get("LevelObjectsPrice")["text"], "MAX");
+    EXPECT_FALSE(Get("LevelObjects/PriceRow/Coin")["active"]);
+    EXPECT_TRUE(Get("LevelObjects/PriceRow/MaxBadge")["active"]);
+    TapOn("LevelObjects");
+    EXPECT_EQ(AnimatorOf("LevelObjects").CurrentState(), "shake");
+    EXPECT_FALSE(Get("LevelObjects/Need")["active"]);
+    // The others keep their coins.
+    EXPECT_TRUE(Get("LevelSpeed/PriceRow/Coin")["active"]);
+    EXPECT_FALSE(Get("LevelSpeed/PriceRow/MaxBadge")["active"]);
+}
+
+// A new player is shown the first upgrade the money covers, until the first purchase.
+TEST_F(InterfaceFeedbackTest, TheFirstAffordableUpgradeIsPointedAtUntilTheFirstPurchase) {
+    StartGame();
+    Do("step");
+    auto pointedX = [&] { return Node("BuyPointer")->GetComponent<RectTransform>()->anchoredPosition.x; };
+    auto x = [&](const char* path) { return Node(path)->GetComponent<RectTransform>()->anchoredPosition.x; };
+    // 500 to start with: the objects' 600 is too dear, speed is the first covered.
+    ASSERT_FALSE(Node("LevelObjects")->GetComponent<Button>()->interactable);
+    EXPECT_TRUE(Get("BuyPointer")["active"]);
+    EXPECT_EQ(pointedX(), x("LevelSpeed"));
+    save().Worlds[0].Money = 100;
+    mm().ChangeMoney(0);
+    Do("step\nstep");
+    EXPECT_FALSE(Get("BuyPointer")["active"]);  // nothing to point at
+    Do("dev MainWindow AddMoney\nstep\nstep");
+    EXPECT_EQ(pointedX(), x("LevelObjects"));
+    Do("click LevelFans\nstep");
+    EXPECT_FALSE(Get("BuyPointer")["active"]);
 }
 
 TEST_F(InterfaceFeedbackTest, ATapOnThePlayAreaClosesTheOptionsAPressInsideDoesNot) {

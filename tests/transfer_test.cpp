@@ -100,7 +100,7 @@ TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
         {good.substr(0, good.size() / 2), "This code is incomplete. Copy it again and paste all of it."},
         {changed, "This code has been changed or damaged. Copy it again and paste all of it."},
         {"hello", "This is not a Busker save code."},
-        {SaveCode::Encode(tooFar),
+        {SaveCode::Encode(tooFar, {}),
          "This code holds a save the game cannot use: these values are out of range: "
          "Worlds[0].Upgrades.LevelFans."},
     };
@@ -127,27 +127,37 @@ TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {
     auto message = [&] { return Json::parse(Do("get TransferWindow/MessageText"))["text"].get<std::string>(); };
     auto shown = [&](const std::string& path) { return Json::parse(Do("get " + path))["active"].get<bool>(); };
 
-    // Export: the code is on the clipboard and in the field.
+    // Export: the code is on the clipboard and in the field; the options make way for the window,
+    // and with the code copied there is only DONE left to press.
     Do("click OptionsButton\nclick ExportButton\nstep");
     EXPECT_EQ(State()["windows"], Json::array({"TransferWindow"}));
+    EXPECT_FALSE(shown("OptionsGo"));
+    EXPECT_EQ(Json::parse(Do("get TransferWindow/Header/Title"))["text"], "EXPORT SAVE");
     ASSERT_TRUE(clipboard.text_);
     EXPECT_EQ(*clipboard.text_, Code());
     EXPECT_EQ(message(), "The code is on the clipboard.\nPaste it into the game on your other device.");
     std::string field = Json::parse(Do("get TransferWindow/CodeText"))["text"];
     EXPECT_EQ(field.substr(0, 24), Code().substr(0, 24));
     EXPECT_FALSE(shown("TransferWindow/ConfirmButton"));
+    EXPECT_FALSE(shown("TransferWindow/CopyButton"));
+    EXPECT_TRUE(shown("TransferWindow/DoneButton"));
 
     // Where the clipboard refuses, COPY tries again.
+    Do("click TransferWindow/DoneButton\nrun 1");
+    EXPECT_EQ(State()["windows"], Json::array());
     clipboard.refuse = true;
     clipboard.text_.reset();
-    Do("click TransferWindow/CopyButton");
+    Do("click OptionsButton\nclick ExportButton\nstep");
     EXPECT_EQ(message(), "The clipboard refused the code.\nPress COPY to try again.");
+    EXPECT_FALSE(shown("TransferWindow/DoneButton"));
     clipboard.refuse = false;
     Do("click TransferWindow/CopyButton");
     EXPECT_EQ(clipboard.text_, Code());
+    EXPECT_FALSE(shown("TransferWindow/CopyButton"));
 
     // Import: a refused paste says why and offers nothing to confirm.
-    Do("click TransferWindow/CloseButton\nrun 1\nclick ImportButton\nstep");
+    Do("click TransferWindow/CloseButton\nrun 1\nclick OptionsButton\nclick ImportButton\nstep");
+    EXPECT_EQ(Json::parse(Do("get TransferWindow/Header/Title"))["text"], "IMPORT SAVE");
     EXPECT_FALSE(shown("TransferWindow/CopyButton"));
     clipboard.text_ = otherGame.substr(0, 100);
     Do("click TransferWindow/PasteButton");

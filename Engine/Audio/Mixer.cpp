@@ -7,12 +7,6 @@ namespace {
 constexpr float kReleasePerFrame = 1.f / (0.15f * kSampleRate);  // the limiter lets go over ~150 ms
 constexpr float kVoiceFadeFrames = 0.005f * kSampleRate;
 constexpr float kGate = 0.92f;  // a note sounds for this share of its steps, so repeats stay apart
-
-void PanGains(float pan, float& left, float& right) {
-    float angle = (std::clamp(pan, -1.f, 1.f) + 1.f) * 0.25f * 3.14159265f;
-    left = std::cos(angle) * 1.41421356f;
-    right = std::sin(angle) * 1.41421356f;
-}
 }  // namespace
 
 void Mixer::Ramp::Set(float to, float seconds) {
@@ -63,7 +57,9 @@ void Mixer::Apply(const AudioCommand& c) {
             current_ = 1 - current_;
             MusicPlayer& p = players_[static_cast<size_t>(current_)];
             for (SynthVoice& v : p.voices) v.Cut();
+            p.part = {};  // the old track's parts may be more than the new one's: its last few ms go through the first
             p.track = c.index;
+            p.filters = {};
             p.step = 0;
             p.next = 0;
             p.untilStep = 0;
@@ -120,25 +116,55 @@ void Mixer::StartEffect(const AudioCommand& c) {
     v->age = ++age_;
 }
 
-void Mixer::RenderEffects(float* normal, float* over, int frames) {
+void Mixer::Stereo::Clear(int frames) {
+    std::fill(left.begin(), left.begin() + frames, 0.f);
+    std::fill(right.begin(), right.begin() + frames, 0.f);
+}
+
+void Mixer::RenderEffects(int frames) {
+    const size_t n = static_cast<size_t>(frames);
     for (EffectVoice& v : effects_) {
         if (!v.clip) continue;
-        float* out = v.clip->overPause ? over : normal;
+        Stereo& out = v.clip->overPause ? over_ : normal_;
         const float* s = v.clip->samples.data();
         const double last = static_cast<double>(v.clip->samples.size() - 1);
-        for (int i = 0; i < frames; ++i) {
-            if (v.pos >= last || v.fade <= 0) {
-                v.clip = nullptr;
-                break;
-            }
+        float* x = scratch_.data();
+        size_t made = 0;
+        if (v.rate == 1.f && v.fadeStep == 0 && v.fade == 1.f && v.pos == std::floor(v.pos)) {
+            // At its own pitch a clip is read as it is.
             const size_t k = static_cast<size_t>(v.pos);
-            const float t = static_cast<float>(v.pos - static_cast<double>(k));
-            const float x = (s[k] + (s[k + 1] - s[k]) * t) * v.fade;
-            out[2 * i] += x * v.left;
-            out[2 * i + 1] += x * v.right;
-            v.pos += v.rate;
-            if (v.fadeStep != 0) v.fade += v.fadeStep;
+            made = std::min(n, static_cast<size_t>(last) - std::min(k, static_cast<size_t>(last)));
+            std::copy(s + k, s + k + made, x);
+            v.pos += static_cast<double>(made);
+        } else if (v.fadeStep == 0 && v.fade == 1.f) {
+            // Read between the samples, from a whole sample on so the offsets stay small and exact.
+            const size_t base = static_cast<size_t>(v.pos);
+            const float from = static_cast<float>(v.pos - static_cast<double>(base));
+            const double left = (last - v.pos) / v.rate;
+            made = std::min(n, static_cast<size_t>(std::max(0.0, std::ceil(left))));
+            const float* s0 = s + base;
+            for (size_t i = 0; i < made; ++i) {
+                const float q = from + static_cast<float>(i) * v.rate;
+                const size_t k = static_cast<size_t>(q);
+                x[i] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
+            }
+            v.pos += static_cast<double>(made) * v.rate;
+        } else {
+            for (; made < n; ++made) {
+                if (v.pos >= last || v.fade <= 0) break;
+                const size_t k = static_cast<size_t>(v.pos);
+                const float t = static_cast<float>(v.pos - static_cast<double>(k));
+                x[made] = (s[k] + (s[k + 1] - s[k]) * t) * v.fade;
+                v.pos += v.rate;
+                v.fade += v.fadeStep;
+            }
         }
+        const float l = v.left, r = v.right;
+        for (size_t i = 0; i < made; ++i) {
+            out.left[i] += x[i] * l;
+            out.right[i] += x[i] * r;
+        }
+        if (made < n || v.pos >= last || v.fade <= 0) v.clip = nullptr;
     }
 }
 
@@ -147,16 +173,19 @@ void Mixer::StepMusic(MusicPlayer& p) {
     while (p.next < track.notes.size() && track.notes[p.next].step == p.step) {
         const MusicNote& n = track.notes[p.next++];
         const MusicPart& part = track.parts[n.part];
-        SynthVoice* voice = nullptr;
-        for (SynthVoice& v : p.voices) {
-            if (!v.active()) {
-                voice = &v;
+        size_t voice = kMusicVoices;
+        for (size_t i = 0; i < kMusicVoices; ++i) {
+            if (!p.voices[i].active()) {
+                voice = i;
                 break;
             }
-            if (!voice || v.level() < voice->level()) voice = &v;  // else the quietest gives way
+            // Else the quietest gives way.
+            if (voice == kMusicVoices || p.voices[i].level() < p.voices[voice].level()) voice = i;
         }
-        voice->Start(bank_->instruments[static_cast<size_t>(part.instrument)], n.midi,
-                     static_cast<float>(n.steps * track.stepSeconds) * kGate, n.velocity * part.gain, ++p.seed);
+        p.voices[voice].Start(bank_->instruments[static_cast<size_t>(part.instrument)], n.midi,
+                              static_cast<float>(n.steps * track.stepSeconds) * kGate, n.velocity * part.gain, ++p.seed,
+                              !part.sharedFilter);
+        p.part[voice] = n.part;
     }
     if (++p.step >= track.totalSteps) {
         p.step = 0;
@@ -165,12 +194,13 @@ void Mixer::StepMusic(MusicPlayer& p) {
     p.untilStep += track.stepSeconds * kSampleRate;
 }
 
-void Mixer::RenderMusic(MusicPlayer& p, float* out, int frames) {
+void Mixer::RenderMusic(MusicPlayer& p, int frames) {
     int done = 0;
     while (done < frames) {
         if (p.untilStep <= 0) StepMusic(p);
         const int n = std::min(frames - done, std::max(1, static_cast<int>(std::ceil(p.untilStep))));
-        for (SynthVoice& v : p.voices) v.Render(out + 2 * done, n, 1.f);
+        for (size_t v = 0; v < kMusicVoices; ++v)
+            if (p.voices[v].active()) p.voices[v].Render(parts_[p.part[v]].data() + done, n, 1.f);
         p.untilStep -= n;
         done += n;
     }
@@ -180,11 +210,19 @@ void Mixer::Render(float* out, int frames) {
     AudioCommand c;
     while (queue_.Pop(c)) Apply(c);
 
+    // A ramp's values over a chunk, or false while it rests at one value.
+    auto ramp = [](Ramp& r, size_t n, Chunk& values) {
+        if (r.value == r.target) return false;
+        for (size_t i = 0; i < n; ++i) values[i] = r.Next();
+        return true;
+    };
+
     while (frames > 0) {
         const int n = std::min(frames, kChunk);
-        std::fill(music_.begin(), music_.begin() + 2 * n, 0.f);
-        std::fill(normal_.begin(), normal_.begin() + 2 * n, 0.f);
-        std::fill(over_.begin(), over_.begin() + 2 * n, 0.f);
+        const size_t count = static_cast<size_t>(n);
+        music_.Clear(n);
+        normal_.Clear(n);
+        over_.Clear(n);
 
         // Fully paused, the game's sound stands still: the music resumes where it stopped.
         const bool silent = paused_ && pause_.value <= 0;
@@ -194,12 +232,31 @@ void Mixer::Render(float* out, int frames) {
         } else {
             for (MusicPlayer& p : players_) {
                 if (p.track < 0) continue;
-                std::fill(scratch_.begin(), scratch_.begin() + 2 * n, 0.f);
-                RenderMusic(p, scratch_.data(), n);
-                for (int i = 0; i < n; ++i) {
-                    const float g = p.gain.Next();
-                    music_[2 * i] += scratch_[2 * i] * g;
-                    music_[2 * i + 1] += scratch_[2 * i + 1] * g;
+                const MusicTrack& track = bank_->music[static_cast<size_t>(p.track)];
+                for (size_t k = 0; k < track.parts.size(); ++k)
+                    std::fill(parts_[k].begin(), parts_[k].begin() + n, 0.f);
+                RenderMusic(p, n);
+                for (size_t k = 0; k < track.parts.size(); ++k)
+                    if (track.parts[k].sharedFilter)
+                        LowPass(bank_->instruments[static_cast<size_t>(track.parts[k].instrument)], parts_[k].data(), n,
+                                p.filters[k]);
+                const bool fading = ramp(p.gain, count, scratch_);
+                for (size_t k = 0; k < track.parts.size(); ++k) {
+                    float l = track.parts[k].left, r = track.parts[k].right;
+                    const float* x = parts_[k].data();
+                    if (fading) {
+                        for (size_t i = 0; i < count; ++i) {
+                            music_.left[i] += x[i] * scratch_[i] * l;
+                            music_.right[i] += x[i] * scratch_[i] * r;
+                        }
+                    } else {
+                        l *= p.gain.value;
+                        r *= p.gain.value;
+                        for (size_t i = 0; i < count; ++i) {
+                            music_.left[i] += x[i] * l;
+                            music_.right[i] += x[i] * r;
+                        }
+                    }
                 }
                 if (p.gain.value <= 0 && p.gain.target <= 0) {
                     for (SynthVoice& v : p.voices) v = SynthVoice();
@@ -207,18 +264,45 @@ void Mixer::Render(float* out, int frames) {
                 }
             }
         }
-        RenderEffects(normal_.data(), over_.data(), n);
+        RenderEffects(n);
 
-        for (int i = 0; i < n; ++i) {
-            const float mb = musicBus_.Next(), eb = effectsBus_.Next(), pg = pause_.Next();
-            float l = pg * (mb * music_[2 * i] + eb * normal_[2 * i]) + eb * over_[2 * i];
-            float r = pg * (mb * music_[2 * i + 1] + eb * normal_[2 * i + 1]) + eb * over_[2 * i + 1];
-            const float peak = std::max(std::fabs(l), std::fabs(r));
-            if (peak * limiter_ > kCeiling) limiter_ = kCeiling / peak;
-            else limiter_ = std::min(1.f, limiter_ + (1.f - limiter_) * kReleasePerFrame);
-            // The division may round a hair over the ceiling.
-            out[2 * i] = std::clamp(l * limiter_, -kCeiling, kCeiling);
-            out[2 * i + 1] = std::clamp(r * limiter_, -kCeiling, kCeiling);
+        // The buses and the pause as gains per frame, folded into the music and the effects.
+        const bool busesRest = musicBus_.value == musicBus_.target && effectsBus_.value == effectsBus_.target &&
+                               pause_.value == pause_.target;
+        if (busesRest) {
+            const float mb = pause_.value * musicBus_.value, eb = pause_.value * effectsBus_.value,
+                        ob = effectsBus_.value;
+            for (size_t i = 0; i < count; ++i) {
+                music_.left[i] = mb * music_.left[i] + eb * normal_.left[i] + ob * over_.left[i];
+                music_.right[i] = mb * music_.right[i] + eb * normal_.right[i] + ob * over_.right[i];
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                const float mb = musicBus_.Next(), eb = effectsBus_.Next(), pg = pause_.Next();
+                music_.left[i] = pg * (mb * music_.left[i] + eb * normal_.left[i]) + eb * over_.left[i];
+                music_.right[i] = pg * (mb * music_.right[i] + eb * normal_.right[i]) + eb * over_.right[i];
+            }
+        }
+
+        float peak = 0;
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::max(std::fabs(music_.left[i]), std::fabs(music_.right[i])));
+        if (limiter_ == 1.f && peak <= kCeiling) {
+            // Nothing to hold back.
+            for (size_t i = 0; i < count; ++i) {
+                out[2 * i] = music_.left[i];
+                out[2 * i + 1] = music_.right[i];
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                const float l = music_.left[i], r = music_.right[i];
+                const float p = std::max(std::fabs(l), std::fabs(r));
+                if (p * limiter_ > kCeiling) limiter_ = kCeiling / p;
+                else limiter_ = std::min(1.f, limiter_ + (1.f - limiter_) * kReleasePerFrame);
+                // The division may round a hair over the ceiling.
+                out[2 * i] = std::clamp(l * limiter_, -kCeiling, kCeiling);
+                out[2 * i + 1] = std::clamp(r * limiter_, -kCeiling, kCeiling);
+            }
         }
         out += 2 * n;
         frames -= n;

@@ -69,13 +69,22 @@ private:
         double untilStep = 0;  // frames until the next step
         Ramp gain;
         std::array<SynthVoice, kMusicVoices> voices;
+        std::array<uint16_t, kMusicVoices> part{};                   // the part each voice plays
+        std::array<std::array<float, 2>, kMaxMusicParts> filters{};  // of the parts that share one
         uint32_t seed = 1;
+    };
+    static constexpr int kChunk = 256;
+    using Chunk = std::array<float, kChunk>;
+    // Left and right apart, so every loop over the frames is straight.
+    struct Stereo {
+        Chunk left, right;
+        void Clear(int frames);
     };
 
     void Apply(const AudioCommand& c);
     void StartEffect(const AudioCommand& c);
-    void RenderEffects(float* normal, float* over, int frames);
-    void RenderMusic(MusicPlayer& p, float* out, int frames);
+    void RenderEffects(int frames);
+    void RenderMusic(MusicPlayer& p, int frames);
     void StepMusic(MusicPlayer& p);
 
     std::shared_ptr<const SoundBank> bank_;
@@ -87,6 +96,8 @@ private:
     bool paused_ = false;
     float limiter_ = 1;
     uint32_t age_ = 0;
-    static constexpr int kChunk = 256;
-    std::array<float, 2 * kChunk> music_{}, normal_{}, over_{}, scratch_{};
+    // Each music part sounds from its instrument's place: its voices are summed in mono, then panned.
+    std::array<Chunk, kMaxMusicParts> parts_{};
+    Stereo music_{}, normal_{}, over_{};
+    Chunk scratch_{};
 };

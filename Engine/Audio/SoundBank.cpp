@@ -152,18 +152,25 @@ std::vector<float> RenderClip(const SoundBank& bank, const std::string& name, co
     constexpr int kBlock = 256;
     constexpr int kLongest = static_cast<int>(kBakedSamplesMax);
     std::vector<SynthVoice> voices(notes.size());
-    std::vector<float> stereo(2 * kBlock);
+    // A clip is mono: each voice weighs what its instrument's pan gives the two sides on average.
+    std::vector<float> weight(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        float left = 1, right = 1;
+        PanGains(bank.instruments[static_cast<size_t>(notes[i].instrument)].pan, left, right);
+        weight[i] = 0.5f * (left + right);
+    }
+    std::vector<float> mono(kBlock);
     size_t next = 0;
     for (int pos = 0; pos < kLongest; pos += kBlock) {
         int frames = kBlock;
         // Start notes at their exact frame: render up to it first.
-        std::fill(stereo.begin(), stereo.end(), 0.f);
+        std::fill(mono.begin(), mono.end(), 0.f);
         int done = 0;
         while (done < frames) {
             int until = frames;
             if (next < notes.size() && notes[next].start < pos + frames)
                 until = std::max(done, notes[next].start - pos);
-            for (SynthVoice& v : voices) v.Render(stereo.data() + 2 * done, until - done, 1.f);
+            for (size_t v = 0; v < voices.size(); ++v) voices[v].Render(mono.data() + done, until - done, weight[v]);
             done = until;
             while (next < notes.size() && notes[next].start <= pos + done) {
                 const EffectNote& n = notes[next];
@@ -172,7 +179,7 @@ std::vector<float> RenderClip(const SoundBank& bank, const std::string& name, co
                 ++next;
             }
         }
-        for (int i = 0; i < frames; ++i) samples.push_back(0.5f * (stereo[2 * i] + stereo[2 * i + 1]) * effect.gain);
+        for (int i = 0; i < frames; ++i) samples.push_back(mono[static_cast<size_t>(i)] * effect.gain);
         bool any = next < notes.size();
         for (const SynthVoice& v : voices) any = any || v.active();
         if (!any) break;
@@ -248,9 +255,13 @@ MusicTrack ParseTrack(const SoundBank& bank, const std::string& name, const json
         part.instrument = FindInstrument(bank, p.at("instrument").get<std::string>(), w + ".instrument");
         part.gain = Number(p, "gain", 1, w);
         if (part.gain < 0 || part.gain > 1) Fail(w + ".gain", "must be within 0 and 1");
+        PanGains(bank.instruments[static_cast<size_t>(part.instrument)].pan, part.left, part.right);
+        part.sharedFilter = SharesFilter(bank.instruments[static_cast<size_t>(part.instrument)]);
         // Drums keep their pitch when a section is transposed; a part may sit octaves away from its pattern.
         pitched.push_back(!p.value("drum", false));
         shift.push_back(Number(p, "transpose", 0, w));
+        if (track.parts.size() == kMaxMusicParts)
+            Fail(where + ".parts", "a track has at most " + std::to_string(kMaxMusicParts) + " parts");
         partIndex[partName] = static_cast<uint16_t>(track.parts.size());
         track.parts.push_back(part);
     }

@@ -34,7 +34,11 @@ struct MusicPart {
     std::string name;
     int instrument = 0;
     float gain = 1;
+    float left = 1, right = 1;  // the instrument's pan
+    bool sharedFilter = false;  // its voices are low-passed once, summed (SharesFilter)
 };
+
+inline constexpr size_t kMaxMusicParts = 8;  // a track's parts, each mixed apart before it is panned
 
 struct MusicTrack {
     std::string name;

@@ -2,6 +2,7 @@
 // Our small synthesiser: one voice is one or two oscillators (or noise) through a low-pass filter,
 // shaped by an envelope, with an optional pitch drop (drums) and vibrato. Effects are rendered with
 // it once at load; the music renders it live in the mixer, so a voice never allocates.
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -31,12 +32,31 @@ struct Instrument {
 // A MIDI note number from a name such as "C4", "F#3" or "Bb2" (C4 = 60); false when it is none.
 bool ParseNoteName(std::string_view name, float& midi);
 float NoteFrequency(float midi);
+// The two sides' gains of a pan from -1 (left) to 1 (right), at equal power: both 1 in the middle.
+void PanGains(float pan, float& left, float& right);
+
+// Whether an instrument's voices may share one low-pass after they are summed. The filter and the
+// envelope may trade places only where the envelope moves slowly against the filter, and where the
+// cutoff stays put: the difference is then far below hearing.
+bool SharesFilter(const Instrument& instrument);
+
+// The instrument's low-pass over `frames` mono frames, from and back into `state`.
+void LowPass(const Instrument& instrument, float* x, int frames, std::array<float, 2>& state);
 
 class SynthVoice {
 public:
-    // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise.
-    void Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed);
-    // Adds `frames` frames into interleaved stereo `out`, times `gain`.
+    // A voice renders up to this many frames at a time with one pitch slope, one envelope stage and
+    // one filter ramp, so its loops over the frames are straight and the compiler vectorises them.
+    static constexpr int kBlock = 64;
+    // A falling pitch bends too fast for one slope over a whole block: it is followed this closely.
+    static constexpr int kDropBlock = 16;
+
+    // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise. With
+    // `ownFilter` false the instrument's low-pass is left to the caller, who runs one on the sum of
+    // the voices (see SharesFilter).
+    void Start(const Instrument& instrument, float midi, float seconds, float velocity, uint32_t seed,
+               bool ownFilter = true);
+    // Adds `frames` frames into mono `out`, times `gain`; the instrument's pan is the caller's.
     void Render(float* out, int frames, float gain);
     // Ends the note now, with a short fade (a stolen voice).
     void Cut();
@@ -44,23 +64,25 @@ public:
     float level() const { return env_; }
 
 private:
-    float NextSample();
+    void RenderBlock(float* out, int n, float gain);
+    float Increment() const;  // the phase step at the current pitch drop and vibrato
 
     const Instrument* inst_ = nullptr;
     bool active_ = false;
+    bool filter_ = true;
     bool released_ = false;
     int held_ = 0;  // frames until the note ends
     int attackLeft_ = 0;
     float attackStep_ = 0;
     float env_ = 0;
-    float decayCoef_ = 0, releaseCoef_ = 0;
     float freqInc_ = 0;  // phase step of the note, cycles per frame
     float phase1_ = 0, phase2_ = 0, detuneRatio_ = 1;
-    float drop_ = 0, dropCoef_ = 0;   // pitch drop in semitones, and its fall per frame
-    float cutEnv_ = 0, cutCoef_ = 0;  // the cutoff's extra share, and its fall per frame
+    float drop_ = 0;    // pitch drop in semitones
+    float cutEnv_ = 0;  // the cutoff's extra share
     float lfoPhase_ = 0, lfoInc_ = 0, vibDepth_ = 0;
     float lp1_ = 0, lp2_ = 0;
-    float left_ = 0, right_ = 0;  // pan gains
     float velocity_ = 1;
     uint32_t noise_ = 1;
+    // Each fall's factor over 0 .. kBlock frames: the decay (also the cutoff's), release, pitch drop.
+    std::array<float, kBlock + 1> decayPow_{}, releasePow_{}, dropPow_{};
 };

@@ -7,6 +7,7 @@
 #include "Engine/Application.h"
 #include "Engine/Log.h"
 #include "Scripts/Managers/AdRevenueReport.h"
+#include "Scripts/Managers/Storage.h"
 
 template <class E, class F>
 void AdsController::Listen(E& event, F handler) {
@@ -53,7 +54,7 @@ void AdsController::OnSdkInitializedEvent(const SdkConfiguration&) {
 }
 
 void AdsController::Init() {
-    Log::Error("AdsController: ad SDK initialised");
+    Log::Trace(LogLevel::Error, "AdsController: ad SDK initialised");
     Listen(ads_->Rewarded.OnAdRevenuePaidEvent,
            [this](const std::string& unit, const AdInfo& info) { ReportRevenue(unit, info); });
 }
@@ -117,7 +118,7 @@ void AdsController::OnRewardedAdLoadedEvent(const std::string&, const AdInfo&) {
 void AdsController::OnRewardedAdLoadFailedEvent(const std::string&, const ErrorInfo&) {
     // 2, 4, 8 ... 64 s, then 64 s for good; the counter itself keeps counting.
     retryAttempt++;
-    double retryDelay = std::pow(2, std::min(6, retryAttempt));
+    double retryDelay = std::ldexp(1.0, std::min(6, retryAttempt));
     Invoke("LoadRewardedAd", static_cast<float>(retryDelay));
 }
 
@@ -132,6 +133,8 @@ void AdsController::OnRewardedAdFailedToDisplayEvent(const std::string&, const E
 }
 
 void AdsController::OnRewardedAdReceivedRewardEvent(const std::string&, const Reward&, const AdInfo&) {
+    // Counted where a storage plays along; the controller works without one too.
+    if (Storage* storage = Storage::m_Instance.get()) ++storage->Progress.Statistics.VideosWatched;
     // The callback stays stored; a copy runs, so it may itself ask for the next video.
     if (_onTakeReward) {
         std::function<void()> reward = _onTakeReward;
@@ -157,10 +160,10 @@ void AdsController::ReportRevenue(const std::string&, const AdInfo& adInfo) {
     if (!aaid) return;
     // The identifier belongs to the player: logs see only its end.
     std::string masked = MaskAdvertisingId(*aaid);
-    Log::Error("AAID: " + masked);
+    Log::Trace(LogLevel::Error, "AAID: " + masked);
     report.advertisingId = *aaid;
     std::string request = BuildRevenueRequest(report);
     report.advertisingId.clear();
-    Log::Error("AdsController: revenue report " + BuildRevenueRequest(report) + masked);
-    app().http().Get(request, [](const std::string& body) { Log::Error("Response = " + body); });
+    Log::Trace(LogLevel::Error, "AdsController: revenue report " + BuildRevenueRequest(report) + masked);
+    app().http().Get(request, [](const std::string& body) { Log::Trace(LogLevel::Error, "Response = " + body); });
 }

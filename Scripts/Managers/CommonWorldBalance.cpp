@@ -1,8 +1,9 @@
 #include "Scripts/Managers/CommonWorldBalance.h"
 
-#include <cmath>
 #include <stdexcept>
 #include <utility>
+
+#include "Engine/ExactMath.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const UpgradesData& CurrentUpgrades(const SaveData& save) { return save.Worlds.a
 // the speed exponent is 2.5999999046325684, not 2.6.
 double Price(int32_t level, int32_t world, float exponentBase, double scale, double offset) {
     float exponent = static_cast<float>(world) + exponentBase;
-    double grown = std::pow(static_cast<double>(level) + 1.0, static_cast<double>(exponent));
+    double grown = exact::Pow(static_cast<double>(level) + 1.0, static_cast<double>(exponent));
     double scaled = grown * scale;
     return scaled + offset;
 }

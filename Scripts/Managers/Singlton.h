@@ -38,7 +38,8 @@ public:
 
     static T* Instance() {
         if (m_ShuttingDown) {
-            Log::Warning("[Singleton] Instance '" + TypeNameOfT() + "' already destroyed. Returning null.");
+            Log::Trace(LogLevel::Warning,
+                       "[Singleton] Instance '" + TypeNameOfT() + "' already destroyed. Returning null.");
             return nullptr;
         }
         std::lock_guard<std::recursive_mutex> lock(m_Lock);

@@ -46,7 +46,7 @@ void ActiveBonusesView::UpdateTimers() {
 }
 
 void ActiveBonusesView::OnChangeBonus() {
-    Log::Info("activebonus");
+    Log::Trace(LogLevel::Info, "activebonus");
     MainManager* mm = MainManager::Instance();
     BonusMoney->SetActive(mm->BonusMoneyLeftTime > 0);
     BonusSpeed->SetActive(mm->BonusSpeedLeftTime > 0);

@@ -61,7 +61,8 @@ void BonusButtonView::Update() {
         timeToShow -= dt;
         if (timeToShow <= 0) {
             const bool ready = AdsController::Instance && AdsController::Instance->IsRewardedReady();
-            Log::Info(ready ? "bonusbuttonview check videoloaded=True" : "bonusbuttonview check videoloaded=False");
+            Log::Trace(LogLevel::Info,
+                       ready ? "bonusbuttonview check videoloaded=True" : "bonusbuttonview check videoloaded=False");
             if (ready) ShowBonus();
             else timeToShow = config.CooldownBonus_x2;
         }

@@ -13,6 +13,9 @@
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/LevelUpWindow.h"
+#include "Scripts/UI/MilestonesWindow.h"
+#include "Scripts/UI/StatisticsWindow.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
@@ -21,7 +24,7 @@ namespace {
 // The welcome-back reward: more than 3 minutes away pays, at most an hour counts, two level
 // rewards an hour.
 constexpr double kMinAbsence = 180;
-constexpr double kMaxAbsence = 3600;
+constexpr double kMaxAbsence = WelcomeBackWindow::kLongestAbsence;
 }  // namespace
 
 SaveData& MainWindow::Save() { return Storage::Instance()->SaveData; }
@@ -62,12 +65,19 @@ void MainWindow::Awake() {
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
     ExportButton->onClick.AddListener([this] { ClickExport(); });
     ImportButton->onClick.AddListener([this] { ClickImport(); });
-    // A buy button that cannot be pressed shakes its head.
+    TourButton->onClick.AddListener([this] { TourWindow->ShowWindow(); });
+    MilestonesButton->onClick.AddListener([this] {
+        OptionsGo->SetActive(false);
+        MilestonesWindow->ShowWindow();
+    });
+    StatisticsButton->onClick.AddListener([this] {
+        OptionsGo->SetActive(false);
+        StatisticsWindow->ShowWindow();
+    });
     for (Button* buy : {LevelObjects.get(), LevelSpeed.get(), LevelFans.get()}) {
         Ref<Button> button(buy);
-        buy->onRefused.AddListener([button] {
-            if (Button* b = button.get())
-                if (Animator* feedback = b->gameObject().GetComponent<Animator>()) feedback->SetTrigger("shake");
+        buy->onRefused.AddListener([this, button] {
+            if (Button* b = button.get()) RefusePurchase(*b);
         });
     }
 }
@@ -129,6 +139,7 @@ void MainWindow::UpdateMoney() {
     }
     if (!save.Player.HideTutor2 && save.PlayerLevel >= mm->StaticData.WorldsStatic.at(1).WorldRequestLevel - 1)
         Tutor2->SetActive(true);
+    TourButton->gameObject().SetActive(mm->CanTour() || Storage::Instance()->Progress.Tours > 0);
 }
 
 void MainWindow::UpdateLables() {
@@ -201,9 +212,16 @@ void MainWindow::ClickReset() {
     app().ReloadActiveScene();
 }
 
-void MainWindow::ClickExport() { TransferWindow->ShowExport(); }
+// The save code's window takes the options' place: the panel would stick out beside it.
+void MainWindow::ClickExport() {
+    OptionsGo->SetActive(false);
+    TransferWindow->ShowExport();
+}
 
-void MainWindow::ClickImport() { TransferWindow->ShowImport(); }
+void MainWindow::ClickImport() {
+    OptionsGo->SetActive(false);
+    TransferWindow->ShowImport();
+}
 
 void MainWindow::ChangeType(int) {
     MainManager* mm = MainManager::Instance();

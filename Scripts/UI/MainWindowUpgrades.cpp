@@ -8,6 +8,7 @@
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/MyUtils.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/PriceTag.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void MainWindow::UpdatePrices() {
     for (Kind kind : kKinds) {
         Row row = RowOf(*this, kind);
         row.priceLabel->text = row.level < row.cap ? MyUtils::MoneyToString(row.Price()) : "MAX";
+        if (PriceTag* tag = row.button->gameObject().GetComponent<PriceTag>()) tag->SetMaxed(row.level >= row.cap);
     }
     CheckEnoughPrices();
 }
@@ -125,6 +127,16 @@ void MainWindow::CheckEnoughPrices() {
 
 void MainWindow::SetButtonView(Image* buttonView, bool isActive) {
     buttonView->sprite = isActive ? SpriteButtonGreen : SpriteButtonGray;
+}
+
+void MainWindow::RefusePurchase(Button& button) {
+    if (Animator* feedback = button.gameObject().GetComponent<Animator>()) feedback->SetTrigger("shake");
+    for (Kind kind : kKinds) {
+        Row row = RowOf(*this, kind);
+        if (row.button.get() != &button) continue;
+        if (PriceTag* tag = button.gameObject().GetComponent<PriceTag>(); tag && row.level < row.cap)
+            tag->Refuse(row.Price() - MainManager::Instance()->GetCurrentMoney());
+    }
 }
 
 void MainWindow::ClickLevelObjects() { Buy(*this, Kind::Objects); }

@@ -31,12 +31,15 @@ void TransferWindow::OnAwake() {
     PasteButton->onClick.AddListener([this] { ClickPaste(); });
     ConfirmButton->onClick.AddListener([this] { ClickConfirm(); });
     CloseButton->onClick.AddListener([this] { HideWindow(); });
+    if (DoneButton) DoneButton->onClick.AddListener([this] { HideWindow(); });
 }
 
 void TransferWindow::ShowExport() {
     ShowWindow();
-    _code = SaveCode::Encode(Storage::Instance()->SaveData);
+    const Storage* storage = Storage::Instance();
+    _code = SaveCode::Encode(storage->SaveData, storage->Progress);
     _exporting = true;
+    if (TitleText) TitleText->text = app().strings().Get("transfer.exportTitle");
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     Copy();
@@ -46,6 +49,7 @@ void TransferWindow::ShowImport() {
     ShowWindow();
     _code.clear();
     _exporting = false;
+    if (TitleText) TitleText->text = app().strings().Get("transfer.importTitle");
     ShowCode();
     ConfirmButton->gameObject().SetActive(false);
     MessageText->text = app().strings().Get("transfer.pasteHelp");
@@ -58,6 +62,9 @@ void TransferWindow::Copy() {
     Ref<TransferWindow> self(this);
     auto answer = [self](bool copied) {
         if (!self) return;
+        // Once the code is on the clipboard there is nothing left to press but the close button.
+        self->CopyButton->gameObject().SetActive(!copied);
+        if (self->DoneButton) self->DoneButton->gameObject().SetActive(copied);
         self->MessageText->text = self->app().strings().Get(copied ? "transfer.copied" : "transfer.copyRefused");
     };
     if (Clipboard* clipboard = app().service<Clipboard>()) clipboard->SetText(_code, answer);
@@ -77,7 +84,7 @@ void TransferWindow::ClickPaste() {
 }
 
 void TransferWindow::SetCode(const std::string& code) {
-    SaveCodeResult result = SaveCode::Decode(code, Config());
+    SaveCodeResult result = SaveCode::Decode(code, Config(), MainManager::Instance()->Progression);
     // A refused text is shown, not kept: it may be anything, of any size.
     _code = result.save ? code : std::string();
     ShowCode();
@@ -89,16 +96,17 @@ void TransferWindow::SetCode(const std::string& code) {
 
 void TransferWindow::ClickConfirm() {
     // The field is checked again: nothing may change unless what is imported is whole.
-    SaveCodeResult result = SaveCode::Decode(_code, Config());
+    SaveCodeResult result = SaveCode::Decode(_code, Config(), MainManager::Instance()->Progression);
     if (!result.save) return;
     ConfirmButton->gameObject().SetActive(false);
-    Storage::Instance()->Import(*result.save);
+    Storage::Instance()->Import(*result.save, result.progress);
     // As the reset does: the new scene's storage loads what was just written.
     app().ReloadActiveScene();
 }
 
 void TransferWindow::ShowCode() {
     CopyButton->gameObject().SetActive(_exporting);
+    if (DoneButton) DoneButton->gameObject().SetActive(false);
     PasteButton->gameObject().SetActive(!_exporting);
     CodeText->text = _code.empty() ? app().strings().Get("transfer.noCode") : Abbreviated(_code);
 }

@@ -18,6 +18,8 @@ public:
     Ref<Button> PasteButton;
     Ref<Button> ConfirmButton;
     Ref<Button> CloseButton;
+    Ref<Text> TitleText;     // says which way the code goes
+    Ref<Button> DoneButton;  // in COPY's place once the code is copied
 
     void OnAwake() override;
 

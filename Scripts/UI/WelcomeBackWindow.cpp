@@ -1,5 +1,6 @@
 #include "Scripts/UI/WelcomeBackWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,7 +34,12 @@ std::string WelcomeBackWindow::AwayTime(double seconds, const Strings& strings) 
 }
 
 void WelcomeBackWindow::SetAway(double seconds) {
-    if (AwayText) AwayText->text = app().strings().Format("welcome.away", {AwayTime(seconds, app().strings())});
+    const Strings& strings = app().strings();
+    if (AwayText) AwayText->text = strings.Format("welcome.away", {AwayTime(seconds, strings)});
+    // The amount grows with the time away, up to the hour: what it grew by is the rate.
+    const double counted = std::min(seconds, kLongestAbsence);
+    if (RateText && counted > 0)
+        RateText->text = strings.Format("welcome.rate", {MyUtils::MoneyToString(_reward / counted * 60)});
     nlohmann::json kept{{"reward", _reward}, {"away", seconds}};
     SettingsStore& store = app().store();
     store.SetString(Storage::kWelcomeBackKey, kept.dump());

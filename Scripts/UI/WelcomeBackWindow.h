@@ -9,7 +9,9 @@
 
 class WelcomeBackWindow : public RewardWindow {
 public:
-    Ref<Text> AwayText;  // how long the player was away
+    Ref<Text> RateText;                              // the pay a minute away and its one-hour limit
+    static constexpr double kLongestAbsence = 3600;  // seconds away that count
+    Ref<Text> AwayText;                              // how long the player was away
 
     struct Pending {
         double reward = 0;

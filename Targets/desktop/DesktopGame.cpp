@@ -184,7 +184,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
     SDL_SetWindowResizable(window->Window(), SDL_TRUE);
     SDL_SetWindowMinimumSize(window->Window(), 240, 320);
     if (SDL_GL_SetSwapInterval(args.vsync ? 1 : 0) != 0 && args.vsync)
-        Log::Info(std::string("no vsync here (") + SDL_GetError() + "); the frame cap paces the frames");
+        Log::Trace(LogLevel::Info,
+                   std::string("no vsync here (") + SDL_GetError() + "); the frame cap paces the frames");
 
     SdlHaptics haptics;
     GameSetup setup;
@@ -244,8 +245,8 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
         ++frames;
         if (!shown) {
             shown = true;
-            Log::Info("window open at " + std::to_string(app.screen().width) + "x" +
-                      std::to_string(app.screen().height));
+            Log::Trace(LogLevel::Info, "window open at " + std::to_string(app.screen().width) + "x" +
+                                           std::to_string(app.screen().height));
         }
 
         // The cap holds even where vsync is missing or faster (a 144 Hz screen, a software context).
@@ -257,7 +258,7 @@ int Play(const AppOptions& options, const DesktopArgs& args) {
         char line[96];
         std::snprintf(line, sizeof line, "%lld frames in %.1f s, %.1f a second", frames, seconds,
                       double(frames) / seconds);
-        Log::Info(line);
+        Log::Trace(LogLevel::Info, line);
     }
     // As a phone closes an app: focus goes, then the quit callbacks run and the save reaches the disk.
     if (game.running()) game.Close();

@@ -7,7 +7,7 @@
 
 SdlAudioOutput::SdlAudioOutput(Mixer& mixer) : mixer_(mixer) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(std::string("no sound here (") + SDL_GetError() + ")");
+        Log::Info(std::string("no sound here (") + SDL_GetError() + "); the game plays on silent");
         return;
     }
     initialised_ = true;
@@ -22,7 +22,7 @@ SdlAudioOutput::SdlAudioOutput(Mixer& mixer) : mixer_(mixer) {
     // No changes allowed: SDL converts to what the device wants, the mixer always gives 48 kHz stereo float.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
-        Log::Info(std::string("no sound device (") + SDL_GetError() + ")");
+        Log::Info(std::string("no sound device (") + SDL_GetError() + "); the game plays on silent");
         return;
     }
     SDL_PauseAudioDevice(device_, 0);

@@ -13,13 +13,9 @@
 #include "Engine/Log.h"
 #include "Engine/UI.h"
 #include "Scripts/Data/SaveCode.h"
-#include "Scripts/Gameplay/Character.h"
-#include "Scripts/Gameplay/Coin.h"
-#include "Scripts/Gameplay/Fan.h"
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
-#include "Scripts/UI/BaseWindow.h"
 #include "Host/GameState.h"
 
 namespace {
@@ -107,26 +103,7 @@ void Driver::Tap(float x, float y) {
 
 std::string Driver::State() {
     json s = GameStateJson(Storage::Instance()->SaveData, *MainManager::Instance());
-    // Active fans and coins, and the objects in the air.
-    std::vector<Fan*> fans;
-    std::vector<Coin*> coins;
-    std::vector<Character*> performers;
-    Scene& scene = game_.app().scene();
-    scene.FindObjectsOfType(fans);
-    scene.FindObjectsOfType(coins);
-    scene.FindObjectsOfType(performers);
-    size_t objects = 0;
-    for (Character* c : performers)
-        for (const Ref<GameObject>& o : c->Objects) objects += o ? 1 : 0;
-    s["fans"] = fans.size();
-    s["coins"] = coins.size();
-    s["objects"] = objects;
-    std::vector<BaseWindow*> windows;
-    scene.FindObjectsOfType(windows);
-    json open = json::array();
-    for (BaseWindow* w : windows)
-        if (w->isWindowActive()) open.push_back(w->gameObject().name());
-    s["windows"] = open;
+    AddSceneCounts(s, game_.app().scene());
     s["storage"] = StoreHealthName(game_.store().Health());
     // What the player hears: the effects started since the previous state, and the music.
     if (Audio* audio = game_.audio()) {
@@ -193,7 +170,7 @@ const std::vector<Driver::Command>& Driver::Commands() {
         {"click", 1, 1, "click PATH", "press the button at PATH", &Driver::DoClick},
         {"toggle", 2, 2, "toggle PATH on|off", "set the switch at PATH", &Driver::DoToggle},
         {"get", 1, 1, "get PATH", "the node at PATH: active, text, interactable, sprite, value, fill", &Driver::DoGet},
-        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, fans, coins, open windows",
+        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, tours, fans, coins, open windows",
          &Driver::DoState},
         {"save", 0, 0, "save", "the text the store holds under \"gamedata\"", &Driver::DoSave},
         {"export", 0, 0, "export", "the save as a code: {\"code\": CODE}", &Driver::DoExport},
@@ -273,16 +250,18 @@ void Driver::DoSave(const Words&) {
 
 void Driver::DoExport(const Words&) {
     json j;
-    j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
+    const Storage* storage = Storage::Instance();
+    j["code"] = SaveCode::Encode(storage->SaveData, storage->Progress);
     out_ << Dump(j) << "\n";
 }
 
 void Driver::DoImport(const Words& w) {
-    SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
+    const MainManager* mm = MainManager::Instance();
+    SaveCodeResult result = SaveCode::Decode(w[1], mm->StaticData, mm->Progression);
     if (!result.save) throw CommandError(result.error);
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
-    Storage::Instance()->Import(*result.save);
+    Storage::Instance()->Import(*result.save, result.progress);
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
     out_ << R"({"imported": true})"
@@ -335,7 +314,7 @@ void Driver::DoAd(const Words& w) {
         ads.ScriptRevenue(Number(w, 2, "revenue", 0, DBL_MAX), w[3], w[4]);
     } else if (op == "show" && w.size() == 2) {
         if (!AdsController::Instance) throw CommandError("no ad controller");
-        AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+        AdsController::Instance->ShowRewardedAd([] { Log::Trace(LogLevel::Info, "reward granted"); });
     } else {
         throw CommandError(
             "usage: ad ready|fail|reward|close|display-fail|show | ad revenue REVENUE NETWORK PRECISION");

@@ -67,6 +67,9 @@ LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (AllDigits(v, 19)) out.app.seed = std::stoull(v);
             else out.warnings.push_back("--seed takes a whole number; ignored");
+        } else if (a == "--fixed") {
+            if (AllDigits(v, 3) && std::stoi(v) >= 1 && std::stoi(v) <= 240) out.fixedFps = std::stoi(v);
+            else out.warnings.push_back("--fixed takes frames per second from 1 to 240; ignored");
         } else {
             out.warnings.push_back("unknown switch " + a + "; ignored");
         }

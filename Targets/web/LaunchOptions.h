@@ -11,6 +11,8 @@ struct LaunchOptions {
     AppOptions app;
     // Keys of HouseAds.json to override, as a JSON object (tests shorten videos and loads with it).
     std::string houseAdOverrides;
+    // Frames per second of game time in each animation frame, whatever the real time (0: real time).
+    int fixedFps = 0;
     std::vector<std::string> warnings;  // switches that were refused, and why
 };
 
@@ -18,6 +20,7 @@ struct LaunchOptions {
 //                     no path, so a link cannot send a player's reports elsewhere
 // --house-ads JSON    only the timing and chance keys; revenue, network, precision and country stay
 // --seed N
+// --fixed FPS         1 to 240: every animation frame steps 1/FPS s, so a seeded run repeats exactly
 LaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
 
 // True for "http://127.0.0.1:PORT" and the like.

@@ -147,11 +147,13 @@ Vec2 WebGame::ToScreen(long cssX, long cssY) const {
 void WebGame::Frame() {
     try {
         const double now = emscripten_get_now();
-        const double dt = std::clamp((now - lastFrameMs_) / 1000.0, 0.0, kMaxFrameSeconds);
+        const float dt = fixedRate()
+                             ? 1.f / static_cast<float>(fixedFps_)
+                             : static_cast<float>(std::clamp((now - lastFrameMs_) / 1000.0, 0.0, kMaxFrameSeconds));
         lastFrameMs_ = now;
         ResizeCanvas();
-        host_.Step(static_cast<float>(dt));
-        sound_->Pump(static_cast<float>(dt));
+        StepGame(dt);
+        sound_->Pump(dt);
         Draw();
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
@@ -169,6 +171,25 @@ void WebGame::Frame() {
         // clang-format on
     }
 }
+
+void WebGame::StepGame(float dt) {
+    host_.Step(dt);
+    if (fixedRate()) digest_.Add(app().scene());
+}
+
+void WebGame::RunFrames(int count) {
+    if (!fixedRate()) throw std::logic_error("frames are run at once only at a fixed rate (?fixed=60)");
+    for (int i = 0; i < count; ++i) StepGame(1.f / static_cast<float>(fixedFps_));
+}
+
+void WebGame::Tap(float x, float y) {
+    host_.input().TouchDown(0, {x, y});
+    host_.input().TouchUp(0, {x, y});
+}
+
+std::string WebGame::DigestJson() { return digest_.Checkpoint(app()).dump(); }
+
+std::string WebGame::TransformsJson() { return ::TransformsJson(app().scene()).dump(); }
 
 void WebGame::Draw() {
     emscripten_webgl_make_context_current(gl_);
@@ -297,5 +318,5 @@ std::string WebGame::PicturesCheckJson() {
 
 void WebGame::ShowRewardedVideo() {
     if (!AdsController::Instance) throw std::runtime_error("no ad controller");
-    AdsController::Instance->ShowRewardedAd([] { Log::Info("reward granted"); });
+    AdsController::Instance->ShowRewardedAd([] { Log::Trace(LogLevel::Info, "reward granted"); });
 }

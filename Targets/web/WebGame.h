@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Host/GameHost.h"
+#include "Host/RunDigest.h"
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
@@ -41,6 +42,19 @@ public:
     // One animation frame: canvas size, input, the game's step, drawing.
     void Frame();
 
+    // Every animation frame steps 1/fps s of game and real time, whatever the browser's clock says,
+    // and the transforms are folded into a digest after each step: a seeded run with the same taps at
+    // the same frames repeats exactly, here as in busker-replay. For tests; 0 is real time.
+    void SetFixedRate(int fps) { fixedFps_ = fps; }
+    bool fixedRate() const { return fixedFps_ > 0; }
+    // At a fixed rate only: `count` steps at once, not drawn.
+    void RunFrames(int count);
+    // A touch at (x, y) screen pixels that ends a frame later, as the driver's tap.
+    void Tap(float x, float y);
+    // {"frame", "digest", "state"} as busker-replay prints it, and every node's transform.
+    std::string DigestJson();
+    std::string TransformsJson();
+
     // The page was hidden (another tab, the phone's home screen) or shown again.
     void SetPageVisible(bool visible);
 
@@ -63,6 +77,7 @@ public:
     }
 
 private:
+    void StepGame(float dt);
     void ResizeCanvas();
     void Draw();
     Vec2 ToScreen(long cssX, long cssY) const;
@@ -94,5 +109,7 @@ private:
     bool firstFrameDrawn_ = false;
     bool allPainted_ = false;  // every picture read, those not drawn yet included
     bool pageVisible_ = true;
+    int fixedFps_ = 0;
+    RunDigest digest_;
     std::string answer_;
 };

@@ -57,6 +57,26 @@ EMSCRIPTEN_KEEPALIVE double busker_allocations() { return static_cast<double>(Al
 EMSCRIPTEN_KEEPALIVE const char* busker_pictures_check(WebGame* game) {
     return game ? game->Keep(game->PicturesCheckJson()) : "null";
 }
+// At ?fixed=FPS only: taps and frames run at once, and the run's digest, for replaying a seeded run.
+EMSCRIPTEN_KEEPALIVE void busker_tap(WebGame* game, double x, double y) {
+    if (game) game->Tap(static_cast<float>(x), static_cast<float>(y));
+}
+EMSCRIPTEN_KEEPALIVE int busker_frames(WebGame* game, int count) {
+    if (!game || !game->fixedRate()) return 0;
+    try {
+        game->RunFrames(count);
+        return 1;
+    } catch (const std::exception& e) {
+        ReportError(std::string("the game stopped: ") + e.what());
+        return 0;
+    }
+}
+EMSCRIPTEN_KEEPALIVE const char* busker_digest(WebGame* game) {
+    return game && game->fixedRate() ? game->Keep(game->DigestJson()) : "null";
+}
+EMSCRIPTEN_KEEPALIVE const char* busker_transforms(WebGame* game) {
+    return game ? game->Keep(game->TransformsJson()) : "null";
+}
 EMSCRIPTEN_KEEPALIVE int busker_show_rewarded(WebGame* game) {
     if (!game) return 0;
     try {
@@ -95,6 +115,7 @@ int main(int argc, char** argv) {
 
     // The game lives as long as the page; main returns and the browser calls its frames from then on.
     static WebGame game(options, ads);
+    game.SetFixedRate(launch.fixedFps);
     try {
         game.Start();
     } catch (const std::exception& e) {

@@ -5,7 +5,9 @@
 
   var FILES = ["busker.js", "busker.wasm", "busker.data"];
   // Query switches the game understands, and the argument each becomes. The game checks their values.
-  var SWITCHES = { "revenue-url": "--revenue-url", "house-ads": "--house-ads", "seed": "--seed" };
+  var SWITCHES = {
+    "revenue-url": "--revenue-url", "house-ads": "--house-ads", "seed": "--seed", "fixed": "--fixed"
+  };
 
   var canvas = document.getElementById("canvas");
   var loading = document.getElementById("loading");

@@ -595,8 +595,8 @@ TEST(DesktopWindow, AClickOnTheObjectsUpgradeBuysIt) {
     Xvfb x(tmp / "xvfb.txt");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: " << ReadFile(tmp / "xvfb.txt");
     const std::string log = tmp / "game.txt";
-    pid_t game =
-        Spawn({Busker(), "--data-dir", data, "--seed", "7"}, ChildEnvironment({"DISPLAY=" + x.display()}), log);
+    pid_t game = Spawn({Busker(), "--data-dir", data, "--seed", "7", "--verbose"},
+                       ChildEnvironment({"DISPLAY=" + x.display()}), log);
     ASSERT_GT(game, 0);
     ASSERT_TRUE(WaitForText(log, "window open at 540x960", 30)) << ReadFile(log);
 
@@ -634,10 +634,11 @@ TEST(DesktopWindow, ExportAndImportGoThroughTheDesktopClipboard) {
     const std::string data = tmp / "data", log = tmp / "game.txt";
     PrepareSave(data, 1234567);
     // Export puts the code on X's clipboard; Import's PASTE reads it back, in the window's own run.
-    std::ofstream(tmp / "script.txt") << "click OptionsButton\nclick ExportButton\nstep\n"
-                                         "get TransferWindow/MessageText\nclick TransferWindow/CloseButton\n"
-                                         "run 0.5\nclick ImportButton\nstep\nclick TransferWindow/PasteButton\n"
-                                         "step\nget TransferWindow/MessageText\nquit\n";
+    std::ofstream(tmp / "script.txt")
+        << "click OptionsButton\nclick ExportButton\nstep\n"
+           "get TransferWindow/MessageText\nclick TransferWindow/CloseButton\n"
+           "run 0.5\nclick OptionsButton\nclick ImportButton\nstep\nclick TransferWindow/PasteButton\n"
+           "step\nget TransferWindow/MessageText\nquit\n";
     Xvfb x(tmp / "xvfb.txt");
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start: " << ReadFile(tmp / "xvfb.txt");
     pid_t game = Spawn({Busker(), "--data-dir", data, "--seed", "7", "--script", tmp / "script.txt"},

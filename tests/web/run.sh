@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the web preset and runs the browser tests in Debian's chromium (node's test runner).
+# Builds the web preset (and the native replay) and runs the browser tests in Debian's chromium (node's test runner).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source tools/deps.sh
@@ -8,6 +8,9 @@ busker_deps
 jobs="${BUSKER_JOBS:-$(nproc)}"
 cmake --preset web </dev/null
 cmake --build --preset web -j "$jobs" </dev/null
+# The native side of the replay test (replay.test.js); CI has built the release preset already.
+cmake --preset release </dev/null >/dev/null
+cmake --build --preset release --target busker-replay -j "$jobs" </dev/null
 
 cd tests/web
 # Debian's nodejs (which emscripten brings) comes without npm; a machine with npm keeps its own.

@@ -88,6 +88,8 @@ describe("a save code in the browser", () => {
     assert.equal(desktop.state.world, 0);
     const before = await game.state();
 
+    // The save code's window closed the options: they open again for Import.
+    await tapWhenShown("OptionsButton");
     await tapWhenShown("ImportButton");
     await setClipboard("hello from a chat");
     await tapWhenShown("TransferWindow/PasteButton");

@@ -1,0 +1,14 @@
+#pragma once
+// Until the player's first purchase, a bubble over the first upgrade the money covers, so a new
+// player who does not tap still finds what the coins are for.
+#include <vector>
+
+#include "Engine/UI.h"
+
+class BuyPointer : public Component {
+public:
+    Ref<GameObject> Pointer;  // a sibling of the buttons, moved over the one it points at
+    std::vector<Ref<Button>> Buttons;
+
+    void Update() override;
+};
