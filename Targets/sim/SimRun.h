@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -67,6 +68,7 @@ private:
     void NoteMilestones();
     void Watch();
     bool Decide();
+    GameObject* Node(const std::string& path);
     bool Clickable(const std::string& path);
     bool WindowOpen(const std::string& name);
     Snapshot Take() const;
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<Driver> driver_;
     std::mt19937_64 rng_;
     RunResult result_;
+    std::map<std::string, Ref<GameObject>, std::less<>> nodes_;
 
     double played_ = 0;  // seconds of play
     double clock_ = 0;   // seconds on the player's clock
