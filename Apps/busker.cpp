@@ -158,6 +158,10 @@ int main(int argc, char** argv) {
         ->default_str("the shipped one")
         ->check(CLI::Validator(CLI::ExistingFile).description(""))
         ->type_name("PATH");
+    cli.add_option("--progression", options.progressionPath, "another Progression file (tours and milestones)")
+        ->default_str("the shipped one")
+        ->check(CLI::Validator(CLI::ExistingFile).description(""))
+        ->type_name("PATH");
     cli.add_option("--revenue-url", options.revenueUrl, "where ad revenue is reported")
         ->default_str("the game's own endpoint")
         ->type_name("URL");

@@ -31,7 +31,7 @@ int Usage(const std::string& problem) {
         << "busker-sim: " << problem << "\n"
         << "usage: busker-sim [--hours H] [--seed N] [--seeds COUNT] [--models idle,casual,active]\n"
         << "                  [--policy cheapest,value] [--config FILE] [--compare OTHER.json]\n"
-        << "                  [--out DIR] [--sample SECONDS] [--jobs N]\n"
+        << "                  [--progression FILE] [--out DIR] [--sample SECONDS] [--jobs N]\n"
         << "       busker-sim --goals FILE [--config FILE] [--out DIR] [--jobs N]\n"
         << "                  (the goals file sets the hours, seeds, models and policy; exits 1 when a goal fails)\n";
     return 2;
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::string> models = {"idle", "casual", "active"};
     std::vector<std::string> policies = {"cheapest"};
-    std::string config, compare, goalsFile, out = "sim-out";
+    std::string config, compare, progression, goalsFile, out = "sim-out";
     bool runsGiven = false;  // hours, seeds, models or policy on the command line
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::cout << "busker-sim " << BuskerVersion() << "\n";
@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
             else if (a == "--policy") policies = SplitList(v);
             else if (a == "--config") config = v;
             else if (a == "--compare") compare = v;
+            else if (a == "--progression") progression = v;
             else if (a == "--out") out = v;
             else if (a == "--goals") goalsFile = v;
             else return Usage("unknown option " + a);
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
         if (!PlayerModel::Find(m)) return Usage("unknown model " + m + " (idle, casual, active)");
     for (const std::string& p : policies)
         if (!FindPolicy(p)) return Usage("unknown policy " + p + " (cheapest, value)");
-    for (const std::string& file : {config, compare, goalsFile})
+    for (const std::string& file : {config, compare, progression, goalsFile})
         if (!file.empty() && !fs::is_regular_file(file)) return Usage("cannot read " + file);
     std::optional<PaceGoals> goals;
     std::vector<unsigned long long> seedList;
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
                     job.settings.assetsDir = AssetsDir();
                     job.settings.configPath = path.empty() ? "" : fs::absolute(path).string();
                     job.settings.configName = name;
+                    job.settings.progressionPath = progression.empty() ? "" : fs::absolute(progression).string();
                     job.settings.model = *PlayerModel::Find(m);
                     job.settings.policy = *FindPolicy(p);
                     job.settings.seed = runSeed;

@@ -27,7 +27,11 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/MilestoneBanner.h"
+#include "Scripts/UI/MilestonesWindow.h"
 #include "Scripts/UI/PriceTag.h"
+#include "Scripts/UI/StatisticsWindow.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/SaveStatusBanner.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
@@ -629,7 +633,7 @@ void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
 // Below the top bar, under the gear; a press outside closes it. Gives the sounds' switch.
 Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
-    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {580, 570}, {1, 1});
+    GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {810, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
     b.Label("Title", optionsGo, b.T("options.title"), 46, kTop, {0, -56}, {500, 60}, kInk);
     // The version, small in the corner, for a player's report of a fault.
@@ -645,10 +649,10 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
                         {"ToggleEffects", "options.sounds", "IconSound", 58},
                         {"ToggleVibro", "options.vibration", "IconVibro", -34}};
     for (const Row& row : rows) {
-        b.Icon("Icon", optionsGo, row.icon, kCenter, {-218, row.y}, 76);
-        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {-50, row.y}, {230, 60}, kInk, true,
+        b.Icon("Icon", optionsGo, row.icon, kCenter, {-103, row.y}, 76);
+        b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {65, row.y}, {230, 60}, kInk, true,
                 TextAnchor::MiddleLeft);
-        GameObject* t = b.Node(row.name, optionsGo, kCenter, {182, row.y}, {160, 88});
+        GameObject* t = b.Node(row.name, optionsGo, kCenter, {297, row.y}, {160, 88});
         b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
         auto* toggle = t->AddComponent<Toggle>();
         // The switch shows the feature: green while it plays, that is while the toggle is off.
@@ -664,18 +668,42 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         else if (name == "ToggleEffects") toggleEffects = toggle;
         else mw->ToggleVibro = toggle;
     }
-    b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-124, -126}, {240, 60}, kInk, true,
+    b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {-9, -126}, {240, 60}, kInk, true,
             TextAnchor::MiddleLeft);
-    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {124, -126}, {230, 84}, "ButtonOrange",
+    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {239, -126}, {230, 84}, "ButtonOrange",
                                        b.T("language.name"), 36);
     language->gameObject().AddComponent<LanguageButton>()->NextButton = language;
-    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-124, -220}, {230, 90}, "ButtonBlue",
+    mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {-9, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.export"), 40);
-    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {124, -220}, {230, 90}, "ButtonBlue",
+    mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {239, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.import"), 40);
+    // The long game's two windows, in a column of their own at the left.
+    mw->MilestonesButton = b.CaptionButton("MilestonesButton", optionsGo, kCenter, {-285, 70}, {210, 150},
+                                           "ButtonOrange", b.T("milestones.button"), 30);
+    mw->StatisticsButton = b.CaptionButton("StatisticsButton", optionsGo, kCenter, {-285, -110}, {210, 150},
+                                           "ButtonOrange", b.T("stats.button"), 30);
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
     return toggleEffects;
+}
+
+// The tour's button, under the options; it shows once a tour can be taken. And the banner of each
+// milestone reached, below the level, taking no pointer.
+void BuildTourButton(Builder& b, MainWindow* mw, GameObject* hud) {
+    Button* tour = b.MakeButton("TourButton", hud, kTopRight, {-93, -262}, {130, 130}, "ButtonOrange");
+    b.Icon("Star", &tour->gameObject(), "IconStar", kCenter, {0, 12}, 84);
+    b.Label("Caption", &tour->gameObject(), b.T("tour.button"), 30, kBottom, {0, -22}, {200, 40});
+    tour->gameObject().SetActive(false);
+    mw->TourButton = tour;
+
+    GameObject* bannerNode = b.Fill("MilestoneBanner", hud);
+    auto* banner = bannerNode->AddComponent<MilestoneBanner>();
+    GameObject* strip = b.Node("Banner", bannerNode, kTop, {0, -450}, {900, 140});
+    b.Picture(strip, "PanelSmall", Color{0.36f, 0.2f, 0.55f, 0.92f});
+    b.Icon("Star", strip, "IconStar", kLeft, {70, 0}, 96);
+    banner->BannerText = b.Label("BannerText", strip, "", 36, kCenter, {50, 2}, {760, 120}, kGold);
+    strip->SetActive(false);
+    banner->Banner = strip;
 }
 
 // The debug panel: free levels, money, game variant, storage commands, reset.
@@ -751,6 +779,76 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
     for (RewardWindow* w : {static_cast<RewardWindow*>(fly->FlyRewardWindow.get()),
                             static_cast<RewardWindow*>(levelUpWindow), static_cast<RewardWindow*>(welcome)})
         w->CoinFlight = coinFlight;
+}
+
+// The tour offer: the fame now, what a tour gives and what every coin pays after it.
+void BuildTourWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* tourWin = b.Window("TourWindow", canvas, {880, 1120}, b.T("tour.title").c_str(), card);
+    auto* tour = tourWin->AddComponent<TourWindow>();
+    tour->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 290}, 440);
+    AddPulse(&rays->gameObject(), 2.4f, 0.08f);
+    b.Icon("Icon", card, "IconStar", kCenter, {0, 290}, 220);
+    tour->FameText = b.Label("FameText", card, "", 38, kCenter, {0, 120}, {800, 56}, kInkSoft, false);
+    tour->GainText = b.Label("GainText", card, "", 100, kCenter, {0, 20}, {800, 120}, kRewardGold);
+    tour->GainText->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
+    tour->FactorText = b.Label("FactorText", card, "", 44, kCenter, {0, -80}, {800, 60}, kInk);
+    tour->NoteText = b.Label("NoteText", card, "", 34, kCenter, {0, -190}, {800, 110}, kInkSoft, false);
+    tour->ConfirmButton =
+        b.CaptionButton("ConfirmButton", card, kCenter, {0, -420}, {480, 140}, "ButtonGreen", b.T("tour.confirm"), 54);
+    mw->TourWindow = tour;
+}
+
+// The milestones, eight to a page, each with its bar.
+void BuildMilestonesWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* win = b.Window("MilestonesWindow", canvas, {960, 1500}, b.T("milestones.title").c_str(), card);
+    auto* milestones = win->AddComponent<MilestonesWindow>();
+    milestones->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    milestones->CountText = b.Label("CountText", card, "", 32, kTop, {0, -175}, {880, 50}, kInkSoft, false);
+    for (int r = 0; r < 8; ++r) {
+        const std::string name = "Milestone" + std::to_string(r);
+        GameObject* row = b.Node(name.c_str(), card, kTop, {0, -275 - r * 128.f}, {880, 116});
+        b.Picture(row, "PanelSmall", Color{0, 0, 0, 0.06f});
+        MilestonesWindow::Row parts;
+        parts.Root = row;
+        parts.Goal = b.Label("Goal", row, "", 36, kTopLeft, {330, -34}, {600, 50}, kInk, true, TextAnchor::MiddleLeft);
+        parts.Reward = b.Label("Reward", row, "", 32, kTopRight, {-120, -34}, {220, 50}, kRewardGold, true,
+                               TextAnchor::MiddleRight);
+        GameObject* bar = b.Node("Bar", row, kBottom, {0, 28}, {820, 28});
+        b.Picture(bar, "Bar", Color{0, 0, 0, 0.18f});
+        auto* slider = bar->AddComponent<Slider>();
+        GameObject* fill = b.Fill("Fill", bar, 3, 3, 3, 3);
+        b.Picture(fill, "Bar", kGold);
+        slider->fillRect = fill->GetComponent<RectTransform>();
+        parts.Bar = slider;
+        milestones->Rows.push_back(parts);
+    }
+    milestones->PrevButton =
+        b.CaptionButton("PrevButton", card, kBottom, {-300, 95}, {200, 110}, "ButtonBlue", "<", 60);
+    milestones->NextButton = b.CaptionButton("NextButton", card, kBottom, {300, 95}, {200, 110}, "ButtonBlue", ">", 60);
+    milestones->PageText = b.Label("PageText", card, "", 44, kBottom, {0, 95}, {300, 70}, kInk);
+    mw->MilestonesWindow = milestones;
+}
+
+// The statistics: a label and its value on each line.
+void BuildStatisticsWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
+    GameObject* card = nullptr;
+    GameObject* win = b.Window("StatisticsWindow", canvas, {920, 1300}, b.T("stats.title").c_str(), card);
+    auto* stats = win->AddComponent<StatisticsWindow>();
+    stats->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    const std::vector<std::string>& labels = StatisticsWindow::Labels();
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const std::string name = "Statistic" + std::to_string(i);
+        GameObject* row = b.Node(name.c_str(), card, kTop, {0, -200 - i * 104.f}, {840, 92});
+        if (i % 2 == 0) b.Picture(row, "PanelSmall", Color{0, 0, 0, 0.06f});
+        b.Label("Label", row, b.T(labels[i].c_str()), 38, kLeft, {210, 0}, {400, 70}, kInkSoft, false,
+                TextAnchor::MiddleLeft);
+        stats->Values.push_back(
+            b.Label("Value", row, "", 40, kRight, {-210, 0}, {400, 70}, kInk, true, TextAnchor::MiddleRight));
+    }
+    mw->StatisticsWindow = stats;
 }
 
 void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
@@ -867,11 +965,16 @@ InterfaceRefs BuildInterface(Scene& scene) {
     BuildBonusViews(b, mw, hud);
     FlyBonusController* fly = BuildFlyBonus(scene, b, mw, hud);
     BuildHints(b, mw, hud);
+    // Under the options, which open over it.
+    BuildTourButton(b, mw, hud);
     Toggle* toggleEffects = BuildOptions(b, mw, hud);
     BuildDebugPanel(b, mw, hud);
     BuildRewardWindows(b, mw, canvas, fly, coinFlight);
     BuildWorldSelection(b, mw, canvas);
     BuildTransferWindow(b, mw, canvas);
+    BuildTourWindow(b, mw, canvas);
+    BuildMilestonesWindow(b, mw, canvas);
+    BuildStatisticsWindow(b, mw, canvas);
     BuildPurchaseEffects(scene, b, mw);
     BuildSaveStatus(b, canvas);
 

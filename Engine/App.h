@@ -29,6 +29,7 @@ struct AppOptions {
     std::string culture = "en-US";
     std::string language = "en";  // of the texts: one of Strings::Languages()
     std::string configPath;       // another StaticData file; empty for the shipped one
+    std::string progressionPath;  // another Progression file; empty for the shipped one
     std::string revenueUrl;       // overrides the ad controller's endpoint when set
     std::string assetsDir;        // where named assets such as "StaticData" are read from
     bool headless = false;

@@ -207,6 +207,15 @@ void Culture::FormatG(const DateTime& t, std::string& out) const {
     });
 }
 
+std::string Culture::FormatShortDate(const DateTime& t) const {
+    // Every pattern of the table gives its date before the first space.
+    Culture dateOnly = *this;
+    dateOnly.datePattern = datePattern.substr(0, datePattern.find(' '));
+    DateTime midnight = t;
+    midnight.hour = midnight.minute = midnight.second = 0;
+    return dateOnly.FormatG(midnight);
+}
+
 std::optional<DateTime> Culture::ParseG(std::string_view text) const {
     DateTime t;
     int hour12 = -1;

@@ -37,6 +37,8 @@ public:
     std::string FormatG(const DateTime& t) const;
     // The same text into `out`, whose capacity it keeps; `out` is untouched when this throws.
     void FormatG(const DateTime& t, std::string& out) const;
+    // "d": the culture's short date, the date part of its "G" pattern.
+    std::string FormatShortDate(const DateTime& t) const;
     // Reads what FormatG writes; nullopt for anything else.
     std::optional<DateTime> ParseG(std::string_view text) const;
 };

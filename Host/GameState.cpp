@@ -6,6 +6,7 @@
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/Fan.h"
+#include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
 
 nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm) {
@@ -24,6 +25,17 @@ nlohmann::ordered_json GameStateJson(const SaveData& save, const MainManager& mm
     s["bonus"] = {{"money", mm.BonusMoneyLeftTime}, {"speed", mm.BonusSpeedLeftTime}, {"fans", mm.BonusFansLeftTime}};
     s["tapSpeed"] = mm.CurrentTapSpeed;
     s["shareSpeed"] = mm.ShareSpeed();
+    if (const Storage* storage = Storage::m_Instance.get()) {
+        const ProgressData& p = storage->Progress;
+        s["tour"] = {{"tours", p.Tours},
+                     {"fame", p.Fame},
+                     {"factor", mm.CoinFactor()},
+                     {"ready", mm.CanTour()},
+                     {"gain", mm.TourGain()},
+                     {"banked", p.Banked},
+                     {"milestones", p.Milestones.size()},
+                     {"earned", p.Statistics.MoneyThisTour}};
+    }
     return s;
 }
 

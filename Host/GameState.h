@@ -1,6 +1,6 @@
 #pragma once
 // The game's state as the scripted driver and the browser tests read it: the save's world, level,
-// money and upgrades, and the manager's bonus timers and speeds. Each target adds its own fields.
+// money and upgrades, the manager's bonus timers and speeds, and the tours. Each target adds its own fields.
 #include <nlohmann/json.hpp>
 
 #include "Scripts/Data/SaveData.h"

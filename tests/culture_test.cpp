@@ -227,6 +227,14 @@ TEST(Culture, FormatGIntoAKeptTextWritesTheSameAndKeepsItOnAFault) {
 
 // --- The system clock -------------------------------------------------------------------------
 
+TEST(Culture, FormatShortDateWritesTheDateOfEachCulturesPattern) {
+    const DateTime t{2026, 3, 7, 21, 5, 9, 0};
+    const std::pair<const char*, const char*> expected[] = {{"en-US", "3/7/2026"},   {"en-GB", "07/03/2026"},
+                                                            {"de-DE", "07.03.2026"}, {"fr-FR", "07/03/2026"},
+                                                            {"ru-RU", "07.03.2026"}, {"ja-JP", "2026/03/07"}};
+    for (const auto& [name, text] : expected) EXPECT_EQ(Culture::Get(name).FormatShortDate(t), text) << name;
+}
+
 TEST(SystemClock, OffsetMovesTheClockForwardOnly) {
     SystemClock clock;
     const DateTime before = clock.Now();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Data/Progression.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Scripts/Data/StaticData.h"
 
@@ -16,6 +17,11 @@ const std::string kUnusable = "This code holds a save the game cannot use: ";
 const StaticData& Config() {
     static const StaticData config = StaticData::LoadFile(std::string(BUSKER_ASSETS_DIR) + "/StaticData.json");
     return config;
+}
+
+const Progression& Tours() {
+    static const Progression progression = Progression::LoadFile(std::string(BUSKER_ASSETS_DIR) + "/Progression.json");
+    return progression;
 }
 
 // A save far from the defaults in every field.
@@ -37,21 +43,21 @@ SaveData Played() {
 
 TEST(SaveCode, RoundTripsEveryFieldInTheUrlSafeAlphabet) {
     SaveData save = Played();
-    std::string code = SaveCode::Encode(save);
+    std::string code = SaveCode::Encode(save, {});
     EXPECT_EQ(code.rfind("BSK", 0), 0u);
     EXPECT_EQ(code.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos);
     // Shorter than the JSON itself: the keys repeat for every world.
-    EXPECT_LT(code.size(), save.ToJson().size());
+    EXPECT_LT(code.size(), save.ToJson().size() + ProgressData{}.ToJson().size());
 
-    SaveCodeResult r = SaveCode::Decode(code, Config());
+    SaveCodeResult r = SaveCode::Decode(code, Config(), Tours());
     ASSERT_TRUE(r.save) << r.error;
     EXPECT_EQ(*r.save, save);
-    EXPECT_EQ(SaveCode::Encode(*r.save), code);
+    EXPECT_EQ(SaveCode::Encode(*r.save, *r.progress), code);
 
     // A chat message that wrapped the code, and the blanks around a paste, do not matter.
     std::string wrapped = "  " + code.substr(0, 40) + "\n" + code.substr(40, 40) + "\r\n " + code.substr(80) + "\n";
-    r = SaveCode::Decode(wrapped, Config());
+    r = SaveCode::Decode(wrapped, Config(), Tours());
     ASSERT_TRUE(r.save) << r.error;
     EXPECT_EQ(*r.save, save);
 }
@@ -63,7 +69,7 @@ struct Refusal {
 };
 
 TEST(SaveCode, RefusesWhatIsNotAWholeCodeOfOurs) {
-    const std::string code = SaveCode::Encode(Played());
+    const std::string code = SaveCode::Encode(Played(), {});
     std::string flipped = code;
     flipped[code.size() / 2] = flipped[code.size() / 2] == 'x' ? 'y' : 'x';
     std::string binary("BSK\0\x01\xff\xfe\x89PNG\r\n", 13);
@@ -86,16 +92,16 @@ TEST(SaveCode, RefusesWhatIsNotAWholeCodeOfOurs) {
         {"claims more than it holds", SaveCode::EncodeBody("", 12), "This code does not hold a readable save."},
     };
     for (const Refusal& c : cases) {
-        SaveCodeResult r = SaveCode::Decode(c.code, Config());
+        SaveCodeResult r = SaveCode::Decode(c.code, Config(), Tours());
         EXPECT_FALSE(r.save) << c.what;
         EXPECT_EQ(r.error, c.message) << c.what;
     }
 }
 
 TEST(SaveCode, NoCutAndNoSingleChangedCharacterPasses) {
-    const std::string code = SaveCode::Encode(Played());
+    const std::string code = SaveCode::Encode(Played(), {});
     for (size_t n = 3; n < code.size(); ++n) {
-        SaveCodeResult r = SaveCode::Decode(code.substr(0, n), Config());
+        SaveCodeResult r = SaveCode::Decode(code.substr(0, n), Config(), Tours());
         EXPECT_FALSE(r.save) << "cut at " << n;
         EXPECT_EQ(r.error, kTruncated) << "cut at " << n;
     }
@@ -105,7 +111,7 @@ TEST(SaveCode, NoCutAndNoSingleChangedCharacterPasses) {
             if (code[i] == c) continue;
             std::string changed = code;
             changed[i] = c;
-            EXPECT_FALSE(SaveCode::Decode(changed, Config()).save) << "position " << i << " to " << c;
+            EXPECT_FALSE(SaveCode::Decode(changed, Config(), Tours()).save) << "position " << i << " to " << c;
         }
 }
 
@@ -149,7 +155,7 @@ TEST(SaveCode, RefusesHostileSavesInsideAValidChecksum) {
          kUnusable + "these values are out of range: Experience, PlayerLevel."},
     };
     for (const Refusal& c : cases) {
-        SaveCodeResult r = SaveCode::Decode(SaveCode::EncodeJson(c.code), Config());
+        SaveCodeResult r = SaveCode::Decode(SaveCode::EncodeJson(c.code), Config(), Tours());
         EXPECT_FALSE(r.save) << c.what;
         if (c.message.back() == ' ') EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << c.what << ": " << r.error;
         else EXPECT_EQ(r.error, c.message) << c.what;

@@ -100,7 +100,7 @@ TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
         {good.substr(0, good.size() / 2), "This code is incomplete. Copy it again and paste all of it."},
         {changed, "This code has been changed or damaged. Copy it again and paste all of it."},
         {"hello", "This is not a Busker save code."},
-        {SaveCode::Encode(tooFar),
+        {SaveCode::Encode(tooFar, {}),
          "This code holds a save the game cannot use: these values are out of range: "
          "Worlds[0].Upgrades.LevelFans."},
     };

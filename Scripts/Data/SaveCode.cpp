@@ -4,30 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Scripts/Data/Crc32.h"
 #include "Scripts/Data/StaticData.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// ---- CRC-32 (the one of zip and PNG) ----
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 // ---- LZSS ----
 // A save is a few hundred bytes of JSON whose keys repeat for every world, which back-references
@@ -191,7 +173,7 @@ std::optional<std::string> OutOfRange(const SaveData& save, const StaticData& co
     return text;
 }
 
-SaveCodeResult Refused(std::string message) { return SaveCodeResult{std::nullopt, std::move(message)}; }
+SaveCodeResult Refused(std::string message) { return SaveCodeResult{std::nullopt, std::nullopt, std::move(message)}; }
 
 constexpr const char* kNotACode = "This is not a Busker save code.";
 constexpr const char* kDamaged = "This code has been changed or damaged. Copy it again and paste all of it.";
@@ -199,7 +181,9 @@ constexpr const char* kTruncated = "This code is incomplete. Copy it again and p
 
 }  // namespace
 
-std::string SaveCode::Encode(const SaveData& save) { return EncodeJson(save.ToJson()); }
+std::string SaveCode::Encode(const SaveData& save, const ProgressData& progress) {
+    return EncodeJson(save.ToJson() + "\n" + progress.ToJson(), kVersion);
+}
 
 std::string SaveCode::EncodeJson(std::string_view json, int version) {
     const Bytes body = Compress(json);
@@ -217,7 +201,7 @@ std::string SaveCode::EncodeBody(std::string_view body, size_t size, int version
     return kPrefix + ToBase64Url(bin);
 }
 
-SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config) {
+SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config, const Progression& progression) {
     if (code.size() > kMaxCodeLength) return Refused("This code is far too long to be a Busker save code.");
     std::string text;
     for (char c : code)
@@ -254,10 +238,26 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config)
     std::optional<std::string> json;
     if (*size <= kMaxSaveLength) json = Decompress(bin->data() + p, *bodySize, *size);
     if (!json) return Refused("This code does not hold a readable save.");
+    std::string_view saveJson = *json;
+    std::optional<ProgressData> progress;
     std::string why;
-    std::optional<SaveData> save = SaveData::FromJson(*json, &why);
+    if (version >= 2) {
+        // The save's JSON is one line: the first line feed ends it.
+        const size_t end = saveJson.find('\n');
+        if (end == std::string_view::npos) return Refused("This code does not hold a readable save.");
+        progress = ProgressData::FromJson(saveJson.substr(end + 1), &why);
+        if (!progress) return Refused("This code holds a save the game cannot use: " + why + ".");
+        ProgressData probe = *progress;
+        if (std::vector<std::string> off = probe.ClampToRanges(progression); !off.empty()) {
+            std::string text = "these values are out of range: ";
+            for (size_t i = 0; i < off.size(); ++i) text += (i ? ", " : "") + off[i];
+            return Refused("This code holds a save the game cannot use: " + text + ".");
+        }
+        saveJson = saveJson.substr(0, end);
+    }
+    std::optional<SaveData> save = SaveData::FromJson(saveJson, &why);
     if (!save) return Refused("This code holds a save the game cannot use: " + why + ".");
     if (std::optional<std::string> range = OutOfRange(*save, config))
         return Refused("This code holds a save the game cannot use: " + *range + ".");
-    return SaveCodeResult{std::move(save), {}};
+    return SaveCodeResult{std::move(save), std::move(progress), {}};
 }

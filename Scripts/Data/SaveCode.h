@@ -6,31 +6,38 @@
 #include <string>
 #include <string_view>
 
+#include "Scripts/Data/ProgressData.h"
 #include "Scripts/Data/SaveData.h"
 
+struct Progression;
 struct StaticData;
 
 struct SaveCodeResult {
     std::optional<SaveData> save;  // set only when the code is whole, ours and holds a usable save
-    std::string error;             // otherwise the sentence shown to the player
+    // The tours, milestones and statistics beside it; none from a version 1 code (a game with no tour).
+    std::optional<ProgressData> progress;
+    std::string error;  // otherwise the sentence shown to the player
 };
 
 class SaveCode {
 public:
-    static constexpr int kVersion = 1;
+    // 2: the save's JSON, a line feed, and the progress's JSON. 1: the save's JSON alone.
+    static constexpr int kVersion = 2;
     static constexpr const char* kPrefix = "BSK";
     // Far above any real save; a longer text is refused before it is looked at.
     static constexpr size_t kMaxCodeLength = 32 * 1024;
     static constexpr size_t kMaxSaveLength = 16 * 1024;
 
-    static std::string Encode(const SaveData& save);
-    // The code of any text under any format version, for tools and tests; Encode writes the save's JSON.
-    static std::string EncodeJson(std::string_view json, int version = kVersion);
+    static std::string Encode(const SaveData& save, const ProgressData& progress);
+    // The code of any text under any format version, for tools and tests; version 1 holds a save's
+    // JSON alone.
+    static std::string EncodeJson(std::string_view json, int version = 1);
     // The code around any bytes that claim to be a save of `size` bytes compressed, with its checksum
     // right: for tests and fuzzing of the decompressor, which a wrong checksum never reaches.
-    static std::string EncodeBody(std::string_view body, size_t size, int version = kVersion);
+    static std::string EncodeBody(std::string_view body, size_t size, int version = 1);
     // Checks everything and changes nothing. White space anywhere in the text is ignored, as chat
     // messages wrap long words. The save must also keep the limits of `config` (the world count, the
-    // upgrade caps of each world).
-    static SaveCodeResult Decode(std::string_view code, const StaticData& config);
+    // upgrade caps of each world), and its progress those of `progression` (the fame cap, the
+    // milestones' names).
+    static SaveCodeResult Decode(std::string_view code, const StaticData& config, const Progression& progression);
 };

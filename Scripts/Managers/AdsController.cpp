@@ -7,6 +7,7 @@
 #include "Engine/Application.h"
 #include "Engine/Log.h"
 #include "Scripts/Managers/AdRevenueReport.h"
+#include "Scripts/Managers/Storage.h"
 
 template <class E, class F>
 void AdsController::Listen(E& event, F handler) {
@@ -132,6 +133,8 @@ void AdsController::OnRewardedAdFailedToDisplayEvent(const std::string&, const E
 }
 
 void AdsController::OnRewardedAdReceivedRewardEvent(const std::string&, const Reward&, const AdInfo&) {
+    // Counted where a storage plays along; the controller works without one too.
+    if (Storage* storage = Storage::m_Instance.get()) ++storage->Progress.Statistics.VideosWatched;
     // The callback stays stored; a copy runs, so it may itself ask for the next video.
     if (_onTakeReward) {
         std::function<void()> reward = _onTakeReward;

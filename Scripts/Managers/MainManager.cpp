@@ -29,6 +29,8 @@ void MainManager::Init() {
     StaticData = ::StaticData::LoadForApp(app());
     // Levels beyond the caps would overrun the fan plan and the upgrade tables.
     Storage::Instance()->FitToConfiguration(StaticData);
+    Progression = ::Progression::LoadForApp(app());
+    Storage::Instance()->FitToProgression(Progression);
     app().screen().neverSleep = true;
 }
 
@@ -79,6 +81,8 @@ void MainManager::Update() {
         else *timer = 0;
     }
 
+    CountPlay(dt);
+
     _timeToAddExp -= dt;
     if (_timeToAddExp >= 0) return;
     _timeToAddExp = 1;
@@ -99,10 +103,13 @@ void MainManager::HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase 
     if (ui && ui->IsPointerOverGameObject(touchFingerId)) return;
     if (OnTapOnScreen.HasListeners()) OnTapOnScreen.Invoke(Vec2{touchPosition.x, touchPosition.y});
     CurrentTapSpeed = StaticData.MaxTapSpeed;
+    ++Progress().Statistics.Taps;
     if (Save().Settings.Vibro) app().haptics().LightImpact();
 }
 
 ::SaveData& MainManager::Save() const { return Storage::Instance(_storage)->SaveData; }
+
+ProgressData& MainManager::Progress() const { return Storage::Instance(_storage)->Progress; }
 
 float MainManager::ShareSpeed() const {
     if (Harry) return 2;
@@ -119,6 +126,12 @@ double MainManager::GetCurrentMoney() const {
 void MainManager::ChangeMoney(double changeValue) {
     ::SaveData& save = Save();
     save.Worlds[save.CurrentWorld].Money += changeValue;
+    if (changeValue > 0) {
+        StatisticsData& stats = Progress().Statistics;
+        stats.MoneyThisTour += changeValue;
+        stats.MoneyAllTime += changeValue;
+        _minuteEarned += changeValue;
+    }
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }
 
@@ -136,7 +149,10 @@ double MainManager::GetPlayerLevelReward(int level) const {
 
 void MainManager::CatchCoinCallback() {
     double v = BalanceLogic->GetFansGiveMoney(-1);
+    // Before the first tour a coin is not multiplied at all, so it pays exactly what it always did.
+    if (Progress().Fame > 0) v *= CoinFactor();
     if (BonusMoneyLeftTime > 0) v = v + v;
+    ++Progress().Statistics.CoinsCaught;
     ::SaveData& save = Save();
     if (save.PlayerLevel < StaticData.WorldsStatic[::SaveData::kWorldCount - 1].WorldRequestLevel - 2 &&
         save.Experience < GetNextPlayerLevelPrice())

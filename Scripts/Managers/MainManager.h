@@ -6,6 +6,7 @@
 #include "Engine/Event.h"
 #include "Engine/Input.h"
 #include "Engine/ObjectPool.h"
+#include "Scripts/Data/Progression.h"
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/IBalanceLogic.h"
 #include "Scripts/Managers/Singlton.h"
@@ -14,6 +15,7 @@ class World;
 class MainWindow;
 class Storage;
 struct SaveData;
+struct ProgressData;
 
 enum class GameVer { Version1 = 0, Version2 = 1 };
 
@@ -39,6 +41,8 @@ public:
     std::shared_ptr<IBalanceLogic> BalanceLogic;
     bool Harry = false;
     ::StaticData StaticData;
+    // The long game's numbers: tours, fame and milestones.
+    ::Progression Progression;
 
     void Init() override;
     void AfterInit() override;
@@ -52,6 +56,16 @@ public:
     double GetNextPlayerLevelReward() const;
     double GetPlayerLevelReward(int level) const;
 
+    // Tours: open once the last world is; they start every world again for fame that lifts every coin.
+    bool CanTour() const;
+    // The stars a tour would give now: the money of this tour's and the banked milestones', to the cap.
+    int32_t TourGain() const;
+    // What every coin pays times; exactly 1 before the first tour.
+    double CoinFactor() const;
+    void GoOnTour();
+    // The figure a milestone counts, as it stands now.
+    double MilestoneValue(MilestoneStat stat) const;
+
     // Test access to the private steps.
     void HandleTouchForTest(int fingerId, Vec3 position, TouchPhase phase) { HandleTouch(fingerId, position, phase); }
     float timeToAddExp() const { return _timeToAddExp; }
@@ -61,8 +75,16 @@ private:
     void CatchCoinCallback();
     // The save, through a held storage: fans and coins ask for the speed share every frame.
     ::SaveData& Save() const;
+    ProgressData& Progress() const;
+    // Time played, income a minute and milestones; none of it touches the game's own rules.
+    void CountPlay(float dt);
+    void CheckMilestones();
 
     mutable Ref<Storage> _storage;
 
     float _timeToAddExp = 1;
+    float _timeToCheckMilestones = 1;
+    float _playFraction = 0;
+    float _minuteTime = 0;
+    double _minuteEarned = 0;
 };

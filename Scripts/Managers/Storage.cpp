@@ -5,12 +5,26 @@
 
 #include "Engine/App.h"
 #include "Engine/Log.h"
+#include "Scripts/Data/Crc32.h"
+#include "Scripts/Data/Progression.h"
 #include "Scripts/Data/StaticData.h"
 
 void Storage::Init() {
     Singleton::Init();
     timerSave = app().time().realtimeSinceStartup();
+    // The progress first: a fresh save is written with it.
+    bool progressRefused = false;
+    Progress = LoadProgress(progressRefused);
+    const bool cutShort = Progress.Touring && Crc32(app().store().GetString(kKey).value_or("")) != Progress.SaveCheck;
     SaveData = Load_Internal();
+    // As with an unreadable save: what was refused is kept aside, and what replaces it is stored at once.
+    if (progressRefused) Save_Internal(SaveData);
+    if (cutShort) {
+        // The tour's progress reached the disk and its save did not: the tour is finished now.
+        Log::Warning("The last tour stopped before its save was written; it is finished now");
+        ResetForTour(SaveData);
+        SaveTour();
+    }
 }
 
 void Storage::Update() {
@@ -40,7 +54,13 @@ void Storage::Save_Internal(::SaveData& saveData) {
     DateTime now = app().clock().Now();
     app().culture().FormatG(now, saveData.LastTimePlay);
     SettingsStore& store = app().store();
-    store.SetString(_key, _writer.Write(saveData));
+    const std::string& text = _writer.Write(saveData);
+    Progress.Touring = _touring;
+    Progress.SaveCheck = Crc32(text);
+    // The progress before the save: a store that keeps the order of writes never holds a tour's save
+    // without the fame it gave.
+    store.SetString(_progressKey, _progressWriter.Write(Progress));
+    store.SetString(_key, text);
     // Whole seconds, as the culture's text has them.
     char digits[24];
     const long long seconds = static_cast<long long>(std::floor(now.ToSeconds()));
@@ -112,6 +132,35 @@ void Storage::FitToConfiguration(const StaticData& config) {
     Save_Internal(SaveData);
 }
 
+void Storage::SaveTour() {
+    _touring = true;
+    Save_Internal(SaveData);
+    _touring = false;
+}
+
+ProgressData Storage::LoadProgress(bool& refused) {
+    SettingsStore& store = app().store();
+    ProgressData fresh;
+    fresh.Statistics.FirstStarted = std::floor(app().clock().Now().ToSeconds());
+    std::optional<std::string> text = store.GetString(kProgressKey);
+    if (!text) return fresh;
+    std::string error;
+    if (std::optional<ProgressData> loaded = ProgressData::FromJson(*text, &error)) return *loaded;
+    KeepAside(kProgressBrokenKey, *text);
+    refused = true;
+    Log::Error("The stored progress could not be read (" + error + "); it is kept aside and the tours start again");
+    return fresh;
+}
+
+void Storage::FitToProgression(const Progression& progression) {
+    const std::vector<std::string> clamped = Progress.ClampToRanges(progression);
+    if (clamped.empty()) return;
+    if (std::optional<std::string> text = app().store().GetString(kProgressKey)) KeepAside(kProgressClampedKey, *text);
+    Log::Warning("The stored progress had values out of range (" + Joined(clamped) +
+                 "); they are brought into range and the text as it was is kept aside");
+    Save_Internal(SaveData);
+}
+
 void Storage::Save() { Save_Internal(SaveData); }
 
 void Storage::Load() { SaveData = Load_Internal(); }
@@ -122,12 +171,13 @@ void Storage::ClearSaveData() {
     if (KeepUnreadAside()) store.DeleteKey(kKey);
     store.DeleteKey(kStampKey);
     store.DeleteKey(kWelcomeBackKey);
+    store.DeleteKey(kProgressKey);
     store.Save();
     // The reset reloads the scene next: until the new storage takes over, the old progress stays erased.
     _savesBlocked = true;
 }
 
-std::string Storage::Import(const ::SaveData& imported) {
+std::string Storage::Import(const ::SaveData& imported, const std::optional<ProgressData>& progress) {
     SettingsStore& store = app().store();
     const std::string base = std::string(kBeforeImportKey) + "." +
                              std::to_string(static_cast<long long>(std::floor(app().clock().Now().ToSeconds())));
@@ -137,7 +187,16 @@ std::string Storage::Import(const ::SaveData& imported) {
     // The live copy, not the stored text: it holds the progress of the last seconds too.
     Save_Internal(SaveData);
     store.SetString(aside, SaveData.ToJson());
+    store.SetString(
+        std::string(kProgressKey) + ".beforeimport" + aside.substr(std::string_view(kBeforeImportKey).size()),
+        Progress.ToJson());
     SaveData = imported;
+    if (progress) {
+        Progress = *progress;
+    } else {
+        Progress = ProgressData{};
+        Progress.Statistics.FirstStarted = std::floor(app().clock().Now().ToSeconds());
+    }
     Save_Internal(SaveData);
     Log::Info("A save code was imported; the save it replaced is kept under \"" + aside + "\"");
     _savesBlocked = true;

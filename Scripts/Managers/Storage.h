@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "Scripts/Data/ProgressData.h"
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/Data/SaveWriter.h"
 #include "Scripts/Managers/Singlton.h"
+
+struct Progression;
 
 class Storage : public Singleton<Storage> {
 public:
@@ -22,10 +25,15 @@ public:
     static constexpr const char* kBeforeImportKey = "gamedata.beforeimport";
     // A welcome-back reward shown and not yet taken, kept beside the save so that its format stays.
     static constexpr const char* kWelcomeBackKey = "gamedata.welcomeback";
+    // Tours, fame, milestones and statistics, written with every save of "gamedata".
+    static constexpr const char* kProgressKey = "gamedata.progress";
+    static constexpr const char* kProgressBrokenKey = "gamedata.progress.unreadable";
+    static constexpr const char* kProgressClampedKey = "gamedata.progress.beforeclamp";
 
     float _cooldownSave = 3;
     float timerSave = 0;
     ::SaveData SaveData;
+    ProgressData Progress;
     std::optional<::SaveData> EditorSaveData;
     bool wasLoad = false;
 
@@ -42,11 +50,18 @@ public:
 
     // Keeps the current progress aside under a key of its own, then stores `imported` in its place and
     // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key.
-    std::string Import(const ::SaveData& imported);
+    // Without a progress (a code of the first version) the game goes on as one that never toured.
+    std::string Import(const ::SaveData& imported, const std::optional<ProgressData>& progress);
+
+    // Writes the save and its progress as the end of a tour: should the save's half not reach the disk,
+    // the next start finishes the tour from the progress.
+    void SaveTour();
 
     // Upgrade levels above the configuration's caps come down to them; the text as it was is kept
     // aside. The game manager calls it once the configuration is loaded.
     void FitToConfiguration(const StaticData& config);
+    // Fame and milestones come into the designers' ranges; the text as it was is kept aside.
+    void FitToProgression(const Progression& progression);
 
     // The developer commands "Load", "Clear" and "Save".
     bool CallByName(std::string_view method) override;
@@ -58,10 +73,17 @@ private:
     void KeepAside(const char* prefix, const std::string& text);
     // Keeps the unreadable save aside; false while the store cannot take it.
     bool KeepUnreadAside();
+    // The stored progress, or a fresh one; `refused` is set when a stored one was unreadable.
+    ProgressData LoadProgress(bool& refused);
+    // A tour whose save did not reach the disk is finished on the save that did.
+    void FinishInterruptedTour();
 
     // The autosave's texts keep their buffers from one save to the next, so it allocates nothing.
     SaveWriter _writer;
-    const std::string _key = kKey, _stampKey = kStampKey;
+    ProgressWriter _progressWriter;
+    // Set for the one write that ends a tour.
+    bool _touring = false;
+    const std::string _key = kKey, _stampKey = kStampKey, _progressKey = kProgressKey;
     std::string _stamp;
     bool _savesBlocked = false;
     bool _keptBeforeClamp = false;

@@ -13,6 +13,9 @@
 #include "Scripts/UI/BonusButtonView.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/LevelUpWindow.h"
+#include "Scripts/UI/MilestonesWindow.h"
+#include "Scripts/UI/StatisticsWindow.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
@@ -62,6 +65,15 @@ void MainWindow::Awake() {
     ToggleMusic->onValueChanged.AddListener([this](bool isOn) { MusicChange(isOn); });
     ExportButton->onClick.AddListener([this] { ClickExport(); });
     ImportButton->onClick.AddListener([this] { ClickImport(); });
+    TourButton->onClick.AddListener([this] { TourWindow->ShowWindow(); });
+    MilestonesButton->onClick.AddListener([this] {
+        OptionsGo->SetActive(false);
+        MilestonesWindow->ShowWindow();
+    });
+    StatisticsButton->onClick.AddListener([this] {
+        OptionsGo->SetActive(false);
+        StatisticsWindow->ShowWindow();
+    });
     for (Button* buy : {LevelObjects.get(), LevelSpeed.get(), LevelFans.get()}) {
         Ref<Button> button(buy);
         buy->onRefused.AddListener([this, button] {
@@ -127,6 +139,7 @@ void MainWindow::UpdateMoney() {
     }
     if (!save.Player.HideTutor2 && save.PlayerLevel >= mm->StaticData.WorldsStatic.at(1).WorldRequestLevel - 1)
         Tutor2->SetActive(true);
+    TourButton->gameObject().SetActive(mm->CanTour() || Storage::Instance()->Progress.Tours > 0);
 }
 
 void MainWindow::UpdateLables() {

@@ -17,6 +17,9 @@ class BonusButtonView;
 class ActiveBonusesView;
 class FlyBonusController;
 class TransferWindow;
+class TourWindow;
+class MilestonesWindow;
+class StatisticsWindow;
 struct SaveData;
 struct UpgradesData;
 struct UpgradeStaticData;
@@ -44,6 +47,12 @@ public:
     Ref<Toggle> ToggleVibro;                 // on = vibration off
     Ref<Button> ExportButton, ImportButton;  // in the options panel
     Ref<::TransferWindow> TransferWindow;
+    // Shown once a tour can be taken, and for good after the first.
+    Ref<Button> TourButton;
+    Ref<::TourWindow> TourWindow;
+    Ref<Button> MilestonesButton, StatisticsButton;  // in the options panel
+    Ref<::MilestonesWindow> MilestonesWindow;
+    Ref<::StatisticsWindow> StatisticsWindow;
     Ref<ObjectPool> TapPool;  // its node's first child is the tap-mark template
     Ref<::LevelUpWindow> LevelUpWindow;
     Ref<::WorldSelectionWindow> WorldSelectionWindow;

@@ -36,7 +36,8 @@ void TransferWindow::OnAwake() {
 
 void TransferWindow::ShowExport() {
     ShowWindow();
-    _code = SaveCode::Encode(Storage::Instance()->SaveData);
+    const Storage* storage = Storage::Instance();
+    _code = SaveCode::Encode(storage->SaveData, storage->Progress);
     _exporting = true;
     if (TitleText) TitleText->text = app().strings().Get("transfer.exportTitle");
     ShowCode();
@@ -83,7 +84,7 @@ void TransferWindow::ClickPaste() {
 }
 
 void TransferWindow::SetCode(const std::string& code) {
-    SaveCodeResult result = SaveCode::Decode(code, Config());
+    SaveCodeResult result = SaveCode::Decode(code, Config(), MainManager::Instance()->Progression);
     // A refused text is shown, not kept: it may be anything, of any size.
     _code = result.save ? code : std::string();
     ShowCode();
@@ -95,10 +96,10 @@ void TransferWindow::SetCode(const std::string& code) {
 
 void TransferWindow::ClickConfirm() {
     // The field is checked again: nothing may change unless what is imported is whole.
-    SaveCodeResult result = SaveCode::Decode(_code, Config());
+    SaveCodeResult result = SaveCode::Decode(_code, Config(), MainManager::Instance()->Progression);
     if (!result.save) return;
     ConfirmButton->gameObject().SetActive(false);
-    Storage::Instance()->Import(*result.save);
+    Storage::Instance()->Import(*result.save, result.progress);
     // As the reset does: the new scene's storage loads what was just written.
     app().ReloadActiveScene();
 }

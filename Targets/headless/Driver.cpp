@@ -250,16 +250,18 @@ void Driver::DoSave(const Words&) {
 
 void Driver::DoExport(const Words&) {
     json j;
-    j["code"] = SaveCode::Encode(Storage::Instance()->SaveData);
+    const Storage* storage = Storage::Instance();
+    j["code"] = SaveCode::Encode(storage->SaveData, storage->Progress);
     out_ << Dump(j) << "\n";
 }
 
 void Driver::DoImport(const Words& w) {
-    SaveCodeResult result = SaveCode::Decode(w[1], MainManager::Instance()->StaticData);
+    const MainManager* mm = MainManager::Instance();
+    SaveCodeResult result = SaveCode::Decode(w[1], mm->StaticData, mm->Progression);
     if (!result.save) throw CommandError(result.error);
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
-    Storage::Instance()->Import(*result.save);
+    Storage::Instance()->Import(*result.save, result.progress);
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
     out_ << R"({"imported": true})"

@@ -30,6 +30,7 @@ AppOptions SimRun::Options(const SimSettings& s) {
     AppOptions o;
     o.assetsDir = s.assetsDir;
     o.configPath = s.configPath;
+    o.progressionPath = s.progressionPath;
     o.dataDir = s.dataDir;
     o.seed = s.seed;
     return o;

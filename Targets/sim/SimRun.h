@@ -20,6 +20,7 @@ struct SimSettings {
     std::string assetsDir;
     std::string configPath;  // empty: the shipped StaticData
     std::string configName = "shipped";
+    std::string progressionPath;  // empty: the shipped Progression
     PlayerModel model;
     BuyPolicy policy = BuyPolicy::Cheapest;
     uint64_t seed = 1;

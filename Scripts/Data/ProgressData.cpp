@@ -1,0 +1,235 @@
+#include "Scripts/Data/ProgressData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "Scripts/Data/Progression.h"
+#include "Scripts/Data/SaveData.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Shown(const Json& value) {
+    std::string text = value.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+class Reader {
+public:
+    Reader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+    const Json* Find(const char* key) const {
+        auto it = object_.find(key);
+        return it == object_.end() ? nullptr : &*it;
+    }
+    std::string PathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+    [[noreturn]] void Refuse(const char* key, const Json& v, const char* rule) const {
+        throw ReadError(PathOf(key) + " is " + Shown(v) + "; it must be " + rule);
+    }
+
+    void Bool(const char* key, bool& out) const {
+        if (const Json* v = Find(key)) {
+            if (!v->is_boolean()) Refuse(key, *v, "true or false");
+            out = v->get<bool>();
+        }
+    }
+    // Whole numbers of any size come in as they are; ClampToRanges brings them into range.
+    template <class Int>
+    void Whole(const char* key, Int& out) const {
+        if (const Json* v = Find(key)) {
+            if (v->is_number_unsigned()) {
+                const uint64_t u = v->get<uint64_t>();
+                out = u > static_cast<uint64_t>(std::numeric_limits<Int>::max()) ? std::numeric_limits<Int>::max()
+                                                                                 : static_cast<Int>(u);
+            } else if (v->is_number_integer()) {
+                const int64_t i = v->get<int64_t>();
+                out = static_cast<Int>(
+                    std::clamp<int64_t>(i, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max()));
+            } else {
+                Refuse(key, *v, "a whole number");
+            }
+        }
+    }
+    void Double(const char* key, double& out) const {
+        if (const Json* v = Find(key)) {
+            if (!v->is_number()) Refuse(key, *v, "a number");
+            out = v->get<double>();
+        }
+    }
+
+private:
+    const Json& object_;
+    std::string path_;
+};
+
+template <typename T>
+void Clamp(T& value, T low, T high, const std::string& path, std::vector<std::string>& clamped) {
+    if (value < low) value = low, clamped.push_back(path);
+    else if (value > high) value = high, clamped.push_back(path);
+}
+
+// Year 9999 of the local calendar: FirstStarted beyond it has no date to show.
+constexpr double kLastSecond = 253402300799.0;
+
+}  // namespace
+
+bool ProgressData::Reached(std::string_view milestone) const {
+    return std::find(Milestones.begin(), Milestones.end(), milestone) != Milestones.end();
+}
+
+std::string ProgressData::ToJson() const {
+    ProgressWriter writer;
+    return writer.Write(*this);
+}
+
+std::optional<ProgressData> ProgressData::FromJson(std::string_view text, std::string* error) {
+    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
+    try {
+        if (j.is_discarded()) throw ReadError("it is not JSON");
+        if (!j.is_object()) throw ReadError("it is " + Shown(j) + "; it must be an object");
+        ProgressData p;
+        Reader r(j, "");
+        r.Whole("Tours", p.Tours);
+        r.Whole("Fame", p.Fame);
+        r.Whole("Banked", p.Banked);
+        if (const Json* list = r.Find("Milestones")) {
+            if (!list->is_array()) r.Refuse("Milestones", *list, "an array of names");
+            for (const Json& name : *list) {
+                if (!name.is_string()) r.Refuse("Milestones", *list, "an array of names");
+                p.Milestones.push_back(name.get<std::string>());
+            }
+        }
+        if (const Json* stats = r.Find("Statistics")) {
+            if (!stats->is_object()) r.Refuse("Statistics", *stats, "an object");
+            Reader s(*stats, "Statistics");
+            StatisticsData& d = p.Statistics;
+            s.Whole("TimePlayed", d.TimePlayed);
+            s.Whole("TourTime", d.TourTime);
+            s.Whole("LastTourTime", d.LastTourTime);
+            s.Whole("CoinsCaught", d.CoinsCaught);
+            s.Whole("Taps", d.Taps);
+            s.Double("MoneyThisTour", d.MoneyThisTour);
+            s.Double("MoneyAllTime", d.MoneyAllTime);
+            s.Double("BestIncomePerMinute", d.BestIncomePerMinute);
+            s.Whole("VideosWatched", d.VideosWatched);
+            s.Double("FirstStarted", d.FirstStarted);
+        }
+        r.Bool("Touring", p.Touring);
+        r.Whole("SaveCheck", p.SaveCheck);
+        return p;
+    } catch (const ReadError& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> ProgressData::ClampToRanges(const Progression& progression) {
+    std::vector<std::string> c;
+    const int32_t cap = progression.Tour.MaxStars;
+    Clamp(Tours, 0, kMaxTours, "Tours", c);
+    Clamp(Fame, 0, cap, "Fame", c);
+    Clamp(Banked, 0, cap, "Banked", c);
+    // Names the designers no longer use, and repeats, go: each milestone is reached once.
+    std::vector<std::string> kept;
+    for (std::string& name : Milestones)
+        if (progression.Find(name) && std::find(kept.begin(), kept.end(), name) == kept.end())
+            kept.push_back(std::move(name));
+    if (kept.size() != Milestones.size()) c.push_back("Milestones");
+    Milestones = std::move(kept);
+    StatisticsData& s = Statistics;
+    // A year of play in every tour is more than anyone plays; money as the save keeps it.
+    constexpr int64_t kMaxSeconds = 1'000'000'000'000;
+    Clamp(s.TimePlayed, int64_t{0}, kMaxSeconds, "Statistics.TimePlayed", c);
+    Clamp(s.TourTime, int64_t{0}, s.TimePlayed, "Statistics.TourTime", c);
+    Clamp(s.LastTourTime, int64_t{0}, s.TimePlayed, "Statistics.LastTourTime", c);
+    Clamp(s.CoinsCaught, int64_t{0}, kMaxCount, "Statistics.CoinsCaught", c);
+    Clamp(s.Taps, int64_t{0}, kMaxCount, "Statistics.Taps", c);
+    Clamp(s.MoneyAllTime, 0.0, SaveData::kMaxMoney, "Statistics.MoneyAllTime", c);
+    Clamp(s.MoneyThisTour, 0.0, s.MoneyAllTime, "Statistics.MoneyThisTour", c);
+    Clamp(s.BestIncomePerMinute, 0.0, s.MoneyAllTime, "Statistics.BestIncomePerMinute", c);
+    Clamp(s.VideosWatched, int64_t{0}, kMaxCount, "Statistics.VideosWatched", c);
+    Clamp(s.FirstStarted, 0.0, kLastSecond, "Statistics.FirstStarted", c);
+    return c;
+}
+
+void ResetForTour(SaveData& save) {
+    const SaveData fresh = SaveData::CreateEmpty();
+    save.Worlds = fresh.Worlds;
+    save.CurrentWorld = fresh.CurrentWorld;
+    save.Experience = fresh.Experience;
+    save.PlayerLevel = fresh.PlayerLevel;
+}
+
+// The tree is built once and only its leaves change, as the save's writer does; the milestones'
+// array grows only when one is reached.
+struct ProgressWriter::Kept {
+    Json tree;
+    Json *tours, *fame, *banked, *milestones, *touring, *saveCheck;
+    Json *timePlayed, *tourTime, *lastTourTime, *coins, *taps, *moneyTour, *moneyAll, *bestIncome, *videos,
+        *firstStarted;
+    std::string text;
+    nlohmann::detail::serializer<Json> serializer{nlohmann::detail::output_adapter<char>(text), ' ',
+                                                  Json::error_handler_t::replace};
+    Kept() {
+        tree = Json::object();
+        tree["Tours"] = 0;
+        tree["Fame"] = 0;
+        tree["Banked"] = 0;
+        tree["Milestones"] = Json::array();
+        Json& s = tree["Statistics"] = Json::object();
+        for (const char* key : {"TimePlayed", "TourTime", "LastTourTime"}) s[key] = 0;
+        s["CoinsCaught"] = 0;
+        s["Taps"] = 0;
+        for (const char* key : {"MoneyThisTour", "MoneyAllTime", "BestIncomePerMinute"}) s[key] = 0.0;
+        s["VideosWatched"] = 0;
+        s["FirstStarted"] = 0.0;
+        tree["Touring"] = false;
+        tree["SaveCheck"] = 0u;
+        tours = &tree["Tours"], fame = &tree["Fame"], banked = &tree["Banked"], milestones = &tree["Milestones"];
+        touring = &tree["Touring"], saveCheck = &tree["SaveCheck"];
+        timePlayed = &s["TimePlayed"], tourTime = &s["TourTime"], lastTourTime = &s["LastTourTime"];
+        coins = &s["CoinsCaught"], taps = &s["Taps"], moneyTour = &s["MoneyThisTour"], moneyAll = &s["MoneyAllTime"];
+        bestIncome = &s["BestIncomePerMinute"], videos = &s["VideosWatched"], firstStarted = &s["FirstStarted"];
+    }
+};
+
+ProgressWriter::ProgressWriter() : kept_(std::make_unique<Kept>()) {}
+ProgressWriter::~ProgressWriter() = default;
+
+const std::string& ProgressWriter::Write(const ProgressData& p) {
+    Kept& k = *kept_;
+    *k.tours = p.Tours;
+    *k.fame = p.Fame;
+    *k.banked = p.Banked;
+    Json& names = *k.milestones;
+    if (names.size() != p.Milestones.size() || (!names.empty() && names.back() != p.Milestones.back())) {
+        names = Json::array();
+        for (const std::string& n : p.Milestones) names.push_back(n);
+    }
+    const StatisticsData& s = p.Statistics;
+    *k.timePlayed = s.TimePlayed;
+    *k.tourTime = s.TourTime;
+    *k.lastTourTime = s.LastTourTime;
+    *k.coins = s.CoinsCaught;
+    *k.taps = s.Taps;
+    *k.moneyTour = s.MoneyThisTour;
+    *k.moneyAll = s.MoneyAllTime;
+    *k.bestIncome = s.BestIncomePerMinute;
+    *k.videos = s.VideosWatched;
+    *k.firstStarted = s.FirstStarted;
+    *k.touring = p.Touring;
+    *k.saveCheck = p.SaveCheck;
+    k.text.clear();
+    k.serializer.dump(k.tree, false, false, 0);
+    return k.text;
+}

@@ -1,0 +1,317 @@
+// Tours, milestones and statistics through the driver: a tour taken and its fame on the next coin,
+// kills around a tour, a tour cut short on disk, hostile progress, and save codes old and new.
+#include <filesystem>
+
+#include "Scripts/Data/Crc32.h"
+#include "Scripts/Data/Progression.h"
+#include "Scripts/Data/SaveCode.h"
+#include "Scripts/Data/StaticData.h"
+#include "Scripts/UI/TourWindow.h"
+#include "tests/GameFixture.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class ToursTest : public GameFixture {
+protected:
+    // The last world opens at level 3 (2 in the save), so a tour is a few settings away.
+    void Start(const std::string& dataDir) {
+        StartGame(
+            [](nlohmann::ordered_json& j) {
+                j["WorldsStatic"][1]["WorldRequestLevel"] = 2;
+                j["WorldsStatic"][2]["WorldRequestLevel"] = 3;
+            },
+            dataDir);
+    }
+    // A game well into the last world, with money earned.
+    void PlayToTheLastWorld() {
+        SaveData& s = save();
+        s.PlayerLevel = 2;
+        s.CurrentWorld = 2;
+        s.Experience = 123;
+        for (WorldData& w : s.Worlds) w = {123456, {2, 3, 1}};
+        Storage::Instance()->Progress.Statistics.MoneyThisTour = 4e6;
+        mm().ReCreateWorld();
+        Do("step");
+    }
+    Json Tour() { return State()["tour"]; }
+    std::string Text(const std::string& path) { return Json::parse(Do("get " + path))["text"]; }
+    bool Shown(const std::string& path) { return Json::parse(Do("get " + path))["active"]; }
+    Json Stored(const std::string& key) {
+        const Json text = Json::parse(Do("store get " + key));
+        return text.is_null() ? text : Json::parse(text.get<std::string>());
+    }
+    void StoreSet(const std::string& key, const std::string& text) { Do("store set " + key + " " + Json(text).dump()); }
+    // Money a coin brings, from the next one caught.
+    double NextCoin() {
+        const double before = mm().GetCurrentMoney();
+        for (int i = 0; i < 60 * 60 && mm().GetCurrentMoney() == before; ++i) Do("step");
+        return mm().GetCurrentMoney() - before;
+    }
+    std::vector<std::string> KeysStartingWith(const std::string& prefix) {
+        std::vector<std::string> found;
+        for (const Json& k : Json::parse(Do("store keys")))
+            if (k.get<std::string>().rfind(prefix, 0) == 0) found.push_back(k);
+        return found;
+    }
+};
+
+TEST_F(ToursTest, ATourStartsEveryWorldAgainAndItsFameLiftsEveryCoin) {
+    TempDir dir("busker-tours");
+    Start(dir.path().string());
+    // Before the last world: no tour, and a coin pays what it always did.
+    EXPECT_FALSE(Shown("TourButton"));
+    EXPECT_EQ(Tour()["factor"], 1.0);
+    EXPECT_EQ(NextCoin(), 50);
+
+    PlayToTheLastWorld();
+    ASSERT_TRUE(Shown("TourButton"));
+    Do("click TourButton\nrun 1");
+    const Json offer = Tour();
+    const int gain = offer["gain"];
+    // The money of this tour (4M: two stars) and the milestones banked so far.
+    EXPECT_EQ(gain, 2 + offer["banked"].get<int>());
+    EXPECT_EQ(Text("TourWindow/GainText"), "+" + std::to_string(gain) + " stars");
+    const double factor = 1 + 0.05 * gain;
+    EXPECT_EQ(Text("TourWindow/FactorText"),
+              "Every coin then pays " + TourWindow::FactorLabel(factor, Culture::EnUS()));
+
+    Do("click TourWindow/ConfirmButton\nrun 1");
+    Json s = State();
+    EXPECT_EQ(s["tour"]["tours"], 1);
+    EXPECT_EQ(s["tour"]["fame"], gain);
+    EXPECT_EQ(s["tour"]["banked"], 1);  // the milestone of the first tour, for the next
+    EXPECT_EQ(s["tour"]["earned"], 0);
+    EXPECT_EQ(s["world"], 0);
+    EXPECT_EQ(s["level"], 0);
+    EXPECT_EQ(s["experience"], 0);
+    EXPECT_EQ(s["money"], Json::array({500, 500, 500}));
+    EXPECT_EQ(s["upgrades"], Json::parse("[[0,0,0],[0,0,0],[0,0,0]]"));
+    EXPECT_EQ(s["windows"], Json::array());
+    EXPECT_EQ(Text("MoneyText"), "500");
+    EXPECT_TRUE(Shown("TourButton"));  // for good, once toured
+
+    // The next coin pays the fame's share more; its experience follows the coin.
+    EXPECT_EQ(NextCoin(), 50 * factor);
+    EXPECT_EQ(save().Experience, 50 * factor);
+
+    // On disk the save and its progress went together.
+    const Json progress = Stored("gamedata.progress");
+    EXPECT_EQ(progress["Tours"], 1);
+    EXPECT_EQ(progress["Fame"], gain);
+    EXPECT_EQ(progress["SaveCheck"], Crc32(Json::parse(Do("save"))["gamedata"].get<std::string>()));
+
+    // Every tour gives at least a star, so the next is faster still; the window says so before.
+    save().PlayerLevel = 2;
+    Do("click TourButton\nrun 1\nclick TourWindow/ConfirmButton\nrun 1");
+    EXPECT_GT(Tour()["fame"].get<int>(), gain);
+    EXPECT_EQ(Tour()["tours"], 2);
+}
+
+// A tour the player cannot take yet is not offered, and its button does nothing.
+TEST_F(ToursTest, BeforeTheLastWorldTheOfferSaysWhatOpensIt) {
+    Start(":memory:");
+    Storage::Instance()->Progress.Tours = 1;  // the button stays once toured
+    Do("dev MainWindow AddMoney\nstep\nclick TourButton\nrun 1");
+    EXPECT_EQ(Text("TourWindow/NoteText"), "Reach Neon Boulevard (level 3)\nto go on tour.");
+    EXPECT_FALSE(Json::parse(Do("get TourWindow/ConfirmButton"))["interactable"]);
+    EXPECT_FALSE(driver->Execute("click TourWindow/ConfirmButton"));
+    EXPECT_EQ(Tour()["tours"], 1);
+    EXPECT_GT(mm().GetCurrentMoney(), 500);
+}
+
+TEST_F(ToursTest, KillsAroundATourLeaveTheGameBeforeItOrAfterItWhole) {
+    TempDir dir("busker-tours-kill");
+    Start(dir.path().string());
+    int tours = 0;
+    // Killed with the offer open, at the frame of the tour, and frames after it.
+    for (int frames : {-1, 0, 1, 2, 5, 30, 200}) {
+        SCOPED_TRACE("frames after the tour: " + std::to_string(frames));
+        PlayToTheLastWorld();
+        Do("run 4\nclick TourButton\nrun 1");
+        if (frames >= 0) {
+            Do("click TourWindow/ConfirmButton");
+            ++tours;
+            for (int i = 0; i < frames; ++i) Do("step");
+        }
+        const int fame = Tour()["fame"];
+        Do("kill\nstep");
+        const Json s = State();
+        EXPECT_EQ(s["tour"]["tours"], tours);
+        EXPECT_EQ(s["tour"]["fame"], fame);
+        if (frames >= 0) {
+            EXPECT_EQ(s["level"], 0);
+            EXPECT_EQ(s["world"], 0);
+        } else {
+            EXPECT_EQ(s["level"], 2);
+        }
+    }
+}
+
+// Were the store to keep the tour's progress and lose its save, the next start finishes the tour.
+TEST_F(ToursTest, ATourWhoseSaveNeverReachedTheDiskIsFinishedAtTheNextStart) {
+    TempDir dir("busker-tours-torn");
+    Start(dir.path().string());
+    PlayToTheLastWorld();
+    Do("run 4");
+    for (bool touring : {false, true}) {
+        SCOPED_TRACE(touring ? "written by a tour" : "written by an autosave");
+        StoreSet("gamedata.progress", "{\"Tours\":1,\"Fame\":5,\"Touring\":" + std::string(touring ? "true" : "false") +
+                                          ",\"SaveCheck\":1}");
+        Do("kill\nstep");
+        const Json s = State();
+        EXPECT_EQ(s["tour"]["fame"], 5);
+        // An autosave's progress a step ahead of its save changes nothing of the save.
+        EXPECT_EQ(s["level"], touring ? 0 : 2);
+        EXPECT_EQ(s["money"][1], touring ? 500 : 123456);
+    }
+}
+
+TEST_F(ToursTest, HostileProgressIsRefusedOrBroughtIntoRangeByName) {
+    TempDir dir("busker-tours-hostile");
+    Start(dir.path().string());
+    const struct {
+        std::string text;
+        int fame, tours, milestones;
+        const char* aside;  // the key the text as it was is kept under
+    } cases[] = {
+        {"{\"Fame\":\"lots\"}", 0, 0, 0, "gamedata.progress.unreadable."},
+        {"{\"Fame\":", 0, 0, 0, "gamedata.progress.unreadable."},
+        {"[1,2]", 0, 0, 0, "gamedata.progress.unreadable."},
+        {"{\"Fame\":1e30}", 0, 0, 0, "gamedata.progress.unreadable."},
+        {"{\"Fame\":100000000,\"Tours\":-3,\"Banked\":7,\"Milestones\":[\"Coins100\",\"Nope\",\"Coins100\"],"
+         "\"Statistics\":{\"CoinsCaught\":-5,\"FirstStarted\":1e300}}",
+         400, 0, 1, "gamedata.progress.beforeclamp."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const std::string& key : KeysStartingWith("gamedata.progress.")) Do("store delete " + key);
+        StoreSet("gamedata.progress", c.text);
+        Do("kill\nstep");
+        const Json tour = Tour();
+        EXPECT_EQ(tour["fame"], c.fame);
+        EXPECT_EQ(tour["tours"], c.tours);
+        EXPECT_EQ(tour["milestones"], c.milestones);
+        const std::vector<std::string> kept = KeysStartingWith(c.aside);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(Json::parse(Do("store get " + kept[0])), c.text);
+        // What is stored now reads back without a change.
+        const Json stored = Stored("gamedata.progress");
+        EXPECT_EQ(stored["Fame"], c.fame);
+        EXPECT_GE(stored["Statistics"]["CoinsCaught"].get<int64_t>(), 0);
+        EXPECT_LE(stored["Statistics"]["FirstStarted"].get<double>(), 253402300799.0);
+    }
+}
+
+TEST_F(ToursTest, CodesCarryTheToursAndCodesOfTheFirstVersionImportAsAGameWithNoTour) {
+    TempDir phone("busker-tours-phone"), computer("busker-tours-computer");
+    Start(phone.path().string());
+    PlayToTheLastWorld();
+    Do("click TourButton\nrun 1\nclick TourWindow/ConfirmButton\nrun 1");
+    const Json toured = Tour();
+    const std::string code = Json::parse(Do("export"))["code"];
+    TearDown();
+
+    Start(computer.path().string());
+    EXPECT_EQ(Do("import " + code), "{\"imported\": true}\n");
+    EXPECT_EQ(Tour()["tours"], 1);
+    EXPECT_EQ(Tour()["fame"], toured["fame"]);
+    // What the import replaced is kept aside, its progress too.
+    EXPECT_EQ(KeysStartingWith("gamedata.progress.beforeimport.").size(), 1u);
+
+    // A code of the first version holds the save alone: the game goes on as one that never toured.
+    SaveData old = SaveData::CreateEmpty();
+    old.PlayerLevel = 5;
+    old.Worlds[0].Money = 777;
+    EXPECT_EQ(Do("import " + SaveCode::EncodeJson(old.ToJson(), 1)), "{\"imported\": true}\n");
+    const Json s = State();
+    EXPECT_EQ(s["level"], 5);
+    EXPECT_EQ(s["money"][0], 777);
+    EXPECT_EQ(s["tour"]["tours"], 0);
+    EXPECT_EQ(s["tour"]["fame"], 0);
+    EXPECT_EQ(s["tour"]["factor"], 1.0);
+
+    // Fame beyond the designers' cap is refused by name, and nothing changes.
+    const std::string greedy = SaveCode::EncodeJson(old.ToJson() + "\n{\"Fame\":100000}", 2);
+    EXPECT_FALSE(driver->Execute("import " + greedy));
+    EXPECT_NE(out.str().find("out of range: Fame"), std::string::npos) << out.str();
+    EXPECT_EQ(Tour()["fame"], 0);
+}
+
+TEST_F(ToursTest, MilestonesShowWhenReachedAndTheWindowsShowProgressAndStatistics) {
+    Start(":memory:");
+    for (int i = 0; i < 10; ++i) Do("tap 540 900");
+    Do("run 1.1");
+    // Ten taps: a milestone, shown with its stars, which wait for the next tour.
+    EXPECT_TRUE(Shown("MilestoneBanner/Banner"));
+    EXPECT_EQ(Text("MilestoneBanner/Banner/BannerText"),
+              "Milestone! Tap the street 10 times\n+1 star for the next tour");
+    EXPECT_EQ(Tour()["banked"], 1);
+    EXPECT_EQ(Tour()["fame"], 0);
+    EXPECT_EQ(Tour()["factor"], 1.0);
+    Do("run 4");
+    EXPECT_FALSE(Shown("MilestoneBanner/Banner"));
+
+    Do("click OptionsButton\nclick MilestonesButton\nrun 1");
+    EXPECT_EQ(State()["windows"], Json::array({"MilestonesWindow"}));
+    EXPECT_EQ(Text("MilestonesWindow/Milestone0/Goal"), "Catch 100 coins");
+    EXPECT_EQ(Text("MilestonesWindow/Milestone0/Reward"), "+1 star");
+    const double coins = static_cast<double>(Storage::Instance()->Progress.Statistics.CoinsCaught);
+    EXPECT_FLOAT_EQ(Json::parse(Do("get MilestonesWindow/Milestone0/Bar"))["value"].get<float>(), coins / 100);
+    EXPECT_EQ(Text("MilestonesWindow/Milestone5/Goal"), "Tap the street 10 times");
+    EXPECT_EQ(Text("MilestonesWindow/Milestone5/Reward"), "Done");
+    EXPECT_EQ(Text("MilestonesWindow/PageText"), "1 / 5");
+    EXPECT_EQ(Text("MilestonesWindow/CountText"), "1 of 33 reached, 1 star for the next tour");
+    Do("click MilestonesWindow/NextButton");
+    EXPECT_EQ(Text("MilestonesWindow/PageText"), "2 / 5");
+    EXPECT_EQ(Text("MilestonesWindow/Milestone0/Goal"), "Tap the street 10,000 times");
+    Do("click MilestonesWindow/CloseButton\nrun 1");
+
+    Do("click OptionsButton\nclick StatisticsButton\nrun 1");
+    EXPECT_EQ(Text("StatisticsWindow/Statistic2/Value"), "10");  // taps
+    EXPECT_EQ(Text("StatisticsWindow/Statistic7/Value"), "0");   // tours
+    EXPECT_EQ(
+        Text("StatisticsWindow/Statistic9/Value"),
+        app().culture().FormatShortDate(DateTime::FromSeconds(Storage::Instance()->Progress.Statistics.FirstStarted)));
+}
+
+TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
+    const std::string path = std::string(BUSKER_ASSETS_DIR) + "/Progression.json";
+    const Progression shipped = Progression::LoadFile(path);
+    EXPECT_GE(shipped.Milestones.size(), 25u);
+    // The cap holds whatever a tour earns, and a tour never gives less than its least.
+    EXPECT_EQ(shipped.StarsFor(1e300), shipped.Tour.MaxStars);
+    EXPECT_EQ(shipped.StarsFor(1), shipped.Tour.MinStarsPerTour);
+    EXPECT_EQ(shipped.StarsFor(16e6), 4);
+    EXPECT_LE(shipped.CoinFactor(shipped.Tour.MaxStars), 21);
+
+    const std::string good = R"({"Tour": {"StarsBaseMoney": 1000, "StarsScale": 1, "StarsExponent": 0.5,
+        "MinStarsPerTour": 1, "StarBonus": 0.05, "MaxStars": 10},
+        "Milestones": [{"Name": "A", "Text": "Catch a coin", "Stat": "CoinsCaught", "Goal": 1, "Stars": 1}]})";
+    EXPECT_NO_THROW(Progression::Parse(good));
+    const struct {
+        std::string from, to, message;
+    } bad[] = {
+        {"\"MaxStars\": 10", "\"MaxStars\": 0", "Progression.Tour.MaxStars is 0; it must be from 1 to 100000"},
+        {"\"StarBonus\": 0.05, \"MaxStars\": 10", "\"StarBonus\": 10, \"MaxStars\": 200",
+         "StarBonus times MaxStars is 2000"},
+        {"\"StarsScale\": 1,", "", "Progression.Tour.StarsScale is missing"},
+        {"\"Stars\": 1}", "\"Stars\": 1, \"Star\": 2}", "Progression.Milestones[0] has the unknown field \"Star\""},
+        {"\"CoinsCaught\"", "\"Coins\"", "Progression.Milestones[0].Stat \"Coins\" is not a figure the game counts"},
+        {"\"Goal\": 1", "\"Goal\": \"one\"", "Progression.Milestones[0].Goal is \"one\"; it must be a number"},
+    };
+    for (const auto& b : bad) {
+        std::string text = good;
+        text.replace(text.find(b.from), b.from.size(), b.to);
+        try {
+            Progression::Parse(text);
+            ADD_FAILURE() << "accepted: " << b.to;
+        } catch (const StaticDataError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
