@@ -74,17 +74,24 @@ void Animator::SetTrigger(std::string_view name) {
     p.value = true;
     ++p.count;
     pending_ = true;
+    WakeUp();
 }
 
+// A parameter set to the value it has changes no transition's answer: no need to look again.
 void Animator::ResetTrigger(std::string_view name) {
     Param& p = FindParam(name, true);
+    if (!p.value) return;
     p.value = false;
     pending_ = true;
+    WakeUp();
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    FindParam(name, false).value = value;
+    Param& p = FindParam(name, false);
+    if (p.value == value) return;
+    p.value = value;
     pending_ = true;
+    WakeUp();
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -181,6 +188,9 @@ void Animator::Bind() {
     for (BoundState& s : boundStates_) {
         s.tracks = tracks_.data() + s.firstTrack;
         s.tracksEnd = s.tracks + s.trackCount;
+        for (const BoundTrack* t = s.tracks; t != s.tracksEnd; ++t)
+            s.moves = s.moves || t->write == Write::MovingPosition || t->write == Write::MovingRotation ||
+                      t->write == Write::MovingScale;
     }
     nodesFoundAt_ = scene_->destructions();
     ready_ = true;
@@ -410,6 +420,40 @@ void Animator::OnEnable() {
     ApplyPose();
 }
 
+void Animator::OnDisable() { WakeUp(); }
+
+// With no parameter changed, no event and no end to reach, the next frames can only move the clip's
+// time: a clip that moves goes to the pose loop, any other needs no visit at all.
+void Animator::RestIfSteady() {
+    const BoundState& s = *state_;
+    if (pending_ || s.hasEvents || !(s.length > 0) || !(s.loop || ended_)) return;
+    rest_ = s.loop && s.moves ? Rest::Looping : Rest::Still;
+    RestUpdates(true);
+    if (rest_ == Rest::Looping) app().poses().Join(*this);
+}
+
+// Back in the walk. A looping one that the walk has passed already this frame takes the step it would
+// have taken there; one still to be reached takes it in its Update.
+void Animator::WakeUp() {
+    if (rest_ == Rest::None) return;
+    const bool looping = rest_ == Rest::Looping;
+    rest_ = Rest::None;
+    const bool owed = looping && app().poses().Leave(*this, clock_->frameCount);
+    RestUpdates(false);
+    if (owed && !scene().UpdateStillToCome(*this)) StepAtRest(clock_->deltaTime);
+}
+
+// Update's step for a looping clip without events while no parameter changed.
+void Animator::StepAtRest(float deltaTime) {
+    const float dt = deltaTime * speed;
+    if (dt > 0) {
+        const float to = time_ + dt;
+        if (to < state_->length) time_ = to;
+        else Advance(dt);
+    }
+    ApplyPose();
+}
+
 void Animator::Update() {
     if (!ready_) {
         if (bound_ || states.empty()) return;
@@ -426,4 +470,5 @@ void Animator::Update() {
     }
     if (ended_) TakeTransition(true);
     ApplyPose();
+    RestIfSteady();
 }

@@ -67,13 +67,23 @@ public:
     // How often each trigger was set, for tests and the debug panel.
     int TriggerCount(std::string_view name) const;
 
-    // Where the current state's clip is, in seconds.
+    // Where the current state's clip is, in seconds. A clip that can change nothing (no track moves,
+    // or it has played to its end) holds its time while it waits.
     float StateTime() const { return time_; }
+    // Out of the update walk until a parameter changes: its state can move nothing but its clip's time.
+    bool atRest() const { return rest_ != Rest::None; }
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
+    friend class PoseLoop;
+    enum class Rest : unsigned char {
+        None,
+        Still,    // nothing it writes can change: not visited at all
+        Looping,  // a looping clip without events that moves: stepped by the app's PoseLoop
+    };
     struct Param {
         std::string name;
         bool isTrigger = false;
@@ -133,6 +143,7 @@ private:
         float firstEvent = 0, lastEvent = 0;
         bool loop = false;
         bool hasEvents = false;
+        bool moves = false;  // a track whose keys differ
     };
 
     Param& FindParam(std::string_view name, bool isTrigger);
@@ -150,6 +161,9 @@ private:
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
     void ApplyPose();
+    void RestIfSteady();
+    void WakeUp();
+    void StepAtRest(float deltaTime);
 
     std::vector<Param> params_;
     // The states' tracks, keys and transitions, flattened.
@@ -170,4 +184,7 @@ private:
     bool pending_ = true;  // a parameter changed or a state was entered since transitions were checked
     // The state and clip time the tracks' values were last worked out for.
     float sampledTime_ = 0;  // not a number once a state is entered
+    Rest rest_ = Rest::None;
+    bool poseJoining_ = false;  // PoseLoop's: in its list of those that joined this frame
+    size_t poseSlot_ = 0;       // PoseLoop's: the place in its list
 };

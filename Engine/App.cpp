@@ -89,6 +89,7 @@ void App::Step(float dt) {
     if (ui_) ui_->ProcessInput();
     scene_->RunStarts();
     scene_->RunUpdates();
+    poses_.Step(time_.deltaTime, time_.frameCount);
     scene_->RunRoutines(time_.deltaTime);
     if (ui_) ui_->Layout();
     if (services_.http) services_.http->Poll();

@@ -13,6 +13,7 @@
 #include "Engine/Culture.h"
 #include "Engine/Input.h"
 #include "Engine/Mesh.h"
+#include "Engine/PoseLoop.h"
 #include "Engine/Random.h"
 #include "Engine/Scene.h"
 #include "Engine/Services.h"
@@ -81,6 +82,7 @@ public:
     Input& input() { return input_; }
     Screen& screen() { return screen_; }
     Random& random() { return *random_; }
+    PoseLoop& poses() { return poses_; }
     const AppOptions& options() const { return options_; }
     const Culture& culture() const { return *culture_; }
     void SetCulture(const Culture& culture);
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<Scene> templates_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<UiSystem> ui_;
+    PoseLoop poses_;
     std::map<std::string, GameObject*, std::less<>> templateNames_;
     std::map<std::string, SpriteRef, std::less<>> sprites_;
     std::function<void(Scene&)> builder_;

@@ -71,6 +71,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
+    ++scene_->structureVersion_;
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
@@ -96,6 +97,7 @@ int GameObject::GetSiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
+    ++scene_->structureVersion_;
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -103,6 +105,7 @@ void GameObject::SetSiblingIndex(int index) {
 }
 
 void GameObject::SetAsLastSibling() {
+    ++scene_->structureVersion_;
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end() && it + 1 != list.end()) std::rotate(it, it + 1, list.end());
@@ -235,6 +238,7 @@ void Scene::Guard(Component& c, const char* what, F&& f) {
 }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
+    ++structureVersion_;
     objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
     GameObject* o = objects_.back().get();
     o->parent_ = parent;
@@ -245,6 +249,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
 
 void Scene::ComponentAdded(Component& c) {
     if (templateStore_) return;
+    ++structureVersion_;
     c.serial_ = ++nextSerial_;
     components_.push_back(&c);
     if (loading_) {
@@ -322,6 +327,7 @@ void CollectComponents(GameObject& o, std::vector<Component*>& out) {
 
 void Scene::OnActivityChanged(GameObject& root) {
     if (templateStore_) return;
+    ++structureVersion_;
     // Callbacks may switch other objects, so the walk works on its own list; the lists are kept, so a
     // pooled object switching on and off allocates nothing once warm.
     const size_t depth = activityDepth_;
@@ -402,6 +408,7 @@ void Scene::Detach(GameObject& object) {
 }
 
 void Scene::TearDown(Component& c) {
+    ++structureVersion_;
     Disable(c);
     if (c.awoken_) Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
     c.destroyed_ = true;
@@ -420,6 +427,7 @@ void Scene::DestroyTree(GameObject& object) {
 
 void Scene::Destroy(GameObject* object) {
     if (!object || object->destroyed_) return;
+    ++structureVersion_;
     DestroyTree(*object);
     Detach(*object);
     garbage_ = true;
@@ -488,7 +496,13 @@ void Scene::RunStarts() {
                       startQueue_.end());
 }
 
+bool Scene::UpdateStillToCome(const Component& c) const {
+    if (updating_) return updateList_[updateCursor_]->serial_ < c.serial_;
+    return walkedFrame_ != app_->time().frameCount;
+}
+
 void Scene::RunUpdates() {
+    walkedFrame_ = app_->time().frameCount;
     updating_ = true;
     // The list moves only when an Update wakes or adds a component: the walk looks at it again then.
     Component* const* list = updateList_.data();

@@ -251,6 +251,8 @@ public:
     // Frame pieces, driven by App::Step.
     void RunStarts();
     void RunUpdates();
+    // Whether this frame's update walk is still to reach c, by its place in creation order.
+    bool UpdateStillToCome(const Component& c) const;
     void RunRoutines(float deltaTime);
     void BroadcastFocus(bool hasFocus);
     void BroadcastQuit();
@@ -267,8 +269,16 @@ public:
 
     // The interface's rectangles are laid out when somebody asks for one (or draws), not every frame.
     void MarkLayoutStale() { layoutStale_ = true; }
-    void MarkLayoutDone() { layoutStale_ = false; }
+    void MarkLayoutDone() {
+        layoutStale_ = false;
+        layoutStructure_ = structureVersion_;
+    }
     bool layoutStale() const { return layoutStale_; }
+    // Counts the changes of activity, components and hierarchy: while it holds still, the objects that
+    // were on still are, with the same parents and components in the same order.
+    unsigned long long structureVersion() const { return structureVersion_; }
+    // Laid out since the frame's end and since the last change of structure.
+    bool layoutCurrent() const { return !layoutStale_ && layoutStructure_ == structureVersion_; }
 
     // Engine use: called when an object's activity in the hierarchy may have changed.
     void OnActivityChanged(GameObject& root);
@@ -319,6 +329,7 @@ private:
     unsigned long long updateListInserts_ = 0;
     bool updating_ = false;
     bool updateListStale_ = false;
+    long long walkedFrame_ = 0;  // the app's frame whose walk ran last
     unsigned long long nextSerial_ = 0;
     std::vector<Component*> pendingWake_;
     std::vector<Routine> routines_;
@@ -331,6 +342,8 @@ private:
     bool starting_ = false;
     bool garbage_ = false;
     bool layoutStale_ = false;
+    unsigned long long structureVersion_ = 0;
+    unsigned long long layoutStructure_ = 0;
     unsigned long long destructions_ = 0;
 };
 

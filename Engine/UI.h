@@ -59,14 +59,30 @@ private:
 
 // The root of an interface: covers the screen and scales the reference resolution to it, by the
 // smaller of the two factors, so a layout made for 1080 x 1920 fits any screen.
+class Graphic;
+
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
     int sortingOrder = 0;  // higher canvases are drawn above and hit first
 
+    Canvas() = default;
+    Canvas(const Canvas& o) : Component(o), referenceResolution(o.referenceResolution), sortingOrder(o.sortingOrder) {}
+
     float scaleFactor() const;
     // Lays out every canvas of the running app now.
     static void ForceUpdateCanvases();
+
+    // What can take a pointer below it, back to front, with its rectangle, as the last layout left
+    // them: a hit test looks through it while the layout is current (Scene::layoutCurrent).
+    struct Target {
+        Graphic* graphic;
+        Rect rect;
+    };
+
+private:
+    friend struct UiLayoutAccess;
+    std::vector<Target> targets_;
 };
 
 // A listener list as the interface controls use it: the scene's own listeners survive
@@ -288,7 +304,8 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
 // Lays out every canvas of the scene, drawing nothing.
 void LayoutUi(Scene& scene);
 
-// Hit test at a screen point: the front-most active raycast target, or null.
+// Hit test at a screen point: the front-most active raycast target, or null. Laid out first unless the
+// layout is current; a raycast target switched since takes part from the next layout.
 Graphic* RaycastUi(Scene& scene, Vec2 screenPoint);
 // The control that a hit on `graphic` presses: the nearest enabled Selectable on its node or above.
 Selectable* SelectableFor(Graphic* graphic);

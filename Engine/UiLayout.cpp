@@ -9,6 +9,7 @@ struct UiLayoutAccess {
         rt.rect_ = r;
         rt.pixelScale_ = k;
     }
+    static std::vector<Canvas::Target>& Targets(Canvas& c) { return c.targets_; }
 };
 
 namespace {
@@ -100,23 +101,36 @@ void ForEachCanvas(Scene& scene, F&& f) {
     }
 }
 
+// Notes the node's raycast targets for the hit tests until the next layout.
+void NoteTargets(GameObject& node, const Frame& frame, std::vector<Canvas::Target>& targets) {
+    for (const auto& comp : node.components()) {
+        auto* g = ComponentCast<Graphic>(comp.get());
+        if (g && g->IsAlive() && g->enabled() && g->raycastTarget) targets.push_back({g, frame.rect});
+    }
+}
+
 template <class F>
-void WalkNode(GameObject& node, const Frame& parent, F& f) {
+void WalkNode(GameObject& node, const Frame& parent, std::vector<Canvas::Target>& targets, F& f) {
     if (!node.activeSelf()) return;
     Frame frame = PlaceNode(node, parent);
     if (RectTransform* rt = node.GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+    NoteTargets(node, frame, targets);
     f(node, frame);
-    for (GameObject* child : node.children()) WalkNode(*child, frame, f);
+    for (GameObject* child : node.children()) WalkNode(*child, frame, targets, f);
 }
 
 template <class F>
 void WalkScene(Scene& scene, F&& f) {
+    scene.MarkLayoutDone();
     ForEachCanvas(scene, [&](Canvas& canvas) {
         GameObject& root = canvas.gameObject();
         Frame frame = CanvasFrame(canvas);
         if (RectTransform* rt = root.GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+        std::vector<Canvas::Target>& targets = UiLayoutAccess::Targets(canvas);
+        targets.clear();
+        NoteTargets(root, frame, targets);
         f(root, frame);
-        for (GameObject* child : root.children()) WalkNode(*child, frame, f);
+        for (GameObject* child : root.children()) WalkNode(*child, frame, targets, f);
     });
 }
 
@@ -145,7 +159,6 @@ void Canvas::ForceUpdateCanvases() {
 }
 
 void LayoutUi(Scene& scene) {
-    scene.MarkLayoutDone();
     WalkScene(scene, [](GameObject&, const Frame&) {});
 }
 
@@ -155,7 +168,6 @@ const Rect& RectTransform::screenRect() const {
 }
 
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit) {
-    scene.MarkLayoutDone();
     WalkScene(scene, [&](GameObject& node, const Frame& frame) {
         for (const auto& comp : node.components()) {
             Component* c = comp.get();
@@ -197,14 +209,17 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
     });
 }
 
+// The front-most canvas's front-most target wins, as the last of them in drawing order.
 Graphic* RaycastUi(Scene& scene, Vec2 point) {
+    if (!scene.layoutCurrent()) LayoutUi(scene);
     Graphic* hit = nullptr;
-    WalkScene(scene, [&](GameObject& node, const Frame& frame) {
-        if (!HitRect(frame.rect, point)) return;
-        for (const auto& comp : node.components()) {
-            auto* g = ComponentCast<Graphic>(comp.get());
-            if (g && g->IsAlive() && g->enabled() && g->raycastTarget) hit = g;
-        }
+    ForEachCanvas(scene, [&](Canvas& canvas) {
+        const std::vector<Canvas::Target>& targets = UiLayoutAccess::Targets(canvas);
+        for (size_t i = targets.size(); i-- > 0;)
+            if (HitRect(targets[i].rect, point)) {
+                hit = targets[i].graphic;
+                return;
+            }
     });
     return hit;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "Engine/Animator.h"
@@ -253,6 +254,89 @@ TEST_F(AnimatorTest, TurnsAboutXAloneAreEulersBitForBit) {
         const float t = a->StateTime();
         ASSERT_TRUE(SameBits(o->localRotation(), Quat::Euler(PlainSample(roll, t)))) << "at " << t;
     }
+}
+
+// Sets the animator's parameters on given frames, from before it or after it in the update walk.
+struct Poker : Component {
+    Ref<Animator> target;
+    std::vector<std::pair<long long, std::function<void(Animator&)>>> script;
+    void Update() override {
+        for (auto& [at, poke] : script)
+            if (at == app().time().frameCount) poke(*target);
+    }
+};
+
+// A fan's controller: a bobbing head and a held arm while idle, a throw on "play" that ends back in
+// idle, and a "wait" that holds still. The twin has an event past its idle clip's end that never
+// fires, which keeps it in the walk every frame: both must pose their nodes the same, bit for bit.
+std::vector<AnimState> Bobbing(bool twin) {
+    AnimState idle{"idle", {"idle", 1.2f, true, {}, {}}, {}};
+    idle.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "Arm", {{0, {70, 0, 0}}}});
+    idle.clip.tracks.push_back(
+        {AnimTrack::Property::Position, "Head", {{0, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0}}, {1.2f, {0, 1.5f, 0}}}});
+    if (twin) idle.clip.events.push_back({99, "Never"});
+    idle.transitions.push_back({"throw", "play", "", true, false});
+    idle.transitions.push_back({"wait", "", "wait", true, false});
+    AnimState throwing{"throw", {"throw", 0.7f, false, {}, {}}, {}};
+    throwing.clip.tracks.push_back(
+        {AnimTrack::Property::EulerAngles, "Arm", {{0, {70, 0, 0}}, {0.3f, {-130, 0, 0}}, {0.7f, {60, 0, 0}}}});
+    throwing.transitions.push_back({"idle", "", "", true, true});
+    AnimState wait{"wait", {"wait", 1, true, {}, {}}, {}};
+    wait.clip.tracks.push_back({AnimTrack::Property::Position, "Head", {{0, {0, 1.4f, 0}}}});
+    if (twin) wait.clip.events.push_back({99, "Never"});
+    wait.transitions.push_back({"idle", "", "wait", false, false});
+    return {idle, throwing, wait};
+}
+
+TEST_F(AnimatorTest, AnAnimatorAtRestPosesAsOneVisitedEveryFrame) {
+    struct Fan {
+        GameObject* root;
+        Animator* animator;
+        Poker *before, *after;
+    };
+    auto make = [&](bool twin) {
+        Fan f;
+        f.root = app.scene().CreateObject(twin ? "Twin" : "Fan");
+        for (const char* part : {"Arm", "Head"}) app.scene().CreateObject(part, f.root);
+        f.before = f.root->AddComponent<Poker>();
+        f.animator = f.root->AddComponent<Animator>();
+        f.animator->states = Bobbing(twin);
+        f.after = f.root->AddComponent<Poker>();
+        f.before->target = f.after->target = f.animator;
+        f.animator->OnEnable();
+        return f;
+    };
+    Fan fans[2] = {make(false), make(true)};
+    for (Fan& f : fans) {
+        f.before->script = {{30, [](Animator& a) { a.SetTrigger("play"); }},
+                            {90, [](Animator& a) { a.SetBool("wait", true); }},
+                            {150, [](Animator& a) { a.SetBool("wait", false); }},
+                            {200, [](Animator& a) { a.speed = 1.7f; }}};
+        f.after->script = {{120, [](Animator& a) { a.SetBool("wait", false); }},
+                           {160, [](Animator& a) { a.SetTrigger("play"); }},
+                           {240, [](Animator& a) { a.gameObject().SetActive(false); }},
+                           {260, [](Animator& a) { a.SetBool("wait", true); }},
+                           {262, [](Animator& a) { a.SetBool("wait", false); }}};
+    }
+    bool rested = false, stood = false;
+    for (int frame = 1; frame <= 320; ++frame) {
+        Step(1.f / 60);
+        rested = rested || fans[0].animator->atRest();
+        stood = stood || (fans[0].animator->atRest() && fans[0].animator->CurrentState() == "wait");
+        EXPECT_FALSE(fans[1].animator->atRest());
+        if (frame == 242)
+            for (Fan& f : fans) f.root->SetActive(true);
+        ASSERT_EQ(fans[0].animator->CurrentState(), fans[1].animator->CurrentState()) << "frame " << frame;
+        for (const char* part : {"Arm", "Head"}) {
+            const GameObject* a = fans[0].root->Find(part);
+            const GameObject* b = fans[1].root->Find(part);
+            ASSERT_TRUE(SameBits(a->localRotation(), b->localRotation())) << part << " at frame " << frame;
+            ASSERT_TRUE(SameBits(a->localPosition(), b->localPosition())) << part << " at frame " << frame;
+        }
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_TRUE(stood);
+    EXPECT_EQ(app.poses().size(), 1u);
 }
 
 TEST_F(AnimatorTest, KeysOutOfOrderAreRefusedWhenBound) {

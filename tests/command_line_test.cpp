@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -35,6 +36,7 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault) {
                            "--screen WxH=1080x1920",
                            "--culture NAME=en-US",
                            "--config PATH=the shipped one",
+                           "--progression PATH=the shipped one",
                            "--revenue-url URL=",
                            "--game-clock",
                            "--fps FPS:{30,60}=60",
@@ -56,6 +58,7 @@ TEST(CommandLine, AWrongOptionOrValueSaysWhatIsExpected) {
         {"--headless --screen 0x20", "--screen: takes WIDTHxHEIGHT"},
         {"--headless --culture xx-YY", "one of en-US"},
         {"--headless --config /no/such/file", "--config: File does not exist"},
+        {"--headless --progression /no/such/file", "--progression: File does not exist"},
         {"--headless --script", "--script: 1 required FILE missing"},
         {"--fps 45", "--fps: 45 not in {30,60}"},
         {"--headless --fps 30", "--headless excludes --fps"},
@@ -67,4 +70,19 @@ TEST(CommandLine, AWrongOptionOrValueSaysWhatIsExpected) {
         EXPECT_EQ(a.status, 2) << c.args << "\n" << a.text;
         EXPECT_NE(a.text.find(c.says), std::string::npos) << c.args << "\n" << a.text;
     }
+}
+
+TEST(CommandLine, ABadProgressionFileStopsTheStartAndMakesNothingOnDisk) {
+    const std::string dir = testing::TempDir() + "busker-bad-progression";
+    const std::string file = dir + ".json";
+    std::remove(file.c_str());
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fputs("{\"Tour\": {}}", f);
+        std::fclose(f);
+    }
+    const Answer a = Busker("--headless --data-dir " + dir + " --progression " + file);
+    EXPECT_EQ(a.status, 1) << a.text;
+    EXPECT_NE(a.text.find("Progression.Tour.StarsBaseMoney is missing"), std::string::npos) << a.text;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/settings.db"));
+    std::remove(file.c_str());
 }

@@ -56,10 +56,11 @@ protected:
             if (k.get<std::string>().rfind(prefix, 0) == 0) found.push_back(k);
         return found;
     }
+    // Members, so that they outlive the game, which TearDown ends.
+    TempDir dir{"busker-tours"}, other{"busker-tours-other"};
 };
 
 TEST_F(ToursTest, ATourStartsEveryWorldAgainAndItsFameLiftsEveryCoin) {
-    TempDir dir("busker-tours");
     Start(dir.path().string());
     // Before the last world: no tour, and a coin pays what it always did.
     EXPECT_FALSE(Shown("TourButton"));
@@ -108,6 +109,14 @@ TEST_F(ToursTest, ATourStartsEveryWorldAgainAndItsFameLiftsEveryCoin) {
     Do("click TourButton\nrun 1\nclick TourWindow/ConfirmButton\nrun 1");
     EXPECT_GT(Tour()["fame"].get<int>(), gain);
     EXPECT_EQ(Tour()["tours"], 2);
+
+    // A reset starts the long game again too.
+    Storage::Instance()->ClearSaveData();
+    app().ReloadActiveScene();
+    Do("step\nstep");
+    EXPECT_EQ(Tour()["tours"], 0);
+    EXPECT_EQ(Tour()["fame"], 0);
+    EXPECT_EQ(Tour()["milestones"], 0);
 }
 
 // A tour the player cannot take yet is not offered, and its button does nothing.
@@ -123,7 +132,6 @@ TEST_F(ToursTest, BeforeTheLastWorldTheOfferSaysWhatOpensIt) {
 }
 
 TEST_F(ToursTest, KillsAroundATourLeaveTheGameBeforeItOrAfterItWhole) {
-    TempDir dir("busker-tours-kill");
     Start(dir.path().string());
     int tours = 0;
     // Killed with the offer open, at the frame of the tour, and frames after it.
@@ -152,7 +160,6 @@ TEST_F(ToursTest, KillsAroundATourLeaveTheGameBeforeItOrAfterItWhole) {
 
 // Were the store to keep the tour's progress and lose its save, the next start finishes the tour.
 TEST_F(ToursTest, ATourWhoseSaveNeverReachedTheDiskIsFinishedAtTheNextStart) {
-    TempDir dir("busker-tours-torn");
     Start(dir.path().string());
     PlayToTheLastWorld();
     Do("run 4");
@@ -170,7 +177,6 @@ TEST_F(ToursTest, ATourWhoseSaveNeverReachedTheDiskIsFinishedAtTheNextStart) {
 }
 
 TEST_F(ToursTest, HostileProgressIsRefusedOrBroughtIntoRangeByName) {
-    TempDir dir("busker-tours-hostile");
     Start(dir.path().string());
     const struct {
         std::string text;
@@ -206,15 +212,14 @@ TEST_F(ToursTest, HostileProgressIsRefusedOrBroughtIntoRangeByName) {
 }
 
 TEST_F(ToursTest, CodesCarryTheToursAndCodesOfTheFirstVersionImportAsAGameWithNoTour) {
-    TempDir phone("busker-tours-phone"), computer("busker-tours-computer");
-    Start(phone.path().string());
+    Start(dir.path().string());
     PlayToTheLastWorld();
     Do("click TourButton\nrun 1\nclick TourWindow/ConfirmButton\nrun 1");
     const Json toured = Tour();
     const std::string code = Json::parse(Do("export"))["code"];
     TearDown();
 
-    Start(computer.path().string());
+    Start(other.path().string());
     EXPECT_EQ(Do("import " + code), "{\"imported\": true}\n");
     EXPECT_EQ(Tour()["tours"], 1);
     EXPECT_EQ(Tour()["fame"], toured["fame"]);

@@ -181,6 +181,12 @@ TEST(UiHitTest, FrontMostActiveRaycastTargetWins) {
     s.Find("Canvas")->SetSiblingIndex(5);
     UiNode(s, "Cover", s.Find("Canvas"), {0, 0}, {0, 0}, {900, 900}, {100, 100})->AddComponent<Image>();
     EXPECT_EQ(RaycastUi(s, {900, 900})->gameObject().name(), "Cover");
+    // The hit tests keep to the last layout until the frame ends or something is switched: a control
+    // moved meanwhile is hit where it is after the frame.
+    front->gameObject().SetLocalPosition({-300, 0, 0});
+    f.app.Step(1.f / 60);
+    EXPECT_EQ(RaycastUi(s, {150, 300}), front.get());
+    EXPECT_EQ(RaycastUi(s, {520, 300}), nullptr);
 }
 
 TEST(UiInput, ClickOnReleaseOverTheSamePressableButton) {

@@ -170,7 +170,7 @@ const std::vector<Driver::Command>& Driver::Commands() {
         {"click", 1, 1, "click PATH", "press the button at PATH", &Driver::DoClick},
         {"toggle", 2, 2, "toggle PATH on|off", "set the switch at PATH", &Driver::DoToggle},
         {"get", 1, 1, "get PATH", "the node at PATH: active, text, interactable, sprite, value, fill", &Driver::DoGet},
-        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, fans, coins, open windows",
+        {"state", 0, 0, "state", "world, level, money, upgrades, bonuses, speeds, tours, fans, coins, open windows",
          &Driver::DoState},
         {"save", 0, 0, "save", "the text the store holds under \"gamedata\"", &Driver::DoSave},
         {"export", 0, 0, "export", "the save as a code: {\"code\": CODE}", &Driver::DoExport},

@@ -11,6 +11,7 @@
 #include "Host/Native/CurlHttpClient.h"
 #include "Host/Native/InstallPaths.h"
 #include "Host/Native/SqliteSettingsStore.h"
+#include "Scripts/Data/Progression.h"
 #include "Scripts/Data/StaticData.h"
 
 void NativeGame::LoggingHaptics::LightImpact() {
@@ -40,6 +41,7 @@ HostServices NativeGame::Open() {
     // A configuration that will be refused is refused before the store opens: a game that cannot
     // start makes nothing on disk.
     StaticData::LoadFile(StaticData::FileFor(o));
+    Progression::LoadFile(Progression::FileFor(o));
     HostServices s;
     if (o.dataDir == ":memory:") s.app.store = &s.Keep(std::make_unique<MemorySettingsStore>());
     else s.app.store = &s.Keep(std::make_unique<SqliteSettingsStore>(o.dataDir));
