@@ -8,6 +8,7 @@
 #include "Content/ClipBuilder.h"
 #include "Content/LeadingIcon.h"
 #include "Content/RisingText.h"
+#include "Content/WideLayout.h"
 #include "Content/Worlds.h"
 #include "Engine/Animator.h"
 #include "Engine/App.h"
@@ -476,7 +477,7 @@ void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
     UpgradeControls fans =
         UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "upgrade.fans", "IconFans", 340);
     // Over the tray, bobbing down at the upgrade it means; it never takes a pointer.
-    GameObject* pointer = b.Node("BuyPointer", tray, kTop, {0, 96}, {360, 130});
+    GameObject* pointer = b.Node("BuyPointer", tray, kCenter, {0, 306}, {360, 130});
     GameObject* bob = b.Fill("Bob", pointer);
     GameObject* bubble = b.Node("Bubble", bob, kTop, {0, -44}, {360, 88});
     b.Picture(bubble, "PanelSmall", kWhite);
@@ -941,6 +942,46 @@ void BuildSaveStatus(Builder& b, GameObject* canvas) {
     saveStatus->Banner = strip;
 }
 
+// A wide screen: the money, the level, their hints and the bonuses in a column at the left, the
+// upgrades stacked at the right, the street between them; the windows stay in the middle.
+void BuildWideLayout(GameObject* canvas) {
+    auto* wide = canvas->AddComponent<WideLayout>();
+    wide->canvas = canvas->GetComponent<Canvas>();
+    auto node = [canvas](const char* path) {
+        GameObject* o = canvas->Find(path);
+        if (!o) throw std::logic_error(std::string("the wide layout needs ") + path + ", which the interface lacks");
+        return o;
+    };
+    auto add = [&](const char* path, WideLayout::Placement p) {
+        wide->Add(node(path)->GetComponent<RectTransform>(), p);
+    };
+    using P = WideLayout;
+    add("MainWindow/MoneyPanel", P::At(kTopLeft, {500, -40}, {560, 140}, {0.5f, 1}));
+    add("MainWindow/LevelInfo", P::At(kTopLeft, {500, -200}, {620, 116}, {0.5f, 1}));
+    add("MainWindow/LevelUp", P::At(kTopLeft, {500, -265}, {620, 130}));
+    // The two hints are never up together: one is for the first levels, the other for the second world.
+    add("MainWindow/Tutor2", P::At(kTopLeft, {260, -450}, {420, 100}));
+    add("MainWindow/Tutor3", P::At(kTopLeft, {500, -450}, {440, 100}));
+    add("MainWindow/BonusButtonView", P::At(kTopLeft, {150, -720}, {210, 290}));
+    add("MainWindow/ActiveBonusesView", P::At(kTopLeft, {420, -720}, {240, 330}));
+    add("MainWindow/BottomTray", P::At(kRight, {-30, -20}, {400, 1190}, {1, 0.5f}));
+    add("MainWindow/BottomTray/LevelObjects", P::At(kCenter, {0, 390}, {326, 380}));
+    add("MainWindow/BottomTray/LevelSpeed", P::At(kCenter, {0, 0}, {326, 380}));
+    add("MainWindow/BottomTray/LevelFans", P::At(kCenter, {0, -390}, {326, 380}));
+    add("MainWindow/FlyBonusController", {{0.3f, 0.25f}, {0.7f, 1}, {0, 0}, {0, -260}, {0.5f, 0}});
+    add("SaveStatusBanner", P::At(kBottom, {0, 200}, {900, 76}));
+    // The buy pointer sits at the left of its button, its arrow pointing right.
+    add("MainWindow/BottomTray/BuyPointer/Bob/Bubble", P::At(kCenter, {-30, 0}, {360, 88}));
+    GameObject* arrow = node("MainWindow/BottomTray/BuyPointer/Bob/Arrow");
+    add("MainWindow/BottomTray/BuyPointer/Bob/Arrow", P::At(kRight, {20, 0}, {80, 50}));
+    Ref<BuyPointer> pointer(node("MainWindow/BottomTray")->GetComponent<BuyPointer>());
+    Ref<Text> arrowText(arrow->GetComponent<Text>());
+    wide->onChange.push_back([pointer, arrowText](bool isWide) {
+        if (BuyPointer* p = pointer.get()) p->Offset = isWide ? Vec2{-400, 0} : Vec2{0, 300};
+        if (Text* t = arrowText.get()) t->text = isWide ? "\u25B6" : "\u25BC";
+    });
+}
+
 }  // namespace
 
 InterfaceRefs BuildInterface(Scene& scene) {
@@ -977,6 +1018,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
     BuildStatisticsWindow(b, mw, canvas);
     BuildPurchaseEffects(scene, b, mw);
     BuildSaveStatus(b, canvas);
+    BuildWideLayout(canvas);
 
     return InterfaceRefs{mw, moneyPool, toggleEffects};
 }

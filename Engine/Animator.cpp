@@ -436,15 +436,16 @@ void Animator::RestIfSteady() {
 // have taken there; one still to be reached takes it in its Update.
 void Animator::WakeUp() {
     if (rest_ == Rest::None) return;
+    Animator* const self = this;
     const bool looping = rest_ == Rest::Looping;
     rest_ = Rest::None;
     const bool owed = looping && app().poses().Leave(*this, clock_->frameCount);
     RestUpdates(false);
-    if (owed && !scene().UpdateStillToCome(*this)) StepAtRest(clock_->deltaTime);
+    if (owed && !scene().UpdateStillToCome(*this)) StepAllAtRest(&self, 1, clock_->deltaTime);
 }
 
 // Update's step for a looping clip without events while no parameter changed.
-void Animator::StepAtRest(float deltaTime) {
+[[gnu::always_inline]] inline void Animator::StepAtRest(float deltaTime) {
     const float dt = deltaTime * speed;
     if (dt > 0) {
         const float to = time_ + dt;
@@ -452,6 +453,10 @@ void Animator::StepAtRest(float deltaTime) {
         else Advance(dt);
     }
     ApplyPose();
+}
+
+void Animator::StepAllAtRest(Animator* const* animators, size_t count, float deltaTime) {
+    for (Animator* const* a = animators; a != animators + count; ++a) (*a)->StepAtRest(deltaTime);
 }
 
 void Animator::Update() {

@@ -164,6 +164,8 @@ private:
     void RestIfSteady();
     void WakeUp();
     void StepAtRest(float deltaTime);
+    // The pose loop's step, in one place with the step of each so that it is made inline.
+    static void StepAllAtRest(Animator* const* animators, size_t count, float deltaTime);
 
     std::vector<Param> params_;
     // The states' tracks, keys and transitions, flattened.

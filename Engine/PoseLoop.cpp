@@ -27,7 +27,7 @@ bool PoseLoop::Leave(Animator& animator, long long frame) {
 
 void PoseLoop::Step(float deltaTime, long long frame) {
     steppedFrame_ = frame;
-    for (Animator* a : members_) a->StepAtRest(deltaTime);
+    Animator::StepAllAtRest(members_.data(), members_.size(), deltaTime);
     for (Animator* a : joining_) {
         a->poseSlot_ = members_.size();
         a->poseJoining_ = false;

@@ -27,10 +27,10 @@ float PressScale(const GameObject& node) {
     return 1;
 }
 
-Frame PlaceNode(const GameObject& node, const Frame& parent) {
-    const RectTransform* rt = node.GetComponent<RectTransform>();
-    const float sx = node.localScale().x * PressScale(node);
-    const float sy = node.localScale().y * PressScale(node);
+Frame PlaceNode(const GameObject& node, const RectTransform* rt, const Frame& parent) {
+    const float press = PressScale(node);
+    const float sx = node.localScale().x * press;
+    const float sy = node.localScale().y * press;
     const Vec2 offset{node.localPosition().x, node.localPosition().y};
     Frame f;
     if (!rt) {
@@ -112,8 +112,9 @@ void NoteTargets(GameObject& node, const Frame& frame, std::vector<Canvas::Targe
 template <class F>
 void WalkNode(GameObject& node, const Frame& parent, std::vector<Canvas::Target>& targets, F& f) {
     if (!node.activeSelf()) return;
-    Frame frame = PlaceNode(node, parent);
-    if (RectTransform* rt = node.GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+    RectTransform* rt = node.GetComponent<RectTransform>();
+    Frame frame = PlaceNode(node, rt, parent);
+    if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
     NoteTargets(node, frame, targets);
     f(node, frame);
     for (GameObject* child : node.children()) WalkNode(*child, frame, targets, f);
@@ -243,8 +244,9 @@ Rect RectTransform::ComputeScreenRect() {
     Frame frame = CanvasFrame(*canvas);
     if (RectTransform* rt = root->GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
     for (size_t i = chain.size() - 1; i-- > 0;) {
-        frame = PlaceNode(*chain[i], frame);
-        if (RectTransform* rt = chain[i]->GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+        RectTransform* rt = chain[i]->GetComponent<RectTransform>();
+        frame = PlaceNode(*chain[i], rt, frame);
+        if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
     }
     return rect_;
 }

@@ -17,7 +17,8 @@ callgrind_annotate --tree=caller --inclusive=yes "$out" 2>/dev/null | awk -v f="
     # The callers of the measured function, each with its count of calls.
     /^ *[0-9,]+ .*< / && index($0, f) == 0 { pending = pending $0 "\n" }
     /\* / { if (index($0, f) > 0 && calls == 0) { n = split(pending, lines, "\n");
-                for (i = 1; i <= n; ++i) if (match(lines[i], /\(([0-9]+)x\)/)) calls += substr(lines[i], RSTART + 1, RLENGTH - 3) }
+                for (i = 1; i <= n; ++i) if (match(lines[i], /\(([0-9,]+)x\)/)) {
+                    c = substr(lines[i], RSTART + 1, RLENGTH - 3); gsub(",", "", c); calls += c } }
             pending = "" }
     END { if (calls == 0) { print "no calls of " f > "/dev/stderr"; exit 1 }
           printf "%.0f instructions a call (%d calls, %d in all)\n", total / calls, calls, total }'

@@ -61,15 +61,23 @@ void SimRun::Frames(int frames) {
     boutPlayed_ += frames * static_cast<double>(kFrame);
 }
 
+// The bot looks at the same few controls four times a second: each is searched for once, and again only
+// once it is gone.
+GameObject* SimRun::Node(const std::string& path) {
+    Ref<GameObject>& found = nodes_[path];
+    if (!found) found = game_->app().scene().Find(path);
+    return found.get();
+}
+
 bool SimRun::Clickable(const std::string& path) {
-    GameObject* node = game_->app().scene().Find(path);
+    GameObject* node = Node(path);
     if (!node || !node->activeInHierarchy()) return false;
     Button* button = node->GetComponent<Button>();
     return button && button->enabled() && button->interactable;
 }
 
 bool SimRun::WindowOpen(const std::string& name) {
-    GameObject* node = game_->app().scene().Find(name);
+    GameObject* node = Node(name);
     BaseWindow* window = node ? node->GetComponent<BaseWindow>() : nullptr;
     return window && window->isWindowActive();
 }
@@ -118,6 +126,7 @@ void SimRun::Play() {
     result_.hours = s_.hours;
     result_.label = s_.configName + "-" + s_.model.name + "-" + result_.policy + "-s" + std::to_string(s_.seed);
 
+    nodes_.clear();
     game_ = std::make_unique<NativeGame>(Options(s_), Setup());
     game_->Start();
     driver_ = std::make_unique<Driver>(*game_, answers_);
@@ -133,6 +142,7 @@ void SimRun::Play() {
             const double away = s_.model.awayMinutes * 60;
             if (clock_ + away >= end) break;  // the run ends while the player is away
             Do("restart " + std::to_string(static_cast<long long>(away)));
+            nodes_.clear();  // a new scene
             clock_ += away;
             boutPlayed_ = 0;
             moneySeen_ = Save().Worlds[static_cast<size_t>(Save().CurrentWorld)].Money;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -62,6 +63,7 @@ private:
     bool Buy();
     void Watch();
     bool Decide();
+    GameObject* Node(const std::string& path);
     bool Clickable(const std::string& path);
     bool WindowOpen(const std::string& name);
     Snapshot Take() const;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<Driver> driver_;
     std::mt19937_64 rng_;
     RunResult result_;
+    std::map<std::string, Ref<GameObject>, std::less<>> nodes_;
 
     double played_ = 0;  // seconds of play
     double clock_ = 0;   // seconds on the player's clock

@@ -402,7 +402,9 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
 
     if (const HouseAdService* ads = options.ads) {
         AdOverlayLayout layout = AdOverlayLayout::For(width, height);
-        if (ads->IsBannerVisible()) DrawBanner(renderer, layout.banner);
+        // Until the first banner arrives its strip shows our own advert, as the house banner does,
+        // rather than an empty grey band.
+        DrawBanner(renderer, layout.banner);
         if (ads->IsShowingVideo())
             DrawVideo(app, renderer, *ads, layout, float(width), float(height), options.realtime);
         if (ads->IsDebuggerVisible()) DrawDebugger(renderer, *ads, layout, float(width), float(height));
