@@ -1,7 +1,9 @@
 #include "Host/MemorySettingsStore.h"
 #include "Scripts/UI/InUseNotice.h"
 #include "Scripts/UI/SaveStatusBanner.h"
+#include "Host/Native/SqliteSettingsStore.h"
 #include "tests/GameFixture.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -90,6 +92,39 @@ TEST_F(SaveStatusTest, AGameThatMayNotWriteIsPausedAndBuysNothing) {
     EXPECT_EQ(app().time().timeScale, 1);
     Do("click LevelObjects");
     EXPECT_EQ(State()["upgrades"][0][0], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A save that does not read: the player is told once, at that start, can copy the kept text as it
+// was stored, and closes the notice; the next start has nothing to tell.
+TEST_F(SaveStatusTest, AnUnreadableSaveIsToldAndItsTextCanBeCopied) {
+    TempDir dir("busker-unread");
+    const std::string broken = "{\"Worlds\": [unreadable";
+    {
+        SqliteSettingsStore store(dir.path().string());
+        store.SetString(Storage::kKey, broken);
+        store.Save();
+        ASSERT_TRUE(store.WaitUntilStored(std::chrono::seconds(5)));
+    }
+    StartGame(nullptr, dir.path().string());
+    EXPECT_TRUE(Shown("UnreadSaveNotice"));
+    EXPECT_EQ(Node("UnreadSaveNotice/Text")["text"],
+              "Your saved game could not be read.\nIt is kept safe;\na new game has started");
+    EXPECT_EQ(State()["money"][0], 500);
+    Do("click UnreadSaveNotice/CopyButton");
+    EXPECT_EQ(game->clipboard().text_, broken);
+    EXPECT_EQ(Node("UnreadSaveNotice/Text")["text"],
+              "Copied:\nkeep the text somewhere safe to have your game recovered");
+    game->clipboard().refuse = true;
+    Do("click UnreadSaveNotice/CopyButton");
+    EXPECT_EQ(Node("UnreadSaveNotice/Text")["text"], "It could not be copied:\nthe text is kept in the game's storage");
+    Do("click UnreadSaveNotice/CloseButton");
+    EXPECT_FALSE(Shown("UnreadSaveNotice"));
+    Do("restart\nstep");
+    EXPECT_FALSE(Shown("UnreadSaveNotice"));
 }
 
 }  // namespace
