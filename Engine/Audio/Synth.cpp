@@ -147,6 +147,22 @@ void PanGains(float pan, float& left, float& right) {
     right = std::sin(angle) * 1.41421356f;
 }
 
+Section LowPassSection(float hz, float q) {
+    const double w = 2 * 3.14159265358979 * hz / kSampleRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    const double a0 = 1 + alpha;
+    return {static_cast<float>((1 - c) / 2 / a0), static_cast<float>((1 - c) / a0),
+            static_cast<float>((1 - c) / 2 / a0), static_cast<float>(-2 * c / a0),
+            static_cast<float>((1 - alpha) / a0)};
+}
+
+Section PeakSection(float hz, float q, float db) {
+    const double w = 2 * 3.14159265358979 * hz / kSampleRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    const double a = std::pow(10.0, db / 40.0), a0 = 1 + alpha / a;
+    return {static_cast<float>((1 + alpha * a) / a0), static_cast<float>(-2 * c / a0),
+            static_cast<float>((1 - alpha * a) / a0), static_cast<float>(-2 * c / a0),
+            static_cast<float>((1 - alpha / a) / a0)};
+}
+
 bool SharesFilter(const Instrument& in) {
     const float shortest = std::min(in.attack, std::min(in.decay, in.release));
     return in.cutoffHz > 0 && in.cutoffEnvHz == 0 && shortest * kTwoPi * in.cutoffHz >= 200.f;
@@ -186,6 +202,13 @@ void SynthVoice::Start(const Instrument& instrument, float midi, float seconds, 
     lfoInc_ = instrument.vibratoHz / kSampleRate;
     vibDepth_ = instrument.vibratoCents * 0.000578f;  // cents to a frequency ratio, for small depths
     lp1_ = lp2_ = 0;
+    if (instrument.noiseCutoffHz > 0) {
+        // Fourth-order Butterworth: it falls 24 dB an octave, so little of the breath is left an
+        // octave above its cutoff.
+        breath_ = {LowPassSection(instrument.noiseCutoffHz, 0.5412f),
+                   LowPassSection(instrument.noiseCutoffHz, 1.3066f)};
+        breathState_ = {};
+    }
     velocity_ = velocity;
     noise_ = seed * 2654435761u + 1u;
 }
@@ -236,11 +259,14 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
     }
     if (in.wave == Wave::Noise || in.noise > 0) {
         const float share = in.wave == Wave::Noise ? 1.f : in.noise;
+        const bool breath = in.noiseCutoffHz > 0;
         for (size_t i = 0; i < count; ++i) {
             noise_ ^= noise_ << 13;
             noise_ ^= noise_ >> 17;
             noise_ ^= noise_ << 5;
-            x[i] += (static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f) * share;
+            float n = static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f;
+            if (breath) n = RunSection(breath_[1], breathState_[1], RunSection(breath_[0], breathState_[0], n));
+            x[i] += n * share;
         }
     }
 
