@@ -439,9 +439,11 @@ bool SqliteSettingsStore::MayWrite() {
 }
 
 bool SqliteSettingsStore::HandoverAsked(bool& ours) const {
-    std::error_code ec;
-    const auto written = fs::last_write_time(handoverPath_, ec);
-    if (ec || fs::file_time_type::clock::now() - written > kHandoverLapses) return false;
+    // Asked a few times a second: a stat, and nothing allocated, while nobody asks.
+    struct stat st {};
+    if (::stat(handoverPath_.c_str(), &st) != 0) return false;
+    const auto written = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (std::chrono::system_clock::now() - written > kHandoverLapses) return false;
     std::ifstream in(handoverPath_);
     std::string who;
     std::getline(in, who);
