@@ -50,10 +50,10 @@ TEST_F(HostileSaveTest, EveryHostileSaveStartsAndNothingOfItIsLost) {
     const std::string deep = std::string(10000, '[') + std::string(10000, ']');
     const std::vector<HostileSave> cases = {
         {"negative fans level", World0("900", "\"LevelFans\":-2"), Outcome::Clamped, 900},
-        {"fans level far past the cap", World0("900", "\"LevelFans\":2147483647"), Outcome::Clamped, 900, 0, 0, 7},
+        {"fans level far past the cap", World0("900", "\"LevelFans\":2147483647"), Outcome::Clamped, 900, 0, 0, 4},
         {"every level far past its cap",
          World0("900", "\"LevelCountObjects\":2147483647,\"LevelSpeed\":2147483647,\"LevelFans\":2147483647"),
-         Outcome::Clamped, 900, 7, 8, 7},
+         Outcome::Clamped, 900, 4, 4, 4},
         {"every level the lowest int",
          World0("900", "\"LevelCountObjects\":-2147483648,\"LevelSpeed\":-2147483648,\"LevelFans\":-2147483648"),
          Outcome::Clamped, 900},
