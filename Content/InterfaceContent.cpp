@@ -28,12 +28,14 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/InUseNotice.h"
 #include "Scripts/UI/MilestoneBanner.h"
 #include "Scripts/UI/MilestonesWindow.h"
 #include "Scripts/UI/PriceTag.h"
 #include "Scripts/UI/StatisticsWindow.h"
 #include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/SaveStatusBanner.h"
+#include "Scripts/UI/UnreadSaveNotice.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
@@ -931,15 +933,38 @@ void BuildPurchaseEffects(Scene& scene, Builder& b, MainWindow* mw) {
     mw->ObjectUpSfx = b.Effect("ObjectUpSfx", effects, {0, 2.2f, 0}, Color{1, 1, 1, 1}, Color{1, 0.9f, 0.5f, 0}, 24);
 }
 
-// The save warning, last on the canvas so no window hides it; it takes no pointer.
+// The save warnings, last on the canvas so no window hides them. The strip takes no pointer; the
+// unread-save card takes pointers as a window does, and the notice of another game takes them all.
 void BuildSaveStatus(Builder& b, GameObject* canvas) {
     auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
     // Just above the upgrade tray, clear of its buttons.
-    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {900, 76});
+    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {960, 150});
     b.Picture(strip, "PanelSmall", Color{0.55f, 0.1f, 0.14f, 0.9f});
-    b.Label("Text", strip, b.T("save.failing"), 38, kCenter, {0, 2}, {860, 60});
+    saveStatus->Message = b.Label("Text", strip, "", 36, kCenter, {0, 2}, {920, 130});
     strip->SetActive(false);
     saveStatus->Banner = strip;
+
+    auto* unread = b.Fill("UnreadSave", canvas)->AddComponent<UnreadSaveNotice>();
+    GameObject* card = b.Node("UnreadSaveNotice", canvas, kCenter, {0, 200}, {900, 560});
+    b.Picture(card, "Panel", kWhite, true);
+    unread->Message = b.Label("Text", card, "", 40, kCenter, {0, 90}, {820, 300}, kInk, false);
+    unread->CopyButton =
+        b.CaptionButton("CopyButton", card, kCenter, {-190, -170}, {340, 130}, "ButtonBlue", b.T("transfer.copy"), 50);
+    unread->CloseButton =
+        b.CaptionButton("CloseButton", card, kCenter, {190, -170}, {340, 130}, "ButtonGreen", b.T("save.ok"), 50);
+    card->SetActive(false);
+    unread->Panel = card;
+
+    auto* inUse = b.Fill("InUse", canvas)->AddComponent<InUseNotice>();
+    GameObject* notice = b.Fill("InUseNotice", canvas);
+    b.Picture(b.Fill("Dim", notice), nullptr, Color{0.02f, 0.03f, 0.1f, 0.72f}, true);
+    GameObject* panel = b.Node("Panel", notice, kCenter, {0, 0}, {900, 460});
+    b.Picture(panel, "Panel", kWhite, true);
+    inUse->Message = b.Label("Text", panel, "", 52, kCenter, {0, 90}, {820, 160}, kInk);
+    inUse->PlayHere =
+        b.CaptionButton("PlayHere", panel, kCenter, {0, -110}, {460, 140}, "ButtonGreen", b.T("save.playHere"), 56);
+    notice->SetActive(false);
+    inUse->Panel = notice;
 }
 
 // A wide screen: the money, the level, their hints and the bonuses in a column at the left, the

@@ -128,6 +128,27 @@ TEST(MixerTest, ARainOfCoinsIsAFewCoinsAndNothingClips) {
     EXPECT_LE(Peak(loud), Mixer::kCeiling);
 }
 
+// After a burst the limiter lets go again: once the effects have ended, the music plays at the level
+// it has without the burst, not held down for good.
+TEST(MixerTest, TheLimiterLetsTheLevelComeBackAfterALoudBurst) {
+    auto bank = Bank();
+    Mixer calm(bank), burst(bank);
+    for (Mixer* m : {&calm, &burst}) m->PlayMusic(bank->FindMusic("NeonBoulevard"), 0);
+    std::vector<float> before = Render(calm, 20);
+    EXPECT_EQ(Render(burst, 20), before);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < bank->effects.size(); ++i) burst.PlayEffect(static_cast<int>(i), 1, 0, 1);
+    const std::vector<float> quiet = Render(calm, 6), loud = Render(burst, 6);
+    auto rms = [](const std::vector<float>& s, size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(to - from));
+    };
+    ASSERT_EQ(Peak(loud, 0, At(0.5f)), Mixer::kCeiling) << "the burst is held at the ceiling";
+    // The effects are over within 2 s; the last seconds are music alone in both.
+    EXPECT_NEAR(Db(rms(loud, At(4), At(6)) / rms(quiet, At(4), At(6))), 0, 0.1);
+}
+
 TEST(MixerTest, MusicOffSilencesTheMusicBusExactlyWhileEffectsPlay) {
     auto bank = Bank();
     Audio off(bank), effectsOnly(bank);

@@ -24,7 +24,7 @@ double MainManager::CoinFactor() const {
 }
 
 void MainManager::GoOnTour() {
-    if (!CanTour()) return;
+    if (!CanTour() || !Storage::Instance(_storage)->MayWrite()) return;
     ProgressData& p = Progress();
     const int32_t gain = TourGain();
     p.Fame += gain;
