@@ -1030,6 +1030,10 @@ void BuildWideLayout(GameObject* canvas) {
     add("MainWindow/BottomTray/LevelObjects", P::At(kCenter, {0, 390}, {326, 380}));
     add("MainWindow/BottomTray/LevelSpeed", P::At(kCenter, {0, 0}, {326, 380}));
     add("MainWindow/BottomTray/LevelFans", P::At(kCenter, {0, -390}, {326, 380}));
+    // A refusal's "Need ... more" beside its button, not over the one above.
+    for (const char* need : {"MainWindow/BottomTray/LevelObjects/Need", "MainWindow/BottomTray/LevelSpeed/Need",
+                             "MainWindow/BottomTray/LevelFans/Need"})
+        add(need, P::At(kLeft, {-175, 0}, {310, 64}));
     add("MainWindow/FlyBonusController", {{0.3f, 0.25f}, {0.7f, 1}, {0, 0}, {0, -260}, {0.5f, 0}});
     add("SaveStatusBanner", P::At(kBottom, {0, 200}, {900, 76}));
     // The buy pointer sits at the left of its button, its arrow pointing right.
