@@ -27,13 +27,13 @@ namespace fs = std::filesystem;
 
 namespace {
 int Usage(const std::string& problem) {
-    std::cerr
-        << "busker-sim: " << problem << "\n"
-        << "usage: busker-sim [--hours H] [--seed N] [--seeds COUNT] [--models idle,casual,active]\n"
-        << "                  [--policy cheapest,value] [--config FILE] [--compare OTHER.json]\n"
-        << "                  [--progression FILE] [--out DIR] [--sample SECONDS] [--jobs N]\n"
-        << "       busker-sim --goals FILE [--config FILE] [--out DIR] [--jobs N]\n"
-        << "                  (the goals file sets the hours, seeds, models and policy; exits 1 when a goal fails)\n";
+    std::cerr << "busker-sim: " << problem << "\n"
+              << "usage: busker-sim [--hours H] [--seed N] [--seeds COUNT] [--models idle,casual,active]\n"
+              << "                  [--policy cheapest,value] [--config FILE] [--compare OTHER.json]\n"
+              << "                  [--progression FILE] [--out DIR] [--sample SECONDS] [--jobs N] [--tours on|off]\n"
+              << "       busker-sim --goals FILE [--config FILE] [--progression FILE] [--out DIR] [--jobs N]\n"
+              << "                  (the goals file sets the hours, seeds, models, policy and tours; exits 1 when a "
+                 "goal fails)\n";
     return 2;
 }
 
@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> models = {"idle", "casual", "active"};
     std::vector<std::string> policies = {"cheapest"};
     std::string config, compare, progression, goalsFile, out = "sim-out";
+    bool tours = true;
     bool runsGiven = false;  // hours, seeds, models or policy on the command line
     if (argc == 2 && std::string(argv[1]) == "--version") {
         std::cout << "busker-sim " << BuskerVersion() << "\n";
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return Usage(a == "--help" ? "the balance simulator" : a + " needs a value");
         const std::string v = argv[++i];
         try {
-            if (a == "--hours" || a == "--seed" || a == "--seeds" || a == "--models" || a == "--policy")
+            if (a == "--hours" || a == "--seed" || a == "--seeds" || a == "--models" || a == "--policy" ||
+                a == "--tours")
                 runsGiven = true;
             if (a == "--hours") hours = std::stod(v);
             else if (a == "--seed") seed = std::stoull(v);
@@ -132,6 +134,7 @@ int main(int argc, char** argv) {
             else if (a == "--progression") progression = v;
             else if (a == "--out") out = v;
             else if (a == "--goals") goalsFile = v;
+            else if (a == "--tours" && (v == "on" || v == "off")) tours = v == "on";
             else return Usage("unknown option " + a);
         } catch (const std::exception&) { return Usage("bad value for " + a + ": " + v); }
     }
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
     for (int k = 0; k < seeds; ++k) seedList.push_back(seed + static_cast<unsigned long long>(k));
     if (!goalsFile.empty()) {
         if (runsGiven || !compare.empty())
-            return Usage("--goals sets the runs itself: no --hours, --seed(s), --models, --policy or --compare");
+            return Usage(
+                "--goals sets the runs itself: no --hours, --seed(s), --models, --policy, --tours or --compare");
         try {
             goals = PaceGoals::LoadFile(goalsFile);
         } catch (const std::exception& e) { return Usage(e.what()); }
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
         seedList = goals->seeds;
         models = goals->Models();
         policies = {goals->policy};
+        tours = goals->tours;
     }
 
     // The configurations to run: the one given (or the shipped one), and the one to compare with.
@@ -180,6 +185,7 @@ int main(int argc, char** argv) {
                     job.settings.model = *PlayerModel::Find(m);
                     job.settings.policy = *FindPolicy(p);
                     job.settings.seed = runSeed;
+                    job.settings.tours = tours;
                     job.settings.hours = hours;
                     job.settings.sampleSeconds = sample;
                     job.label = name + "-" + m + "-" + p + "-s" + std::to_string(job.settings.seed);

@@ -8,6 +8,7 @@
 #include "Content/ClipBuilder.h"
 #include "Content/LeadingIcon.h"
 #include "Content/RisingText.h"
+#include "Content/WideLayout.h"
 #include "Content/Worlds.h"
 #include "Engine/Animator.h"
 #include "Engine/App.h"
@@ -27,12 +28,14 @@
 #include "Scripts/UI/LevelUpWindow.h"
 #include "Scripts/UI/LocationButton.h"
 #include "Scripts/UI/MainWindow.h"
+#include "Scripts/UI/InUseNotice.h"
 #include "Scripts/UI/MilestoneBanner.h"
 #include "Scripts/UI/MilestonesWindow.h"
 #include "Scripts/UI/PriceTag.h"
 #include "Scripts/UI/StatisticsWindow.h"
 #include "Scripts/UI/TourWindow.h"
 #include "Scripts/UI/SaveStatusBanner.h"
+#include "Scripts/UI/UnreadSaveNotice.h"
 #include "Scripts/UI/TransferWindow.h"
 #include "Scripts/UI/WelcomeBackWindow.h"
 #include "Scripts/UI/WorldSelectionWindow.h"
@@ -476,7 +479,7 @@ void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
     UpgradeControls fans =
         UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "upgrade.fans", "IconFans", 340);
     // Over the tray, bobbing down at the upgrade it means; it never takes a pointer.
-    GameObject* pointer = b.Node("BuyPointer", tray, kTop, {0, 96}, {360, 130});
+    GameObject* pointer = b.Node("BuyPointer", tray, kCenter, {0, 306}, {360, 130});
     GameObject* bob = b.Fill("Bob", pointer);
     GameObject* bubble = b.Node("Bubble", bob, kTop, {0, -44}, {360, 88});
     b.Picture(bubble, "PanelSmall", kWhite);
@@ -930,15 +933,82 @@ void BuildPurchaseEffects(Scene& scene, Builder& b, MainWindow* mw) {
     mw->ObjectUpSfx = b.Effect("ObjectUpSfx", effects, {0, 2.2f, 0}, Color{1, 1, 1, 1}, Color{1, 0.9f, 0.5f, 0}, 24);
 }
 
-// The save warning, last on the canvas so no window hides it; it takes no pointer.
+// The save warnings, last on the canvas so no window hides them. The strip takes no pointer; the
+// unread-save card takes pointers as a window does, and the notice of another game takes them all.
 void BuildSaveStatus(Builder& b, GameObject* canvas) {
     auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
     // Just above the upgrade tray, clear of its buttons.
-    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {900, 76});
+    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {960, 150});
     b.Picture(strip, "PanelSmall", Color{0.55f, 0.1f, 0.14f, 0.9f});
-    b.Label("Text", strip, b.T("save.failing"), 38, kCenter, {0, 2}, {860, 60});
+    saveStatus->Message = b.Label("Text", strip, "", 36, kCenter, {0, 2}, {920, 130});
     strip->SetActive(false);
     saveStatus->Banner = strip;
+
+    auto* unread = b.Fill("UnreadSave", canvas)->AddComponent<UnreadSaveNotice>();
+    GameObject* card = b.Node("UnreadSaveNotice", canvas, kCenter, {0, 200}, {900, 560});
+    b.Picture(card, "Panel", kWhite, true);
+    unread->Message = b.Label("Text", card, "", 40, kCenter, {0, 90}, {820, 300}, kInk, false);
+    unread->CopyButton =
+        b.CaptionButton("CopyButton", card, kCenter, {-190, -170}, {340, 130}, "ButtonBlue", b.T("transfer.copy"), 50);
+    unread->CloseButton =
+        b.CaptionButton("CloseButton", card, kCenter, {190, -170}, {340, 130}, "ButtonGreen", b.T("save.ok"), 50);
+    card->SetActive(false);
+    unread->Panel = card;
+
+    auto* inUse = b.Fill("InUse", canvas)->AddComponent<InUseNotice>();
+    GameObject* notice = b.Fill("InUseNotice", canvas);
+    b.Picture(b.Fill("Dim", notice), nullptr, Color{0.02f, 0.03f, 0.1f, 0.72f}, true);
+    GameObject* panel = b.Node("Panel", notice, kCenter, {0, 0}, {900, 460});
+    b.Picture(panel, "Panel", kWhite, true);
+    inUse->Message = b.Label("Text", panel, "", 52, kCenter, {0, 90}, {820, 160}, kInk);
+    inUse->PlayHere =
+        b.CaptionButton("PlayHere", panel, kCenter, {0, -110}, {460, 140}, "ButtonGreen", b.T("save.playHere"), 56);
+    notice->SetActive(false);
+    inUse->Panel = notice;
+}
+
+// A wide screen: the money, the level, their hints and the bonuses in a column at the left, the
+// upgrades stacked at the right, the street between them; the windows stay in the middle.
+void BuildWideLayout(GameObject* canvas) {
+    auto* wide = canvas->AddComponent<WideLayout>();
+    wide->canvas = canvas->GetComponent<Canvas>();
+    auto node = [canvas](const char* path) {
+        GameObject* o = canvas->Find(path);
+        if (!o) throw std::logic_error(std::string("the wide layout needs ") + path + ", which the interface lacks");
+        return o;
+    };
+    auto add = [&](const char* path, WideLayout::Placement p) {
+        wide->Add(node(path)->GetComponent<RectTransform>(), p);
+    };
+    using P = WideLayout;
+    add("MainWindow/MoneyPanel", P::At(kTopLeft, {500, -40}, {560, 140}, {0.5f, 1}));
+    add("MainWindow/LevelInfo", P::At(kTopLeft, {500, -200}, {620, 116}, {0.5f, 1}));
+    add("MainWindow/LevelUp", P::At(kTopLeft, {500, -265}, {620, 130}));
+    // The two hints are never up together: one is for the first levels, the other for the second world.
+    add("MainWindow/Tutor2", P::At(kTopLeft, {260, -450}, {420, 100}));
+    add("MainWindow/Tutor3", P::At(kTopLeft, {500, -450}, {440, 100}));
+    add("MainWindow/BonusButtonView", P::At(kTopLeft, {150, -720}, {210, 290}));
+    add("MainWindow/ActiveBonusesView", P::At(kTopLeft, {420, -720}, {240, 330}));
+    add("MainWindow/BottomTray", P::At(kRight, {-30, -20}, {400, 1190}, {1, 0.5f}));
+    add("MainWindow/BottomTray/LevelObjects", P::At(kCenter, {0, 390}, {326, 380}));
+    add("MainWindow/BottomTray/LevelSpeed", P::At(kCenter, {0, 0}, {326, 380}));
+    add("MainWindow/BottomTray/LevelFans", P::At(kCenter, {0, -390}, {326, 380}));
+    // A refusal's "Need ... more" beside its button, not over the one above.
+    for (const char* need : {"MainWindow/BottomTray/LevelObjects/Need", "MainWindow/BottomTray/LevelSpeed/Need",
+                             "MainWindow/BottomTray/LevelFans/Need"})
+        add(need, P::At(kLeft, {-175, 0}, {310, 64}));
+    add("MainWindow/FlyBonusController", {{0.3f, 0.25f}, {0.7f, 1}, {0, 0}, {0, -260}, {0.5f, 0}});
+    add("SaveStatusBanner", P::At(kBottom, {0, 200}, {900, 76}));
+    // The buy pointer sits at the left of its button, its arrow pointing right.
+    add("MainWindow/BottomTray/BuyPointer/Bob/Bubble", P::At(kCenter, {-30, 0}, {360, 88}));
+    GameObject* arrow = node("MainWindow/BottomTray/BuyPointer/Bob/Arrow");
+    add("MainWindow/BottomTray/BuyPointer/Bob/Arrow", P::At(kRight, {20, 0}, {80, 50}));
+    Ref<BuyPointer> pointer(node("MainWindow/BottomTray")->GetComponent<BuyPointer>());
+    Ref<Text> arrowText(arrow->GetComponent<Text>());
+    wide->onChange.push_back([pointer, arrowText](bool isWide) {
+        if (BuyPointer* p = pointer.get()) p->Offset = isWide ? Vec2{-400, 0} : Vec2{0, 300};
+        if (Text* t = arrowText.get()) t->text = isWide ? "\u25B6" : "\u25BC";
+    });
 }
 
 }  // namespace
@@ -977,6 +1047,7 @@ InterfaceRefs BuildInterface(Scene& scene) {
     BuildStatisticsWindow(b, mw, canvas);
     BuildPurchaseEffects(scene, b, mw);
     BuildSaveStatus(b, canvas);
+    BuildWideLayout(canvas);
 
     return InterfaceRefs{mw, moneyPool, toggleEffects};
 }

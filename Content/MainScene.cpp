@@ -1,5 +1,7 @@
 #include "Content/Content.h"
 
+#include <algorithm>
+
 #include "Content/InterfaceContent.h"
 #include "Content/Meshes.h"
 #include "Content/Scenery.h"
@@ -23,6 +25,15 @@ void RegisterContent(App& app) {
     }
     // Fail at start-up, never in the middle of a frame.
     StaticData::LoadForApp(app);
+}
+
+void CheckContentNames(const StaticData& data) {
+    const std::vector<std::string> templates = WorldTemplateNames();
+    const std::vector<std::string>& sprites = SpriteNames();
+    auto among = [](const std::vector<std::string>& names) {
+        return [&names](std::string_view name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    };
+    CheckNames(data, among(templates), among(sprites));
 }
 
 namespace {

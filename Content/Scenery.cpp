@@ -162,7 +162,7 @@ void Street(GameObject* road, const Look& look, StreetKind kind) {
 
 // Where the street ends: a wide front across it with an arch the road comes out of. It hides the far
 // end of the road, which jumps ahead each time a segment is recycled.
-MeshRef StreetEnd(const Look& look, StreetKind kind) {
+MeshRef StreetEnd(const Look& look, StreetKind kind, Color road) {
     const float h = look.endHeight, depth = 4, front = -depth / 2;
     const float left = kLeftKerb, right = kRightKerb, arch = 3.8f;
     const float gap = right - left, mid = (left + right) / 2;
@@ -173,7 +173,8 @@ MeshRef StreetEnd(const Look& look, StreetKind kind) {
     m.Add(Box("end arch", {gap, h - arch, depth}, look.walls[0]), {mid, arch + (h - arch) / 2, 0});
     m.Add(Box("end cornice", {2 * outer + gap + 0.4f, 0.4f, depth + 0.4f}, look.roof), {mid, h + 0.2f, 0});
     m.Add(Box("arch band", {gap + 0.4f, 0.35f, 0.3f}, look.roof), {mid, arch + 0.15f, front - 0.1f});
-    m.Add(Box("tunnel", {gap, arch, 0.2f}, Color::Hex(0x1a1a22)), {mid, arch / 2, depth / 2});
+    // The passage is the road's own grey in shadow: a black one read as a hole in the street.
+    m.Add(Box("tunnel", {gap, arch, 0.2f}, Mix(road, Color{0.05f, 0.05f, 0.08f, 1}, 0.2f)), {mid, arch / 2, depth / 2});
     // Windows on the front, lit at night.
     for (float x = left - outer + 1.5f; x < right + outer - 1; x += 2.2f) {
         const bool overArch = x > left - 0.5f && x < right + 0.5f;
@@ -189,9 +190,9 @@ MeshRef StreetEnd(const Look& look, StreetKind kind) {
 
 // What stays put: the ground under everything, the sea in the harbour, the street's end, the far
 // skyline and the sky.
-void Surroundings(GameObject* world, const Look& look, StreetKind kind) {
+void Surroundings(GameObject* world, const Look& look, StreetKind kind, Color road) {
     Piece(world, "Land", {0, -0.3f, 30}, Box("land", {160, 0.2f, 200}, look.ground));
-    Piece(world, "StreetEnd", {0, 0, 29}, StreetEnd(look, kind));
+    Piece(world, "StreetEnd", {0, 0, 29}, StreetEnd(look, kind, road));
     if (kind == StreetKind::Harbour) {
         Piece(world, "Sea", {40, -0.22f, 30}, Box("sea", {62, 0.1f, 200}, Color::Hex(0x2c86b5)));
         for (int i = 0; i < 3; ++i) {
@@ -229,6 +230,6 @@ void AddScenery(App& app) {
         if (!road) throw std::logic_error("scenery: " + name + " has no Road to line with houses");
         const WorldRow& row = WorldRowOf(w);
         Street(road, row.look, row.street);
-        Surroundings(world, row.look, row.street);
+        Surroundings(world, row.look, row.street, row.palette.road);
     }
 }

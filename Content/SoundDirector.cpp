@@ -16,8 +16,9 @@
 #include "Scripts/UI/RewardWindow.h"
 
 namespace {
-constexpr const char* kEffects[] = {"Coin",       "Tap",         "Purchase",   "Refused",  "LevelUp", "Reward",
-                                    "WindowOpen", "WindowClose", "BonusOffer", "FlyBonus", "AdStart", "AdEnd"};
+constexpr const char* kEffects[] = {"Coin",    "Tap",        "Purchase",    "Refused",    "LevelUp",
+                                    "Reward",  "WindowOpen", "WindowClose", "BonusOffer", "FlyBonus",
+                                    "AdStart", "AdVideo",    "AdEnd"};
 
 int Level(const UpgradesData& u, int kind) {
     return kind == 0 ? u.LevelCountObjects : kind == 1 ? u.LevelSpeed : u.LevelFans;
@@ -87,7 +88,10 @@ void SoundDirector::Start() {
     if (app().hasAds()) {
         // The ad service outlives this scene (a reset reloads it): the listeners go in OnDestroy.
         RewardedEvents& ads = app().ads().Rewarded;
-        displayed_ = ads.OnAdDisplayedEvent.AddListener([this](const std::string&, const AdInfo&) { Play("AdStart"); });
+        displayed_ = ads.OnAdDisplayedEvent.AddListener([this](const std::string&, const AdInfo&) {
+            Play("AdStart");
+            Play("AdVideo");  // the house video is a silent overlay with a countdown: this is its own sound
+        });
         hidden_ = ads.OnAdHiddenEvent.AddListener([this](const std::string&, const AdInfo&) {
             Play("AdEnd");
             rewardVideo_ = false;

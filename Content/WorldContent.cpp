@@ -61,8 +61,12 @@ constexpr auto kScale = AnimTrack::Property::Scale;
 
 // ---- coin ----
 
+std::string FanName(int world, int k) { return "Fan" + std::to_string(world) + "_" + std::to_string(k); }
+std::string ObjectName(int world, int i) { return "Obj" + std::to_string(world) + "_" + std::to_string(i); }
+const char* kCoinName = "Coin";
+
 GameObject* BuildCoin(Scene& store) {
-    GameObject* coin = store.CreateObject("Coin");
+    GameObject* coin = store.CreateObject(kCoinName);
     coin->AddComponent<Coin>();
     coin->AddComponent<RandomRotator>()->tumble = 9;
     Node(coin, "Face", {0, -0.02f, 0}, Cylinder("coin", 0.14f, 0.04f, 10, Color::Hex(0xffd166), Color::Hex(0xffe29a)),
@@ -89,7 +93,7 @@ std::vector<AnimState> FanController() {
 GameObject* BuildFan(Scene& store, int world, int k) {
     const WorldPalette& p = WorldRowOf(world).palette;
     const Color body = p.fans[k];
-    GameObject* fan = store.CreateObject("Fan" + std::to_string(world) + "_" + std::to_string(k));
+    GameObject* fan = store.CreateObject(FanName(world, k));
     fan->AddComponent<Fan>();
 
     // The parts that never move apart are welded into a few meshes, so a crowd of fans stays a
@@ -131,7 +135,7 @@ GameObject* BuildFan(Scene& store, int world, int k) {
 GameObject* BuildObject(Scene& store, int world, int i) {
     const Color c = WorldRowOf(world).palette.objects[i];
     const Color light = Color(c.r * 0.5f + 0.5f, c.g * 0.5f + 0.5f, c.b * 0.5f + 0.5f);
-    GameObject* o = store.CreateObject("Obj" + std::to_string(world) + "_" + std::to_string(i));
+    GameObject* o = store.CreateObject(ObjectName(world, i));
     // Each world deals the shapes out in its own order.
     const int kind = (i + world * 3) % 6;
     float tumble = 6;
@@ -341,6 +345,16 @@ GameObject* BuildWorld(Scene& store, int w, GameObject* coin, const std::vector<
 }
 
 }  // namespace
+
+std::vector<std::string> WorldTemplateNames() {
+    std::vector<std::string> names = {kCoinName};
+    for (int w = 0; w < static_cast<int>(WorldRows().size()); ++w) {
+        for (int k = 0; k < WorldRowOf(w).fanTemplates; ++k) names.push_back(FanName(w, k));
+        for (int i = 0; i < WorldLayout::kObjectsPerWorld; ++i) names.push_back(ObjectName(w, i));
+        names.push_back(WorldTemplateName(w));
+    }
+    return names;
+}
 
 void RegisterWorldTemplates(App& app) {
     Scene& store = app.templates();

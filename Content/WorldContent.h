@@ -1,9 +1,14 @@
 #pragma once
 // The worlds of play, built in code in the template store: "World<w>" for each row of Content/Worlds.h, their fans
 // "Fan<w>_<k>", juggled objects "Obj<w>_0".."Obj<w>_9" and the "Coin".
+#include <string>
+#include <vector>
+
 #include "Engine/App.h"
 
 void RegisterWorldTemplates(App& app);
+// The names RegisterWorldTemplates registers, known without building anything.
+std::vector<std::string> WorldTemplateNames();
 
 // Layout shared with tests: segment length, spot row and recycling line.
 namespace WorldLayout {

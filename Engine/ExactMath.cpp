@@ -1,6 +1,7 @@
 #include "Engine/ExactMath.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace exact {
@@ -39,11 +40,15 @@ double CosKernel(double x) {
     return one + (((1.0 - one) - hz) + z * r);
 }
 
+// The nearest integer, ties to even, for |x| < 2^51: adding 1.5 * 2^52 leaves no bits below the
+// units. One addition and one subtraction, where nearbyint is a library call on some targets.
+double RoundToInteger(double x) { return (x + 0x1.8p52) - 0x1.8p52; }
+
 // x minus the nearest multiple n of pi/2, and n mod 4.
 double ReduceQuarterTurns(double x, int& quadrant) {
     // Far out the angle means nothing; a remainder that is the same everywhere is all that is asked.
     if (std::fabs(x) >= 0x1p30) x = std::fmod(x, 2 * kPiHi);
-    const double n = std::nearbyint(x * kTwoOverPi);
+    const double n = RoundToInteger(x * kTwoOverPi);
     quadrant = static_cast<int>(static_cast<long long>(n) & 3);
     return ((x - n * kPio2Part1) - n * kPio2Part2) - n * kPio2Part3;
 }
@@ -58,7 +63,7 @@ void SinCosDouble(float x, double& s, double& c) {
         return;
     }
     int quadrant = 0;
-    const double r = ReduceQuarterTurns(x, quadrant);
+    const double r = std::fabs(x) <= 0.785398163f ? double(x) : ReduceQuarterTurns(x, quadrant);
     const double sr = SinKernel(r), cr = CosKernel(r);
     switch (quadrant) {
         case 0: s = sr, c = cr; break;
@@ -114,17 +119,17 @@ struct DD {
     double hi = 0, lo = 0;
 };
 
-DD QuickTwoSum(double a, double b) {  // |a| >= |b|
+constexpr DD QuickTwoSum(double a, double b) {  // |a| >= |b|
     const double s = a + b;
     return {s, b - (s - a)};
 }
 
-DD TwoSum(double a, double b) {
+constexpr DD TwoSum(double a, double b) {
     const double s = a + b, bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
 }
 
-DD TwoProduct(double a, double b) {
+constexpr DD TwoProduct(double a, double b) {
     constexpr double kSplit = 134217729.0;  // 2^27 + 1
     const double ta = kSplit * a, ah = ta - (ta - a), al = a - ah;
     const double tb = kSplit * b, bh = tb - (tb - b), bl = b - bh;
@@ -132,18 +137,18 @@ DD TwoProduct(double a, double b) {
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-DD operator+(DD a, DD b) {
+constexpr DD operator+(DD a, DD b) {
     DD s = TwoSum(a.hi, b.hi);
     const DD t = TwoSum(a.lo, b.lo);
     s = QuickTwoSum(s.hi, s.lo + t.hi);
     return QuickTwoSum(s.hi, s.lo + t.lo);
 }
-DD operator-(DD a) { return {-a.hi, -a.lo}; }
-DD operator*(DD a, DD b) {
+constexpr DD operator-(DD a) { return {-a.hi, -a.lo}; }
+constexpr DD operator*(DD a, DD b) {
     const DD p = TwoProduct(a.hi, b.hi);
     return QuickTwoSum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
-DD operator*(DD a, double b) {
+constexpr DD operator*(DD a, double b) {
     const DD p = TwoProduct(a.hi, b);
     return QuickTwoSum(p.hi, p.lo + a.lo * b);
 }
@@ -156,7 +161,7 @@ DD operator/(DD a, DD b) {
 }
 
 // 1/n to double-double precision.
-DD Reciprocal(double n) {
+constexpr DD Reciprocal(double n) {
     const double hi = 1.0 / n;
     const DD p = TwoProduct(hi, n);
     return {hi, ((1.0 - p.hi) - p.lo) / n};
@@ -171,10 +176,12 @@ DD Log(double x) {
     const DD s = DD{m - 1.0, 0} / TwoSum(m, 1.0);
     const DD s2 = s * s;
     // The terms past the 8th are below 2^-40 of the sum: plain doubles carry them.
+    constexpr DD kOddReciprocals[] = {Reciprocal(1), Reciprocal(3),  Reciprocal(5),  Reciprocal(7),
+                                      Reciprocal(9), Reciprocal(11), Reciprocal(13), Reciprocal(15)};
     double tail = 1.0 / 41;
     for (int k = 19; k >= 8; --k) tail = tail * s2.hi + 1.0 / (2 * k + 1);
     DD sum{tail, 0};
-    for (int k = 7; k >= 0; --k) sum = sum * s2 + Reciprocal(2 * k + 1);
+    for (int k = 7; k >= 0; --k) sum = sum * s2 + kOddReciprocals[k];
     const DD lnM = s * sum * 2.0;
     const DD eLn2 = TwoProduct(e, kLn2Hi) + DD{e * kLn2Lo, 0};
     return eLn2 + lnM;
@@ -185,13 +192,14 @@ DD Log(double x) {
 double Exp(DD t) {
     if (t.hi > 709.8) return kInf;
     if (t.hi < -745.2) return 0;
-    const double k = std::nearbyint(t.hi / kLn2Hi);
+    const double k = RoundToInteger(t.hi / kLn2Hi);
     const DD r = (t + -(TwoProduct(k, kLn2Hi) + DD{k * kLn2Lo, 0})) * 0x1p-8;
     const double r1 = r.hi;
     const double tail = 1.0 / 120 + r1 * (1.0 / 720 + r1 * (1.0 / 5040 + r1 * (1.0 / 40320 + r1 / 362880)));
     DD em1{tail, 0};
-    em1 = em1 * r + Reciprocal(24);
-    em1 = em1 * r + Reciprocal(6);
+    constexpr DD kSixth = Reciprocal(6), kTwentyFourth = Reciprocal(24);
+    em1 = em1 * r + kTwentyFourth;
+    em1 = em1 * r + kSixth;
     em1 = em1 * r + DD{0.5, 0};
     em1 = em1 * r + DD{1, 0};
     em1 = em1 * r;
@@ -201,7 +209,18 @@ double Exp(DD t) {
 }
 
 bool IsInteger(double y) { return std::floor(y) == y; }
-bool IsOddInteger(double y) { return IsInteger(y) && std::fabs(y) < 0x1p53 && std::fmod(y, 2.0) != 0; }
+bool IsOddInteger(double y) { return IsInteger(y) && std::fabs(y) < 0x1p53 && !IsInteger(y * 0.5); }
+
+// a^n by squaring in double-double, each product good to about 2^-104: n up to 2^16 loses 32 of them.
+double IntegerPower(double a, double n) {
+    DD result{1, 0}, square{a, 0};
+    for (auto bits = static_cast<uint32_t>(std::fabs(n));; square = square * square) {
+        if (bits & 1) result = result * square;
+        if ((bits >>= 1) == 0) break;
+    }
+    if (n < 0) result = DD{1, 0} / result;
+    return result.hi;
+}
 }  // namespace
 
 void SinCos(float x, float& sin, float& cos) {
@@ -270,6 +289,8 @@ double Pow(double x, double y) {
     double result = 0;
     // Past 2^900 the product with ln a (at least 2^-53 away from 0) is far beyond any result.
     if (std::fabs(y) > 0x1p900) result = (a > 1) == (y > 0) ? kInf : 0.0;
+    else if (IsInteger(y) && std::fabs(y) <= 0x1p16 && (std::fabs(std::logb(a)) + 1) * std::fabs(y) < 900)
+        result = IntegerPower(a, y);  // its squares stay far from overflow and underflow
     else result = Exp(Log(a) * y);
     return x < 0 && odd ? -result : result;
 }

@@ -15,7 +15,7 @@ enum class StoreHealth {
     Ok,
     Unread,        // what is stored could not be read at start: nothing is written over it
     ReadOnly,      // the storage takes no writes
-    InUse,         // another game holds the same data
+    InUse,         // another game holds the same data: this one waits for its turn to write
     WriteFailing,  // writes fail for now; what was not written is kept and tried again
 };
 
@@ -30,13 +30,31 @@ inline const char* StoreHealthName(StoreHealth health) {
     return "unknown";
 }
 
-// A persistent key-value store of texts.
+// What changed about this game's right to write, as PollWriter reports it.
+enum class WriterEvent {
+    None,
+    LetGoAsked,  // another game asked to play: save, then LetGo()
+    TookOver,    // this game may write again; what the store holds now is newer than the game's memory
+};
+
+// A persistent key-value store of texts. Only one game writes the same data at a time (a data
+// directory, a browser's storage); the others wait, with Health() InUse, and take over when the
+// writing game lets go, quits or crashes.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
-    // Anything but Ok puts the banner "Progress can't be saved right now" on screen. The game plays on
-    // from memory either way.
+    // Anything but Ok puts a notice on screen. The game plays on from memory, except while InUse.
     virtual StoreHealth Health() { return StoreHealth::Ok; }
+    // Checks the right to write now, not as it was at the last write: a purchase asks before it pays.
+    virtual bool MayWrite() { return Health() != StoreHealth::InUse; }
+    // Asked a few times a second by the storage.
+    virtual WriterEvent PollWriter() { return WriterEvent::None; }
+    // After LetGoAsked and the game's last save: waits until it is stored, then stops writing.
+    virtual void LetGo() {}
+    // "Play here": asks the writing game to let go; PollWriter says TookOver once it has.
+    virtual void AskToWrite() {}
+    // The other games are tabs of one browser (else windows or processes of this machine).
+    virtual bool InBrowser() const { return false; }
     virtual bool HasKey(const std::string& key) = 0;
     virtual std::optional<std::string> GetString(const std::string& key) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;

@@ -26,7 +26,7 @@ struct Rect {
 
 // The placement of an interface node inside its parent's rectangle. A node without one fills its
 // parent.
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};

@@ -5,6 +5,7 @@
 
 #include "Engine/App.h"
 #include "Engine/Scene.h"
+#include "Engine/UI.h"
 #include "Host/GameState.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
@@ -40,6 +41,11 @@ void RunDigest::Add(const Scene& scene) {
         const Vec3 p = node.localPosition(), s = node.localScale();
         const Quat r = node.localRotation();
         for (float v : {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z}) Fold(v);
+        if (const RectTransform* rect = node.GetComponent<RectTransform>())
+            for (Vec2 v : {rect->anchorMin, rect->anchorMax, rect->anchoredPosition, rect->sizeDelta, rect->pivot}) {
+                Fold(v.x);
+                Fold(v.y);
+            }
     });
 }
 
@@ -59,7 +65,14 @@ json TransformsJson(const Scene& scene) {
     Walk(scene, [&nodes](const GameObject& node) {
         const Vec3 p = node.localPosition(), s = node.localScale();
         const Quat r = node.localRotation();
-        nodes.push_back({PathOf(node), node.activeSelf(), {p.x, p.y, p.z}, {r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}});
+        json entry = {PathOf(node), node.activeSelf(), {p.x, p.y, p.z}, {r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}};
+        if (const RectTransform* rect = node.GetComponent<RectTransform>()) {
+            json placed = json::array();
+            for (Vec2 v : {rect->anchorMin, rect->anchorMax, rect->anchoredPosition, rect->sizeDelta, rect->pivot})
+                placed.push_back({v.x, v.y});
+            entry.push_back(placed);
+        }
+        nodes.push_back(entry);
     });
     return nodes;
 }

@@ -27,7 +27,7 @@ void BM_AudioBlockHeaviestMix(benchmark::State& state) {
     mixer.PlayMusic(bank->FindMusic("NeonBoulevard"), 0);
     std::array<float, 2 * 480> block{};
     // Into the chorus, where the track has the most notes.
-    for (int i = 0; i < 2500; ++i) mixer.Render(block.data(), 480);
+    for (int i = 0; i < 2000; ++i) mixer.Render(block.data(), 480);
     if (crossFade) mixer.PlayMusic(bank->FindMusic("Harbour"), 1e6f);  // a fade that never ends
 
     // Sixteen effects: the coins and taps as many as their caps allow, then one of each other effect.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -32,6 +34,50 @@ float Peak(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
 }
 
 size_t At(float seconds) { return 2 * static_cast<size_t>(seconds * kSampleRate); }
+
+void Fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> t = 1;
+            for (size_t k = 0; k < len / 2; ++k, t *= w) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * t;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// The energy per frame of a stereo render's mono sum between two frequencies, from the spectra of
+// half-overlapping Hann windows; `from` and `to` pick frames out of it.
+double BandEnergy(const std::vector<float>& stereo, double fromHz, double toHz, size_t from = 0, size_t to = SIZE_MAX) {
+    constexpr size_t kSize = 4096;
+    to = std::min(to, stereo.size() / 2);
+    const auto lo = static_cast<size_t>(std::ceil(fromHz * kSize / kSampleRate));
+    const auto hi = static_cast<size_t>(std::min(toHz * kSize / kSampleRate, kSize / 2.0));
+    double energy = 0;
+    size_t windows = 0;
+    std::vector<std::complex<double>> a(kSize);
+    for (size_t start = from; start + kSize <= to; start += kSize / 2, ++windows) {
+        for (size_t i = 0; i < kSize; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / kSize);
+            a[i] = hann * 0.5 * (stereo[2 * (start + i)] + stereo[2 * (start + i) + 1]);
+        }
+        Fft(a);
+        for (size_t k = lo; k < hi; ++k) energy += std::norm(a[k]);
+    }
+    return windows ? energy / static_cast<double>(windows * kSize) : 0;
+}
+
+double Db(double ratio) { return 10 * std::log10(ratio); }
 
 TEST(MixerTest, EveryEffectIsAudibleShortAndBelowFullScale) {
     auto bank = Bank();
@@ -69,6 +115,27 @@ TEST(MixerTest, ARainOfCoinsIsAFewCoinsAndNothingClips) {
     std::vector<float> loud = Render(all, 1);
     EXPECT_GT(Peak(loud), 0.5f);
     EXPECT_LE(Peak(loud), Mixer::kCeiling);
+}
+
+// After a burst the limiter lets go again: once the effects have ended, the music plays at the level
+// it has without the burst, not held down for good.
+TEST(MixerTest, TheLimiterLetsTheLevelComeBackAfterALoudBurst) {
+    auto bank = Bank();
+    Mixer calm(bank), burst(bank);
+    for (Mixer* m : {&calm, &burst}) m->PlayMusic(bank->FindMusic("NeonBoulevard"), 0);
+    std::vector<float> before = Render(calm, 20);
+    EXPECT_EQ(Render(burst, 20), before);
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < bank->effects.size(); ++i) burst.PlayEffect(static_cast<int>(i), 1, 0, 1);
+    const std::vector<float> quiet = Render(calm, 6), loud = Render(burst, 6);
+    auto rms = [](const std::vector<float>& s, size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(to - from));
+    };
+    ASSERT_EQ(Peak(loud, 0, At(0.5f)), Mixer::kCeiling) << "the burst is held at the ceiling";
+    // The effects are over within 2 s; the last seconds are music alone in both.
+    EXPECT_NEAR(Db(rms(loud, At(4), At(6)) / rms(quiet, At(4), At(6))), 0, 0.1);
 }
 
 TEST(MixerTest, MusicOffSilencesTheMusicBusExactlyWhileEffectsPlay) {
@@ -163,6 +230,84 @@ TEST(MixerTest, EachWorldsTrackLastsOverAMinuteAndTracksLoop) {
         EXPECT_GT(Peak(mix, At(at), At(at + 0.05f)), 0.1f) << at;
         EXPECT_EQ(Peak(mix, At(at + 0.6f), At(at + 0.95f)), 0.f) << at;
     }
+}
+
+TEST(MixTest, TheBreathOfTheWhistleFluteAndMarimbaIsLowPassed) {
+    auto bank = Bank();
+    for (const char* name : {"whistle", "flute", "marimba"}) {
+        const auto at = std::find(bank->instrumentNames.begin(), bank->instrumentNames.end(), name);
+        ASSERT_NE(at, bank->instrumentNames.end()) << name;
+        const Instrument& shipped = bank->instruments[static_cast<size_t>(at - bank->instrumentNames.begin())];
+        Instrument open = shipped;
+        open.noiseCutoffHz = 0;
+        auto note = [](const Instrument& in, float midi) {
+            std::vector<float> mono(static_cast<size_t>(1.5f * kSampleRate)), stereo(2 * mono.size());
+            SynthVoice v;
+            v.Start(in, midi, 1, 1, 5);
+            v.Render(mono.data(), static_cast<int>(mono.size()), 1);
+            for (size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+            return stereo;
+        };
+        for (float midi : {67.f, 76.f}) {
+            const std::vector<float> a = note(shipped, midi), b = note(open, midi);
+            EXPECT_LT(Db(BandEnergy(a, 6000, 24000) / BandEnergy(b, 6000, 24000)), -20) << name << " " << midi;
+            // The tone itself is untouched.
+            EXPECT_NEAR(Db(BandEnergy(a, 0, 24000) / BandEnergy(b, 0, 24000)), 0, 0.5) << name << " " << midi;
+        }
+    }
+}
+
+// Every world's track for its whole length, as a phone's small speaker plays it (above 300 Hz), and
+// the coin chime on top: one test, so each track is rendered once.
+TEST(MixTest, TheWorldsSoundAlikeOnAPhoneWithPresenceAndTheCoinSitsWithThem) {
+    auto bank = Bank();
+    Audio coins(bank);
+    std::vector<float> chimes;
+    for (int i = 0; i < 24; ++i) {  // about as often as they fall in a busy street
+        coins.PlayEffect("Coin");
+        std::vector<float> b = Render(coins.mixer(), 1 / 1.2f);
+        chimes.insert(chimes.end(), b.begin(), b.end());
+    }
+    double loudest = -1e9, quietest = 1e9;
+    for (const char* name : {"OldTown", "Harbour", "NeonBoulevard"}) {
+        const int track = bank->FindMusic(name);
+        Mixer m(bank);
+        m.PlayMusic(track, 0);
+        const std::vector<float> mix = Render(m, static_cast<float>(bank->music[static_cast<size_t>(track)].Seconds()));
+        const double phone = Db(BandEnergy(mix, 300, 24000));
+        loudest = std::max(loudest, phone);
+        quietest = std::min(quietest, phone);
+        EXPECT_GT(BandEnergy(mix, 2000, 6000) / BandEnergy(mix, 0, 24000), 0.004) << name;
+        if (std::string(name) == "NeonBoulevard") {  // its start was nine seconds of a quiet pad
+            EXPECT_GT(Db(BandEnergy(mix, 300, 24000, 0, 5 * kSampleRate)), phone - 8);
+        }
+        const double coin = Db(BandEnergy(chimes, 1000, 5000) / BandEnergy(mix, 1000, 5000));
+        std::cout << name << ": the coin chime against the music in 1-5 kHz: " << coin << " dB\n";
+        EXPECT_GT(coin, -8) << name;
+        EXPECT_LT(coin, 5) << name;
+    }
+    EXPECT_LT(loudest - quietest, 2);
+}
+
+TEST(MixTest, TheCoinChimeVaries) {
+    auto bank = Bank();
+    const EffectClip& coin = bank->effects[static_cast<size_t>(bank->FindEffect("Coin"))];
+    ASSERT_GE(coin.variants.size(), 3u);
+    Audio a(bank);
+    std::vector<std::vector<float>> heard;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(a.PlayEffect("Coin"));
+        std::vector<float> one = Render(a.mixer(), 1.5f);
+        if (std::find(heard.begin(), heard.end(), one) == heard.end()) heard.push_back(one);
+    }
+    EXPECT_GE(heard.size(), 3u);
+    EXPECT_EQ(a.TakeStarted(), std::vector<std::string>(12, "Coin"));
+    // Variants count together against the cap: a rain of coins stays a patter.
+    Mixer rain(bank), few(bank);
+    for (int i = 0; i < 12; ++i) rain.PlayEffect(coin.variants[static_cast<size_t>(i) % coin.variants.size()], 1, 0, 1);
+    for (int i = 0; i < coin.maxVoices; ++i)
+        few.PlayEffect(coin.variants[static_cast<size_t>(i) % coin.variants.size()], 1, 0, 1);
+    EXPECT_EQ(Render(rain, 1), Render(few, 1));
 }
 
 TEST(SoundBankTest, BadDataIsRefusedNamingTheField) {
@@ -373,6 +518,21 @@ TEST_F(SoundGameTest, ARewardSoundsWhenClaimedAndAfterTheVideoThatTripledIt) {
     EXPECT_TRUE(Has(heard, "Reward"));
     Do("quit");
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(SoundGameTest, TheHouseVideoHasASoundOfItsOwn) {
+    StartGame();
+    Do("run 1\nad ready\nstep\nad show\nstep");
+    std::vector<std::string> heard = Sounds();
+    EXPECT_TRUE(Has(heard, "AdStart"));
+    EXPECT_TRUE(Has(heard, "AdVideo"));
+    // Under the pause of the video it is heard through its first second.
+    Audio a(Bank());
+    a.SetPaused(true);
+    Render(a.mixer(), 0.1f);
+    ASSERT_TRUE(a.PlayEffect("AdVideo"));
+    const std::vector<float> video = Render(a.mixer(), 1.5f);
+    for (float t = 0.4f; t < 1.2f; t += 0.2f) EXPECT_GT(Peak(video, At(t), At(t + 0.2f)), 0.05f) << t;
 }
 
 TEST_F(SoundGameTest, SilentInTheBackgroundAndUnderAVideo) {

@@ -3,8 +3,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "tests/TempDir.h"
 
 namespace {
 struct Answer {
@@ -69,6 +73,32 @@ TEST(CommandLine, AWrongOptionOrValueSaysWhatIsExpected) {
         const Answer a = Busker(c.args);
         EXPECT_EQ(a.status, 2) << c.args << "\n" << a.text;
         EXPECT_NE(a.text.find(c.says), std::string::npos) << c.args << "\n" << a.text;
+    }
+}
+
+// A configuration naming something the game does not have stops the start with the field and the
+// name, before the store opens: a fresh data directory stays empty.
+TEST(CommandLine, AConfigurationNamingAnUnknownTemplateLeavesNoDataBehind) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("Fans": ["Fan0_0")", R"("Fans": ["NoFan")"},
+        {R"("World": "World1")", R"("World": "NoWorld")"},
+        {R"("WorldIcon": "IconWorld2")", R"("WorldIcon": "NoIcon")"},
+        {R"("CoinTemplate": "Coin")", R"("CoinTemplate": "NoCoin")"},
+    };
+    std::ifstream in(std::string(BUSKER_SOURCE_DIR) + "/Content/Assets/StaticData.json");
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TempDir dir("busker-config-names");
+    for (const auto& [from, to] : cases) {
+        std::string config = shipped;
+        const size_t at = config.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        config.replace(at, std::strlen(from), to);
+        const std::filesystem::path file = dir.path() / "config.json", data = dir.path() / "data";
+        std::ofstream(file) << config;
+        const Answer a = Busker("--headless --config " + file.string() + " --data-dir " + data.string());
+        EXPECT_EQ(a.status, 1) << to << "\n" << a.text;
+        EXPECT_NE(a.text.find("which does not exist"), std::string::npos) << to << "\n" << a.text;
+        EXPECT_FALSE(std::filesystem::exists(data)) << to;
     }
 }
 

@@ -42,8 +42,8 @@ TEST(ConfigRanges, ValuesNoGameCanPlayAreRefusedByName) {
          "WorldsStatic[0].WorldRequestLevel is 0; it must be at least 1"},
         {[](Json& j) { j["WorldsStatic"][2]["WorldRequestLevel"] = 1002; },
          "WorldsStatic[2].WorldRequestLevel is 1002; it must be at most 1001, the highest player level"},
-        {[](Json& j) { j["RoadSpeedFactor"]["Min"] = 5; },
-         "RoadSpeedFactor.Min is 5; it must be at most RoadSpeedFactor.Max = 3"},
+        {[](Json& j) { j["RoadSpeedFactor"]["Min"] = 6; },
+         "RoadSpeedFactor.Min is 6; it must be at most RoadSpeedFactor.Max = 5"},
         {[](Json& j) { j["HatSpeedFactor"]["Min"] = 2; },
          "HatSpeedFactor.Min is 2; it must be at most HatSpeedFactor.Max = 1.8"},
         {[](Json& j) { j["WorldsStatic"][0]["UpgradesStatic"]["MaxLevelSpeed"] = 2147483647; },
@@ -54,7 +54,7 @@ TEST(ConfigRanges, ValuesNoGameCanPlayAreRefusedByName) {
     // The limits themselves are fine.
     EXPECT_EQ(Refusal([](Json& j) {
                   j["WorldsStatic"][2]["WorldRequestLevel"] = 1001;
-                  j["RoadSpeedFactor"]["Min"] = 3;
+                  j["RoadSpeedFactor"]["Min"] = 5;
               }),
               "");
 }
@@ -75,7 +75,7 @@ TEST(ConfigRanges, ARefusedConfigurationMakesNothingOnDisk) {
     TempDir dir("busker-config");
     const std::string config = (dir.path() / "StaticData.json").string();
     Json j = Shipped();
-    j["RoadSpeedFactor"]["Min"] = 5;
+    j["RoadSpeedFactor"]["Min"] = 6;
     std::ofstream(config) << j.dump();
     AppOptions o;
     o.assetsDir = BUSKER_ASSETS_DIR;

@@ -68,7 +68,13 @@ TEST_F(DriverRewardsTest, AWelcomeBackLeftOnScreenComesBackAfterARestartOrACrash
 
 // Half-second frames add up exactly to the offer's and the flight's times (40 and 10 s, 45 and 8 s).
 TEST_F(DriverRewardsTest, TimersThatLandOnExactlyZeroStillEnd) {
-    StartGame();
+    StartGame([](nlohmann::ordered_json& j) {
+        j["CooldownBonus_x2"] = 40.0;
+        j["ShowTimeBonus_x2"] = 10.0;
+        j["TimeBonus_x2"] = 60.0;
+        j["CooldownBonus_fly"] = 45.0;
+        j["ShowTimeBonus_fly"] = 8.0;
+    });
     Do("ad ready\nstep");
     // The first frames ran at 1/60 s; both countdowns start again here, so the sums are exact.
     BonusButtonView* offer = app().scene().FindObjectOfType<BonusButtonView>();

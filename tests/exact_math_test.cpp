@@ -116,10 +116,12 @@ TEST(ExactMath, PowIsCorrectlyRoundedWhereIeeeSaysWhatThatIs) {
 TEST(ExactMath, PowAgreesWithTheCLibraryButForItsLastHalfUlp) {
     std::mt19937_64 rng(26);
     std::uniform_real_distribution<double> base(1e-3, 1e3), exponent(-40, 40);
+    std::uniform_int_distribution<int> whole(-100, 100);
     int same = 0;
     constexpr int kCount = 100000;
     for (int i = 0; i < kCount; ++i) {
-        const double x = base(rng), y = exponent(rng);
+        // Every other exponent whole, as the level prices' are: those are powered by squaring.
+        const double x = base(rng), y = i % 2 ? exponent(rng) : whole(rng);
         const double ours = exact::Pow(x, y), theirs = std::pow(x, y);
         ASSERT_LE(UlpsApart(ours, theirs), 1) << x << " " << y;
         same += ours == theirs;

@@ -20,6 +20,14 @@ namespace {
 
 constexpr float kDt = 1.f / 60;
 
+// The road's speeds, the tap's decay and the plan's size that the figures of the tests below are
+// worked out at, whatever the shipped tuning is.
+void WorkedOutSpeeds(nlohmann::ordered_json& j) {
+    j["RoadSpeedFactor"] = {{"Min", 1.0}, {"Max", 3.0}, {"MaxHarry", 4.0}};
+    j["MaxTapSpeed"] = 1.0;
+    j["MaxFutureRows"] = 5;
+}
+
 class GameplayTest : public GameFixture {
 protected:
     // The game after its first frame: the world is built and row 0 is out.
@@ -124,7 +132,7 @@ TEST_F(GameplayTest, TwoMinutesOfAFreshSaveInTheFirstWorld) {
 }
 
 TEST_F(GameplayTest, RowPlanAndRecycling) {
-    Play();
+    Play(WorkedOutSpeeds);
     World& w = world();
     // The first frame spawned row 0.
     EXPECT_EQ(w._currentRow, 1);
@@ -183,7 +191,7 @@ TEST_F(GameplayTest, ShuffleIsOneCycleThroughEveryEntry) {
 }
 
 TEST_F(GameplayTest, AFanThrowsOnceAndOnlyAfterLandingPastTheLine) {
-    Play();
+    Play(WorkedOutSpeeds);
     World& w = world();
     GameObject& spot = *w.CreateFanSpots;
 
@@ -219,7 +227,7 @@ TEST_F(GameplayTest, AFanThrowsOnceAndOnlyAfterLandingPastTheLine) {
 // A fan that lands ahead of the line waits for the road: it throws in the very frame the road carries
 // it across, on a straight segment and on one turned off the road's axis alike.
 TEST_F(GameplayTest, ALandedFanThrowsInTheFrameItIsCarriedPastTheLine) {
-    Play();
+    Play(WorkedOutSpeeds);
     World& w = world();
     GameObject& spot = *w.CreateFanSpots;
     // One farther along waits beside it and must not hold it up.
@@ -313,7 +321,7 @@ TEST_F(GameplayTest, JuggledObjectsFollowThePathWhereverThePerformerStands) {
 }
 
 TEST_F(GameplayTest, HandsThrowWhenObjectsLeaveTheirSegments) {
-    Play();
+    Play(WorkedOutSpeeds);
     Character& c = performer();
     KeepOneObject();
     SplinePath& path = *c.Spline;

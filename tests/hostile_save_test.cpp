@@ -50,10 +50,10 @@ TEST_F(HostileSaveTest, EveryHostileSaveStartsAndNothingOfItIsLost) {
     const std::string deep = std::string(10000, '[') + std::string(10000, ']');
     const std::vector<HostileSave> cases = {
         {"negative fans level", World0("900", "\"LevelFans\":-2"), Outcome::Clamped, 900},
-        {"fans level far past the cap", World0("900", "\"LevelFans\":2147483647"), Outcome::Clamped, 900, 0, 0, 7},
+        {"fans level far past the cap", World0("900", "\"LevelFans\":2147483647"), Outcome::Clamped, 900, 0, 0, 4},
         {"every level far past its cap",
          World0("900", "\"LevelCountObjects\":2147483647,\"LevelSpeed\":2147483647,\"LevelFans\":2147483647"),
-         Outcome::Clamped, 900, 7, 8, 7},
+         Outcome::Clamped, 900, 4, 4, 4},
         {"every level the lowest int",
          World0("900", "\"LevelCountObjects\":-2147483648,\"LevelSpeed\":-2147483648,\"LevelFans\":-2147483648"),
          Outcome::Clamped, 900},
@@ -107,6 +107,60 @@ TEST_F(HostileSaveTest, EveryHostileSaveStartsAndNothingOfItIsLost) {
         std::filesystem::remove(dir.path() / "settings.db-wal");
         std::filesystem::remove(dir.path() / "settings.db-shm");
     }
+}
+
+// Hostile values beside the save, through the whole game: claimed, saved and started again, money
+// stays a number within the save's range and is kept, and the window's text stays sane.
+TEST_F(HostileSaveTest, HostileWelcomeBackValuesCannotLoseMoney) {
+    struct Case {
+        const char* kept;
+        const char* away;  // what the window says
+    } cases[] = {
+        {R"({"reward":1e308,"away":100})", "You were away 1 min"},
+        {R"({"reward":5,"away":1e308})", "You were away 36525 d 0 h"},
+        {R"({"reward":5,"away":-1e308})", "You were away 0 min"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        StartGame(nullptr, dir.path().string());
+        save().Worlds[0].Money = 50828381;
+        Storage::Instance()->Save();
+        Do(std::string("store set ") + Storage::kWelcomeBackKey + " " + nlohmann::json(c.kept).dump());
+        Do("restart\nad ready\nrun 1");
+        ASSERT_EQ(State()["windows"], nlohmann::json::array({"WelcomeBackWindow"}));
+        EXPECT_EQ(Text("WelcomeBackWindow/AwayText"), c.away);
+        Do("click WelcomeBackWindow/ClaimAdsButton\nad reward\nrun 1");
+        const double money = State()["money"][0].get<double>();
+        EXPECT_TRUE(std::isfinite(money));
+        EXPECT_GE(money, 50828381);
+        EXPECT_LE(money, SaveData::kMaxMoney);
+        EXPECT_LE(Text("MoneyText").size(), 8u) << Text("MoneyText");
+        Do("restart\nrun 1");
+        EXPECT_EQ(State()["money"][0].get<double>(), money) << "the claimed money is kept";
+        Do("quit");
+        TearDown();
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+    }
+}
+
+// A change of money beyond the largest stops there; one that is no number changes nothing; a save
+// holding a value that is no number is never written.
+TEST_F(HostileSaveTest, MoneyStaysANumberTheSaveCanHold) {
+    StartGame();
+    mm().ChangeMoney(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(save().Worlds[0].Money, SaveData::kMaxMoney);
+    mm().ChangeMoney(std::nan(""));
+    EXPECT_EQ(save().Worlds[0].Money, SaveData::kMaxMoney);
+    mm().ChangeMoney(-std::numeric_limits<double>::infinity());
+    EXPECT_EQ(save().Worlds[0].Money, -SaveData::kMaxMoney);
+    mm().ChangeMoney(1234);
+    Storage::Instance()->Save();
+    const std::string before = game->store().GetString(Storage::kKey).value_or("");
+    save().Experience = std::numeric_limits<double>::infinity();
+    Storage::Instance()->Save();
+    EXPECT_EQ(game->store().GetString(Storage::kKey), before);
+    EXPECT_EQ(before.find("null"), std::string::npos);
 }
 
 }  // namespace

@@ -150,6 +150,42 @@ TEST_F(InterfaceFeedbackTest, ATapOnThePlayAreaClosesTheOptionsAPressInsideDoesN
 // Whatever is open, the money, the level and the buttons beside them stay clear, on 9:16, 9:19.5
 // and 3:4 screens; the offer and the level-up button have places of their own; the flying gift's
 // whole path stays below the top bar.
+// A wide window lays the interface out around the street: a column at the left, the upgrades at the
+// right, nothing on the street's middle, text no smaller than in a portrait window of the same height;
+// turned upright again it is the portrait layout once more.
+TEST_F(InterfaceFeedbackTest, AWideScreenHasALayoutOfItsOwn) {
+    StartGame();
+    const Rect tallTray = (Do("step"), RectOf("BottomTray"));
+    for (auto [w, h] :
+         {std::pair{1280, 720}, std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{844 * 2, 390 * 2}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        app().screen().width = w;
+        app().screen().height = h;
+        Do("step\nstep");
+        Node("LevelUp")->SetActive(false);
+        const char* all[] = {"ChangeWorldButton", "MoneyPanel", "LevelInfo", "OptionsButton",
+                             "LevelObjects",      "LevelSpeed", "LevelFans", "BuyPointer"};
+        for (const char* a : all) {
+            const Rect r = RectOf(a);
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= w && r.yMax() <= h) << a << " leaves the screen";
+            EXPECT_GT(r.y, 0.06f * h) << a << " is under the banner";
+            for (const char* b : all)
+                if (a != b) EXPECT_FALSE(Overlap(r, RectOf(b))) << a << " covers " << b;
+        }
+        // The street's middle stays clear, and the money reads at a size for the screen.
+        const Rect middle{w * 0.4f, h * 0.3f, w * 0.2f, h * 0.4f};
+        for (const char* a : all)
+            if (std::string(a) != "BuyPointer") EXPECT_FALSE(Overlap(RectOf(a), middle)) << a << " is on the street";
+        EXPECT_GT(Node("MoneyText")->GetComponent<RectTransform>()->pixelScale(), h / 1500.f - 0.01f);
+    }
+    app().screen().width = 1080;
+    app().screen().height = 1920;
+    Do("step\nstep");
+    const Rect tray = RectOf("BottomTray");
+    EXPECT_EQ(tray.x, tallTray.x);
+    EXPECT_EQ(tray.width, tallTray.width);
+}
+
 TEST_F(InterfaceFeedbackTest, NothingCoversTheTopBarOnThreeScreenShapes) {
     struct Shape {
         int w, h;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Scripts/Data/Progression.h"
+#include "Engine/Version.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Scripts/Data/StaticData.h"
 
@@ -53,7 +54,15 @@ TEST(SaveCode, RoundTripsEveryFieldInTheUrlSafeAlphabet) {
     SaveCodeResult r = SaveCode::Decode(code, Config(), Tours());
     ASSERT_TRUE(r.save) << r.error;
     EXPECT_EQ(*r.save, save);
+    EXPECT_EQ(r.gameVersion, BuskerVersion());
     EXPECT_EQ(SaveCode::Encode(*r.save, *r.progress), code);
+    // Another game's version travels with its code; a code without one is as good.
+    EXPECT_EQ(SaveCode::Decode(SaveCode::Encode(save, {}, "1.2.10"), Config(), Tours()).gameVersion, "1.2.10");
+    const std::string bare = save.ToJson() + "\n" + ProgressData{}.ToJson();
+    SaveCodeResult unversioned = SaveCode::Decode(SaveCode::EncodeJson(bare, 2), Config(), Tours());
+    EXPECT_TRUE(unversioned.save) << unversioned.error;
+    EXPECT_EQ(unversioned.gameVersion, "");
+    EXPECT_FALSE(SaveCode::Decode(SaveCode::EncodeJson(bare + "\n<script>", 2), Config(), Tours()).save);
 
     // A chat message that wrapped the code, and the blanks around a paste, do not matter.
     std::string wrapped = "  " + code.substr(0, 40) + "\n" + code.substr(40, 40) + "\r\n " + code.substr(80) + "\n";

@@ -93,6 +93,46 @@ TEST(SimTest, AClosedStallsPlayedTimeIsItsSpanLessTheTimeAway) {
     }
 }
 
+// With one level of everything and the worlds a level apart, a run reaches the last world in seconds:
+// the bot tours once it has bought all there is there, and the run counts it everywhere it reports.
+TEST(SimTest, TheBotToursOnceTheLastWorldHasNothingLeftToBuy) {
+    TempDir files("busker-sim-tours");
+    std::ifstream in(std::string(BUSKER_ASSETS_DIR) + "/StaticData.json");
+    json config = json::parse(in);
+    for (int w = 0; w < 3; ++w) {
+        config["WorldsStatic"][w]["UpgradesStatic"] = {
+            {"MaxLevelObjects", 1}, {"MaxLevelSpeed", 1}, {"MaxLevelFans", 1}};
+        config["WorldsStatic"][w]["WorldRequestLevel"] = w + 1;
+    }
+    const std::filesystem::path path = files.path() / "short.json";
+    std::ofstream(path) << config.dump(2);
+    for (const bool tours : {true, false}) {
+        TempDir data("busker-sim-tour-run");
+        SimSettings s = Settings("active", 0.15, data.path());
+        s.configPath = path.string();
+        s.tours = tours;
+        const RunResult run = SimRun(s).Run();
+        if (!tours) {
+            EXPECT_TRUE(run.tours.empty());
+            EXPECT_EQ(run.finalState["tour"]["tours"], 0);
+            continue;
+        }
+        ASSERT_GE(run.tours.size(), 2u);
+        EXPECT_EQ(run.finalState["tour"]["tours"], run.tours.size());
+        EXPECT_GT(run.tours[0].stars, 0);
+        // Each tour starts again in the first world, where a purchase follows at once.
+        EXPECT_GE(run.arrivals.size(), 3 * run.tours.size());
+        EXPECT_EQ(run.samples.back().tours, static_cast<int>(run.tours.size()));
+        EXPECT_GT(run.samples.back().milestones, 0);
+        std::ostringstream csv, report;
+        WriteCsv(run, csv);
+        WriteReport({run}, report);
+        EXPECT_NE(csv.str().find(",income_per_min,milestones,tours\n"), std::string::npos);
+        EXPECT_NE(report.str().find("tour 1: +" + std::to_string(run.tours[0].stars) + " stars"), std::string::npos);
+        EXPECT_NE(report.str().find("milestone: "), std::string::npos);
+    }
+}
+
 // A bot watches thousands of videos: none of them may be reported as revenue. The same impression in
 // a game with the network on reaches the collector, so the server would have seen it.
 TEST(SimTest, ASimulatedGamesAdRevenueReachesNoCollector) {
@@ -135,10 +175,10 @@ TEST(SimTest, AWorldThatOpensAboveTheLastLevelOfExperienceIsTheLongestOpenStallW
     EXPECT_TRUE(ranked.front().open);
     EXPECT_GT(ranked.front().played, 2 * 60);
     EXPECT_EQ(ranked.front().waitingFor,
-              "nothing: every upgrade of Old Town is maxed, experience from coins stops at level 16 and Harbour "
+              "nothing: every upgrade of Old Town is maxed, experience from coins stops at level 10 and Harbour "
               "opens at level 40");
     EXPECT_EQ(run.finalState["world"], 0);
-    EXPECT_EQ(run.finalState["level"], 15);
+    EXPECT_EQ(run.finalState["level"], 9);
 
     // The report ranks it first and the chart marks it, with nothing fetched from elsewhere.
     std::ostringstream report, chart;

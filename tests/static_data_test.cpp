@@ -87,7 +87,7 @@ TEST(StaticData, ShippedFileLoadsAndValidates) {
     EXPECT_LT(d.WorldsStatic[0].WorldRequestLevel, d.WorldsStatic[1].WorldRequestLevel);
     EXPECT_LT(d.WorldsStatic[1].WorldRequestLevel, d.WorldsStatic[2].WorldRequestLevel);
     EXPECT_EQ(d.CoinTemplate.name, "Coin");
-    EXPECT_EQ(d.MaxTapSpeed, 1.0f);
+    EXPECT_EQ(d.MaxTapSpeed, 0.3f);
     EXPECT_GT(d.RoadSpeedFactor.Max, d.RoadSpeedFactor.Min);
 }
 
@@ -119,7 +119,7 @@ TEST(StaticData, BrokenCopiesOfTheShippedFileAreRefusedByName) {
         {"plan rows", [](Json& j) { j["MaxFutureRows"] = 0; }, "MaxFutureRows is 0; it must be at least 1"},
         {"plan size", [](Json& j) { World(j, 1)["UpgradesStatic"]["MaxLevelFans"] = 12; },
          "WorldsStatic[1].UpgradesStatic.MaxLevelFans is 12; (MaxLevelFans + 1) * 2 must be at most 5 * MaxFutureRows "
-         "= 25"},
+         "= 20"},
         {"road min", [](Json& j) { j["RoadSpeedFactor"]["Min"] = 0; },
          "RoadSpeedFactor.Min is 0; it must be greater than 0"},
         {"road max", [](Json& j) { j["RoadSpeedFactor"]["Max"] = -1.5; },

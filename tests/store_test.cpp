@@ -194,6 +194,23 @@ TEST(SqliteStore, DestructorDrainsWhatWasHandedOver) {
     EXPECT_EQ(again.GetString("gamedata"), std::string(1024, 'z'));
 }
 
+// The second batch is handed over while the writer is still busy with a large first one: only a
+// destructor that waits for the writer to finish everything keeps it.
+TEST(SqliteStore, DestructorDrainsABatchHandedOverWhileTheWriterIsBusy) {
+    TempDir dir("busker-store");
+    const std::string large(32 << 20, 'x');
+    {
+        SqliteSettingsStore s(dir.path().string());
+        s.SetString("large", large);
+        s.Save();
+        s.SetString("gamedata", "the last save");
+        s.Save();
+    }
+    SqliteSettingsStore again(dir.path().string());
+    EXPECT_EQ(again.GetString("gamedata"), "the last save");
+    EXPECT_EQ(again.GetString("large")->size(), large.size());
+}
+
 TEST(SqliteStore, UnusableDirectoryIsLoggedAndRetriedAtTheNextSave) {
     TempDir dir("busker-store");
     // A file where a directory should be: not even root can create the data directory below it.

@@ -13,7 +13,7 @@ busker_deps
 declare -A SOURCES=(
   [save]="Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
   [save_code]="Scripts/Data/SaveCode.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp Scripts/Data/ProgressData.cpp
-    Scripts/Data/Progression.cpp"
+    Scripts/Data/Progression.cpp Engine/Version.cpp"
   [config]="Scripts/Data/StaticData.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
 )
 
@@ -24,7 +24,7 @@ runs="${2:-${FUZZ_RUNS:-30000}}"
 for name in "${!SOURCES[@]}"; do
   [ -n "$only" ] && [ "$only" != "$name" ] && continue
   # shellcheck disable=SC2086
-  clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  clang++ -std=c++20 -O1 -g -I. -DBUSKER_VERSION=\"0.0.0\" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     "tests/fuzz/${name}_fuzz.cpp" ${SOURCES[$name]} -o "$out/${name}_fuzz"
   # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
   scratch="$out/${name}_corpus"

@@ -2,6 +2,8 @@
 
 #include "Engine/Log.h"
 
+#include <algorithm>
+
 Audio::Audio(std::shared_ptr<const SoundBank> bank) : mixer_(std::move(bank)) {}
 
 float Audio::NextRandom() {
@@ -19,8 +21,12 @@ bool Audio::PlayEffect(std::string_view name, float pan) {
     }
     const EffectClip& clip = bank().effects[static_cast<size_t>(index)];
     if (!effectsOn_ || (paused_ && !clip.overPause)) return false;
+    // Any of its variants, and each a little faster or slower: a sound heard often does not repeat.
+    const std::vector<int>& variants = clip.variants;
+    const float draw = (NextRandom() + 1.f) * 0.5f * static_cast<float>(variants.size());
+    const int play = variants.empty() ? index : variants[std::min(variants.size() - 1, static_cast<size_t>(draw))];
     const float rate = 1.f + clip.vary * NextRandom();
-    if (!mixer_.PlayEffect(index, 1.f, pan, rate)) return false;
+    if (!mixer_.PlayEffect(play, 1.f, pan, rate)) return false;
     // A few entries are plenty between two reads; a game nobody reads from must not grow it forever.
     if (started_.size() < 64) started_.emplace_back(name);
     return true;

@@ -20,7 +20,8 @@ void Mixer::Ramp::Set(float to, float seconds) {
     }
 }
 
-Mixer::Mixer(std::shared_ptr<const SoundBank> bank) : bank_(std::move(bank)) {}
+Mixer::Mixer(std::shared_ptr<const SoundBank> bank)
+    : bank_(std::move(bank)), presence_(PeakSection(kPresenceHz, kPresenceQ, kPresenceDb)) {}
 
 bool Mixer::PlayEffect(int clip, float gain, float pan, float rate) {
     return queue_.Push({.kind = AudioCommand::Kind::PlayEffect, .index = clip, .gain = gain, .pan = pan, .rate = rate});
@@ -94,7 +95,7 @@ void Mixer::StartEffect(const AudioCommand& c) {
             if (!free) free = &v;
             continue;
         }
-        if (v.clipIndex == c.index && v.fadeStep == 0) ++same;
+        if (v.clip->family == clip.family && v.fadeStep == 0) ++same;
         if (v.age < oldest->age) oldest = &v;
     }
     if (same >= clip.maxVoices) return;
@@ -105,7 +106,6 @@ void Mixer::StartEffect(const AudioCommand& c) {
         return;
     }
     v->clip = &clip;
-    v->clipIndex = c.index;
     v->pos = 0;
     v->rate = std::clamp(c.rate, 0.25f, 4.f);
     PanGains(c.pan, v->left, v->right);
@@ -263,6 +263,19 @@ void Mixer::Render(float* out, int frames) {
                     p.track = -1;
                 }
             }
+        }
+        if (!silent) {
+            float in = 0;
+            for (size_t i = 0; i < count; ++i) {
+                in = std::max(in, std::fabs(music_.left[i]) + std::fabs(music_.right[i]));
+                music_.left[i] = RunSection(presence_, presenceState_[0], music_.left[i]);
+                music_.right[i] = RunSection(presence_, presenceState_[1], music_.right[i]);
+            }
+            // Once the music has stopped, the filter's ringing is let go: silence is exactly nothing.
+            float ringing = 0;
+            for (const SectionState& z : presenceState_)
+                ringing = std::max({ringing, std::fabs(z[0]), std::fabs(z[1])});
+            if (in == 0 && ringing < 1e-9f) presenceState_ = {};
         }
         RenderEffects(n);
 

@@ -27,6 +27,9 @@ public:
     static constexpr int kEffectVoices = 24;
     static constexpr int kMusicVoices = 32;
     static constexpr float kCeiling = 0.89f;  // about -1 dBFS: the limiter's output never passes it
+    // The music is lifted in a broad bell around 3.5 kHz, where a small speaker and the ear are keen:
+    // the synthesised parts alone are dull there.
+    static constexpr float kPresenceHz = 3500, kPresenceQ = 0.7f, kPresenceDb = 8;
 
     explicit Mixer(std::shared_ptr<const SoundBank> bank);
 
@@ -56,7 +59,6 @@ private:
     };
     struct EffectVoice {
         const EffectClip* clip = nullptr;
-        int clipIndex = -1;
         double pos = 0;
         float rate = 1, left = 1, right = 1;
         float fade = 1, fadeStep = 0;  // a stolen or paused voice fades out over a few ms
@@ -99,5 +101,7 @@ private:
     // Each music part sounds from its instrument's place: its voices are summed in mono, then panned.
     std::array<Chunk, kMaxMusicParts> parts_{};
     Stereo music_{}, normal_{}, over_{};
+    Section presence_{};
+    std::array<SectionState, 2> presenceState_{};
     Chunk scratch_{};
 };

@@ -55,6 +55,7 @@ Instrument ParseInstrument(const json& j, const std::string& where) {
     in.vibratoCents = Number(j, "vibrato", in.vibratoCents, where);
     in.vibratoHz = Number(j, "vibratoHz", in.vibratoHz, where);
     in.noise = Number(j, "noise", in.noise, where);
+    in.noiseCutoffHz = Number(j, "noiseCutoff", in.noiseCutoffHz, where);
     in.pan = Number(j, "pan", in.pan, where);
     if (j.contains("note")) {
         if (!ParseNoteName(j.at("note").get<std::string>(), in.defaultNote)) Fail(where + ".note", "not a note name");
@@ -64,6 +65,8 @@ Instrument ParseInstrument(const json& j, const std::string& where) {
         Fail(where, "times must not be negative");
     if (in.sustain < 0 || in.sustain > 1) Fail(where + ".sustain", "must be within 0 and 1");
     if (in.noise < 0 || in.noise > 1) Fail(where + ".noise", "must be within 0 and 1");
+    if (in.noiseCutoffHz < 0 || in.noiseCutoffHz >= kSampleRate / 2.f)
+        Fail(where + ".noiseCutoff", "must be within 0 and half the sample rate");
     if (in.pan < -1 || in.pan > 1) Fail(where + ".pan", "must be within -1 and 1");
     if (in.cutoffHz < 0 || in.cutoffHz + in.cutoffEnvHz >= kSampleRate / 2.f)
         Fail(where + ".cutoff", "must be within 0 and half the sample rate");
@@ -385,6 +388,15 @@ SoundBank ParseSoundBank(const std::string& jsonText, BakedEffects baked, bool r
             else if (renderLater) bank.pending.push_back(std::move(pending));
             else clip.samples = RenderClip(bank, name, pending);
             bank.effects.push_back(std::move(clip));
+        }
+        for (size_t i = 0; i < bank.effects.size(); ++i) {
+            EffectClip& clip = bank.effects[i];
+            const size_t dot = clip.name.find('.');
+            const int base = dot == std::string::npos ? static_cast<int>(i) : bank.FindEffect(clip.name.substr(0, dot));
+            if (base < 0)
+                Fail("effects." + clip.name, "is a variant of no effect \"" + clip.name.substr(0, dot) + "\"");
+            clip.family = base;
+            bank.effects[static_cast<size_t>(base)].variants.push_back(static_cast<int>(i));
         }
         for (const auto& [name, j] : root.at("music").items()) bank.music.push_back(ParseTrack(bank, name, j));
     } catch (const json::exception& e) { throw std::runtime_error(std::string("Sounds: ") + e.what()); }

@@ -19,6 +19,10 @@ struct EffectClip {
     int maxVoices = 4;       // more at once than this are not started: a rain of coins stays a patter
     float vary = 0;          // each start plays up to this share faster or slower
     bool overPause = false;  // plays on while the game's sound is paused (the ad video's cues)
+    // An effect "Coin" may have variants "Coin.2", "Coin.3"...: a start by the first name plays any
+    // of them, and the voice cap counts them together. The first's index, and all of theirs.
+    int family = 0;
+    std::vector<int> variants;
     float Seconds() const { return static_cast<float>(samples.size()) / kSampleRate; }
 };
 

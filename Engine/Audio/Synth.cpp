@@ -31,9 +31,11 @@ constexpr Block kFrame = [] {
     for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(i);
     return b;
 }();
+// 0 + 1 + ... + (n - 1), exact: one of n and n - 1 is even.
+constexpr int Triangle(int n) { return n * (n - 1) / 2; }
 constexpr Block kGlide = [] {
     Block b{};
-    for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(i * (i - 1) / 2);
+    for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(Triangle(i));
     return b;
 }();
 
@@ -109,7 +111,7 @@ void Oscillate(Wave wave, float phase, float inc, float glide, Block& out) {
 }
 
 float Advance(float phase, float inc, float glide, int n) {
-    const float q = phase + inc * static_cast<float>(n) + glide * static_cast<float>(n * (n - 1) / 2);
+    const float q = phase + inc * static_cast<float>(n) + glide * static_cast<float>(Triangle(n));
     return q - static_cast<float>(static_cast<int>(q));
 }
 
@@ -143,6 +145,22 @@ void PanGains(float pan, float& left, float& right) {
     const float angle = (std::clamp(pan, -1.f, 1.f) + 1.f) * 0.25f * 3.14159265f;
     left = std::cos(angle) * 1.41421356f;
     right = std::sin(angle) * 1.41421356f;
+}
+
+Section LowPassSection(float hz, float q) {
+    const double w = 2 * 3.14159265358979 * hz / kSampleRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    const double a0 = 1 + alpha;
+    return {static_cast<float>((1 - c) / 2 / a0), static_cast<float>((1 - c) / a0),
+            static_cast<float>((1 - c) / 2 / a0), static_cast<float>(-2 * c / a0),
+            static_cast<float>((1 - alpha) / a0)};
+}
+
+Section PeakSection(float hz, float q, float db) {
+    const double w = 2 * 3.14159265358979 * hz / kSampleRate, c = std::cos(w), alpha = std::sin(w) / (2 * q);
+    const double a = std::pow(10.0, db / 40.0), a0 = 1 + alpha / a;
+    return {static_cast<float>((1 + alpha * a) / a0), static_cast<float>(-2 * c / a0),
+            static_cast<float>((1 - alpha * a) / a0), static_cast<float>(-2 * c / a0),
+            static_cast<float>((1 - alpha / a) / a0)};
 }
 
 bool SharesFilter(const Instrument& in) {
@@ -184,6 +202,13 @@ void SynthVoice::Start(const Instrument& instrument, float midi, float seconds, 
     lfoInc_ = instrument.vibratoHz / kSampleRate;
     vibDepth_ = instrument.vibratoCents * 0.000578f;  // cents to a frequency ratio, for small depths
     lp1_ = lp2_ = 0;
+    if (instrument.noiseCutoffHz > 0) {
+        // Fourth-order Butterworth: it falls 24 dB an octave, so little of the breath is left an
+        // octave above its cutoff.
+        breath_ = {LowPassSection(instrument.noiseCutoffHz, 0.5412f),
+                   LowPassSection(instrument.noiseCutoffHz, 1.3066f)};
+        breathState_ = {};
+    }
     velocity_ = velocity;
     noise_ = seed * 2654435761u + 1u;
 }
@@ -234,11 +259,14 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
     }
     if (in.wave == Wave::Noise || in.noise > 0) {
         const float share = in.wave == Wave::Noise ? 1.f : in.noise;
+        const bool breath = in.noiseCutoffHz > 0;
         for (size_t i = 0; i < count; ++i) {
             noise_ ^= noise_ << 13;
             noise_ ^= noise_ >> 17;
             noise_ ^= noise_ << 5;
-            x[i] += (static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f) * share;
+            float n = static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f;
+            if (breath) n = RunSection(breath_[1], breathState_[1], RunSection(breath_[0], breathState_[0], n));
+            x[i] += n * share;
         }
     }
 

@@ -24,9 +24,10 @@ struct Instrument {
     float pitchDropTime = 0.04f;
     float vibratoCents = 0;
     float vibratoHz = 5;
-    float noise = 0;         // share of noise mixed under a pitched wave
-    float pan = 0;           // -1 left .. 1 right
-    float defaultNote = 60;  // the note of an "x" in a pattern (drums)
+    float noise = 0;          // share of noise mixed under a pitched wave
+    float noiseCutoffHz = 0;  // a steep low-pass on that noise alone (a breath, not a hiss); 0 for none
+    float pan = 0;            // -1 left .. 1 right
+    float defaultNote = 60;   // the note of an "x" in a pattern (drums)
 };
 
 // A MIDI note number from a name such as "C4", "F#3" or "Bb2" (C4 = 60); false when it is none.
@@ -34,6 +35,19 @@ bool ParseNoteName(std::string_view name, float& midi);
 float NoteFrequency(float midi);
 // The two sides' gains of a pan from -1 (left) to 1 (right), at equal power: both 1 in the middle.
 void PanGains(float pan, float& left, float& right);
+
+// A second-order filter section, normalised: {b0, b1, b2, a1, a2}; and its two states.
+using Section = std::array<float, 5>;
+using SectionState = std::array<float, 2>;
+Section LowPassSection(float hz, float q);
+// A bell around `hz` raising (or lowering) it by `db`.
+Section PeakSection(float hz, float q, float db);
+inline float RunSection(const Section& k, SectionState& z, float x) {
+    const float y = k[0] * x + z[0];
+    z[0] = k[1] * x - k[3] * y + z[1];
+    z[1] = k[2] * x - k[4] * y;
+    return y;
+}
 
 // Whether an instrument's voices may share one low-pass after they are summed. The filter and the
 // envelope may trade places only where the envelope moves slowly against the filter, and where the
@@ -81,6 +95,9 @@ private:
     float cutEnv_ = 0;  // the cutoff's extra share
     float lfoPhase_ = 0, lfoInc_ = 0, vibDepth_ = 0;
     float lp1_ = 0, lp2_ = 0;
+    // The noise's low-pass: two sections.
+    std::array<Section, 2> breath_{};
+    std::array<SectionState, 2> breathState_{};
     float velocity_ = 1;
     uint32_t noise_ = 1;
     // Each fall's factor over 0 .. kBlock frames: the decay (also the cutoff's), release, pitch drop.

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -38,6 +39,9 @@ bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE
 // Log lines name the file only: the full path carries the user's home directory.
 const char* kFileName = "settings.db";
 const char* kLockName = "settings.lock";
+const char* kHandoverName = "settings.handover";
+// A request to let go that nobody took up within this long was left by a game that ended.
+constexpr auto kHandoverLapses = std::chrono::seconds(10);
 
 std::string Message(int rc, sqlite3* db) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
@@ -72,9 +76,13 @@ std::string DefaultDataDir() {
 void SqliteSettingsStore::DbCloser::operator()(sqlite3* db) const { sqlite3_close(db); }
 void SqliteSettingsStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
-SqliteSettingsStore::SqliteSettingsStore(std::string directory) : directory_(std::move(directory)) {
+SqliteSettingsStore::SqliteSettingsStore(std::string directory)
+    : directory_(std::move(directory)), lock_((fs::path(directory_) / kLockName).string()) {
     if (directory_.empty()) throw std::invalid_argument("SqliteSettingsStore: empty data directory");
     path_ = (fs::path(directory_) / kFileName).string();
+    handoverPath_ = (fs::path(directory_) / kHandoverName).string();
+    token_ = std::to_string(getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
     spare_.reserve(kSpareNodes);
     returned_.reserve(kSpareNodes);
     Load();
@@ -92,7 +100,6 @@ SqliteSettingsStore::~SqliteSettingsStore() {
     if (!pending_.empty())
         Log::Warning("settings store: " + std::to_string(pending_.size()) + " changes not stored at exit");
     Close();
-    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool SqliteSettingsStore::HasKey(const std::string& key) { return values_.count(key) != 0; }
@@ -294,7 +301,7 @@ void SqliteSettingsStore::Load() {
         values_.clear();
         writable_ = false;
         health_ = StoreHealth::InUse;
-        Log::Error("settings store: another game is using this data directory; this one plays without saving");
+        Log::Warning("settings store: another game is using this data directory; this one waits for its turn");
         if (!(OpenReadOnly(error) == SQLITE_OK && ReadAll(error) == SQLITE_OK)) values_.clear();
         Close();
         return;
@@ -345,29 +352,6 @@ int SqliteSettingsStore::ReadAll(std::string& error) {
     return rc;
 }
 
-bool SqliteSettingsStore::TakeLock() {
-    const std::string lockPath = (fs::path(directory_) / kLockName).string();
-    if (lockFd_ >= 0) {
-        // Still ours while it is the file in the directory; a directory made anew needs a new lock.
-        struct stat held {
-        }, named{};
-        if (fstat(lockFd_, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return true;
-        ::close(lockFd_);
-        lockFd_ = -1;
-    }
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    // Where no lock file can be made (read-only storage), nothing will be written either.
-    if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return errno != EWOULDBLOCK;
-    }
-    lockFd_ = fd;
-    return true;
-}
-
 int SqliteSettingsStore::Open(std::string& error) {
     std::error_code ec;
     fs::create_directories(directory_, ec);
@@ -375,7 +359,7 @@ int SqliteSettingsStore::Open(std::string& error) {
         error = "data directory: " + ec.message();
         return SQLITE_CANTOPEN;
     }
-    if (!TakeLock()) {
+    if (!lock_.Hold()) {
         error = "in use by another game";
         return kInUse;
     }
@@ -441,6 +425,100 @@ int SqliteSettingsStore::OpenReadOnly(std::string& error) {
     return SQLITE_CANTOPEN;
 }
 
+void SqliteSettingsStore::LostLock() {
+    if (writable_.exchange(false))
+        Log::Error("settings store: another game took this data directory; this one stops writing and waits");
+    health_ = StoreHealth::InUse;
+}
+
+bool SqliteSettingsStore::MayWrite() {
+    if (!writable_) return health_ != StoreHealth::InUse;
+    if (lock_.Hold()) return true;
+    LostLock();
+    return false;
+}
+
+bool SqliteSettingsStore::HandoverAsked(bool& ours) const {
+    // Asked a few times a second: a stat, and nothing allocated, while nobody asks.
+    struct stat st {};
+    if (::stat(handoverPath_.c_str(), &st) != 0) return false;
+    const auto written = std::chrono::system_clock::from_time_t(st.st_mtime);
+    if (std::chrono::system_clock::now() - written > kHandoverLapses) return false;
+    std::ifstream in(handoverPath_);
+    std::string who;
+    std::getline(in, who);
+    ours = who == token_;
+    return true;
+}
+
+WriterEvent SqliteSettingsStore::PollWriter() {
+    bool ours = false;
+    const bool asked = HandoverAsked(ours);
+    if (writable_) {
+        if (!MayWrite()) return WriterEvent::None;
+        if (!asked || ours) {
+            answeredHandover_ = false;
+            return WriterEvent::None;
+        }
+        if (answeredHandover_) return WriterEvent::None;
+        answeredHandover_ = true;
+        return WriterEvent::LetGoAsked;
+    }
+    // Only a game waiting for its turn takes the lock, and not while it is handed to another.
+    if (health_ != StoreHealth::InUse || (asked && !ours)) return WriterEvent::None;
+    return TakeOver() ? WriterEvent::TookOver : WriterEvent::None;
+}
+
+void SqliteSettingsStore::LetGo() {
+    if (!writable_) return;
+    if (!WaitUntilStored(kDrainTimeout)) Log::Warning("settings store: letting go before the last save was stored");
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !writing_; });
+        writable_ = false;
+        health_ = StoreHealth::InUse;
+        pending_.clear();
+        handedOver_ = false;
+        Close();
+    }
+    dirty_.clear();
+    lock_.Release();
+    Log::Info("settings store: another game asked to play on this data directory; this one waits");
+}
+
+void SqliteSettingsStore::AskToWrite() {
+    if (writable_) return;
+    std::ofstream(handoverPath_, std::ios::trunc) << token_ << "\n";
+}
+
+bool SqliteSettingsStore::TakeOver() {
+    if (!lock_.Hold()) return false;
+    std::string error;
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !writing_; });
+    Close();
+    values_.clear();
+    int rc = Open(error);
+    if (rc == SQLITE_OK) rc = ReadAll(error);
+    if (rc != SQLITE_OK) {
+        // What the other game left is not to be written over unread; the lock stays, so nobody does.
+        values_.clear();
+        Close();
+        health_ = StoreHealth::Unread;
+        Log::Error(std::string("settings store: cannot read ") + kFileName + " to take over (" + error + ")");
+        return false;
+    }
+    onDisk_ = values_;
+    dirty_.clear();
+    lastFailed_ = false;
+    writable_ = true;
+    health_ = StoreHealth::Ok;
+    std::error_code ec;
+    fs::remove(handoverPath_, ec);
+    Log::Info("settings store: this game writes the data directory now");
+    return true;
+}
+
 void SqliteSettingsStore::Close() {
     upsert_.reset();
     erase_.reset();
@@ -480,13 +558,15 @@ void SqliteSettingsStore::Write(const Changes& batch, Changes& failed, std::stri
         fileIno_ = 0;
         for (const auto& [key, value] : onDisk_) work.emplace(key, value);  // the batch's newer values stay
     }
+    // The lock file may have been deleted and taken by another game since the last write.
+    if (db_ && !lock_.Hold()) {
+        LostLock();
+        failed = std::move(work);
+        return;
+    }
     if (!db_) {
         const int rc = Open(error);
-        if (rc == kInUse) {
-            writable_ = false;
-            health_ = StoreHealth::InUse;
-            Log::Error("settings store: another game took this data directory; this one stops saving");
-        }
+        if (rc == kInUse) LostLock();
         if (rc != SQLITE_OK) {
             failed = std::move(work);
             return;

@@ -4,8 +4,10 @@
 // to one writer thread and returns at once; the writer commits each batch in one transaction and,
 // when that fails, key by key, so one value that cannot be written holds back no other.
 // Nothing is ever written over a file that was not read: when settings.db exists but cannot be read
-// at start (after a short retry), or is read-only, or another game holds the data directory's lock,
-// the store plays from memory and writes nothing.
+// at start (after a short retry), or is read-only, the store plays from memory and writes nothing.
+// One game writes a data directory at a time: the one holding settings.lock, checked before every
+// write. Another game on the same directory waits (InUse) and takes the lock when it is let go
+// (settings.handover asks for it) or its holder ends.
 // Call it from one thread (the main thread); only its own writer runs beside it.
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +22,7 @@
 #include <sys/types.h>
 
 #include "Engine/Services.h"
+#include "Host/Native/DirectoryLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +51,10 @@ public:
     // failed and nothing new was handed over since.
     bool WaitUntilStored(std::chrono::milliseconds timeout) override;
     StoreHealth Health() override { return health_.load(); }
+    bool MayWrite() override;
+    WriterEvent PollWriter() override;
+    void LetGo() override;
+    void AskToWrite() override;
 
     const std::string& FilePath() const { return path_; }
     // PRAGMA synchronous of the writer's own connection (2 is FULL), or -1 without one.
@@ -69,8 +76,11 @@ private:
     int ReadAll(std::string& error);
     int Open(std::string& error);  // an SQLite result code
     int OpenReadOnly(std::string& error);
-    bool TakeLock();  // false when another game holds the directory
     void Close();
+    void LostLock();
+    // Whether settings.handover asks for the lock now, and whether this game wrote it.
+    bool HandoverAsked(bool& ours) const;
+    bool TakeOver();
     void SetAside();
     bool FileReplaced() const;
     // Stores the batch key by key; what could not be stored is left in `failed`.
@@ -101,7 +111,10 @@ private:
     Stmt upsert_, erase_;
     dev_t fileDev_ = 0;
     ino_t fileIno_ = 0;
-    int lockFd_ = -1;
+    DirectoryLock lock_;
+    std::string handoverPath_;
+    std::string token_;              // what this game writes into settings.handover
+    bool answeredHandover_ = false;  // LetGoAsked was said for the request there now
     // What the file holds, so that a file removed under the game can be written again whole.
     std::map<std::string, std::string> onDisk_;
     // Set at start: the store may write at all. Cleared for good when another game takes the lock.

@@ -143,9 +143,12 @@ EM_JS(int, busker_ls_usable, (), {
 });
 // clang-format on
 
-// The page's word on whether another tab of the game runs (see loader.js): 1 when one does.
+// The page's writer (loader.js): whether this tab holds the save now, whether it took it over from
+// another tab since the last question, and "Play here". A page without one has no other tabs.
 // clang-format off
-EM_JS(int, busker_ls_in_use, (), { return typeof Module.storageInUse === "function" && Module.storageInUse() ? 1 : 0; });
+EM_JS(int, busker_writer_holding, (), { return !Module.writer || Module.writer.holding() ? 1 : 0; });
+EM_JS(int, busker_writer_took_over, (), { return Module.writer && Module.writer.takeTookOver() ? 1 : 0; });
+EM_JS(void, busker_writer_ask, (), { if (Module.writer) Module.writer.ask(); });
 // clang-format on
 
 std::string Prefixed(const std::string& key) { return LocalStorageSettingsStore::kPrefix + key; }
@@ -154,14 +157,29 @@ std::string Prefixed(const std::string& key) { return LocalStorageSettingsStore:
 LocalStorageSettingsStore::LocalStorageSettingsStore() {
     blocked_ = !busker_ls_usable();
     if (blocked_) Log::Error("settings: the browser does not let the page store anything; progress is not kept");
-    if (busker_ls_in_use()) Log::Error("settings: the game is open in another tab; this one does not save");
+    busker_writer_took_over();
+    acknowledged_ = busker_writer_holding() != 0;
+    if (!acknowledged_) Log::Warning("settings: the game is open in another tab; this one waits for its turn");
 }
 
 StoreHealth LocalStorageSettingsStore::Health() {
+    // Storage switched on again while the game runs is used from then on.
+    if (blocked_) blocked_ = !busker_ls_usable();
     if (blocked_) return StoreHealth::Unread;
-    if (busker_ls_in_use()) return StoreHealth::InUse;
+    if (!acknowledged_ || !busker_writer_holding()) return StoreHealth::InUse;
     return failing_ ? StoreHealth::WriteFailing : StoreHealth::Ok;
 }
+
+WriterEvent LocalStorageSettingsStore::PollWriter() {
+    if (busker_writer_took_over() || (!acknowledged_ && busker_writer_holding())) {
+        acknowledged_ = true;
+        Log::Info("settings: this tab saves the game now");
+        return WriterEvent::TookOver;
+    }
+    return WriterEvent::None;
+}
+
+void LocalStorageSettingsStore::AskToWrite() { busker_writer_ask(); }
 
 bool LocalStorageSettingsStore::HasKey(const std::string& key) { return GetString(key).has_value(); }
 

@@ -26,6 +26,11 @@ public:
     void DeleteKey(const std::string& key) override;
     // Our keys, without the prefix, sorted.
     std::vector<std::string> Keys() override;
+    WriterEvent PollWriter() override;
+    // The page lets the save go itself, right after the game's last save (loader.js).
+    void LetGo() override { acknowledged_ = false; }
+    void AskToWrite() override;
+    bool InBrowser() const override { return true; }
     void Save() override {}
     bool WaitUntilStored(std::chrono::milliseconds) override { return Health() == StoreHealth::Ok; }
 
@@ -34,4 +39,7 @@ private:
 
     bool blocked_ = false;  // the browser refuses the page its storage
     bool failing_ = false;  // the latest write was refused
+    // This tab holds the save and the game knows it: until the game has read what the tab before it
+    // saved, it writes nothing.
+    bool acknowledged_ = false;
 };

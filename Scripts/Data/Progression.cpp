@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/App.h"
+#include "Engine/ExactMath.h"
 #include "Scripts/Data/StaticData.h"
 
 namespace {
@@ -160,7 +161,7 @@ std::string Progression::FileFor(const AppOptions& o) {
 
 int32_t Progression::StarsFor(double earned) const {
     if (!(earned > 0)) return 0;
-    double stars = std::floor(Tour.StarsScale * std::pow(earned / Tour.StarsBaseMoney, Tour.StarsExponent));
+    double stars = std::floor(Tour.StarsScale * exact::Pow(earned / Tour.StarsBaseMoney, Tour.StarsExponent));
     if (std::isnan(stars)) stars = 0;  // no scale times an endless sum
     if (stars >= Tour.MaxStars) return Tour.MaxStars;
     return std::max(Tour.MinStarsPerTour, static_cast<int32_t>(stars));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine/Version.h"
 #include "Scripts/Data/Crc32.h"
 #include "Scripts/Data/StaticData.h"
 
@@ -173,7 +174,9 @@ std::optional<std::string> OutOfRange(const SaveData& save, const StaticData& co
     return text;
 }
 
-SaveCodeResult Refused(std::string message) { return SaveCodeResult{std::nullopt, std::nullopt, std::move(message)}; }
+SaveCodeResult Refused(std::string message) {
+    return SaveCodeResult{std::nullopt, std::nullopt, {}, std::move(message)};
+}
 
 constexpr const char* kNotACode = "This is not a Busker save code.";
 constexpr const char* kDamaged = "This code has been changed or damaged. Copy it again and paste all of it.";
@@ -181,8 +184,9 @@ constexpr const char* kTruncated = "This code is incomplete. Copy it again and p
 
 }  // namespace
 
-std::string SaveCode::Encode(const SaveData& save, const ProgressData& progress) {
-    return EncodeJson(save.ToJson() + "\n" + progress.ToJson(), kVersion);
+std::string SaveCode::Encode(const SaveData& save, const ProgressData& progress, std::string_view gameVersion) {
+    const std::string version(gameVersion.empty() ? std::string_view(BuskerVersion()) : gameVersion);
+    return EncodeJson(save.ToJson() + "\n" + progress.ToJson() + "\n" + version, kVersion);
 }
 
 std::string SaveCode::EncodeJson(std::string_view json, int version) {
@@ -240,12 +244,22 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config,
     if (!json) return Refused("This code does not hold a readable save.");
     std::string_view saveJson = *json;
     std::optional<ProgressData> progress;
+    std::string gameVersion;
     std::string why;
     if (version >= 2) {
         // The save's JSON is one line: the first line feed ends it.
         const size_t end = saveJson.find('\n');
         if (end == std::string_view::npos) return Refused("This code does not hold a readable save.");
-        progress = ProgressData::FromJson(saveJson.substr(end + 1), &why);
+        std::string_view progressJson = saveJson.substr(end + 1);
+        if (const size_t tail = progressJson.find('\n'); tail != std::string_view::npos) {
+            gameVersion = progressJson.substr(tail + 1);
+            progressJson = progressJson.substr(0, tail);
+            // A version is a few dotted numbers; anything else is not a code of ours.
+            if (gameVersion.empty() || gameVersion.size() > 32 ||
+                gameVersion.find_first_not_of("0123456789.") != std::string::npos)
+                return Refused("This code does not hold a readable save.");
+        }
+        progress = ProgressData::FromJson(progressJson, &why);
         if (!progress) return Refused("This code holds a save the game cannot use: " + why + ".");
         ProgressData probe = *progress;
         if (std::vector<std::string> off = probe.ClampToRanges(progression); !off.empty()) {
@@ -259,5 +273,5 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config,
     if (!save) return Refused("This code holds a save the game cannot use: " + why + ".");
     if (std::optional<std::string> range = OutOfRange(*save, config))
         return Refused("This code holds a save the game cannot use: " + *range + ".");
-    return SaveCodeResult{std::move(save), std::move(progress), {}};
+    return SaveCodeResult{std::move(save), std::move(progress), std::move(gameVersion), {}};
 }

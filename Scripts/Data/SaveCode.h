@@ -16,19 +16,23 @@ struct SaveCodeResult {
     std::optional<SaveData> save;  // set only when the code is whole, ours and holds a usable save
     // The tours, milestones and statistics beside it; none from a version 1 code (a game with no tour).
     std::optional<ProgressData> progress;
+    // The version of the game that made the code ("0.9.0"); empty where the code does not say.
+    std::string gameVersion;
     std::string error;  // otherwise the sentence shown to the player
 };
 
 class SaveCode {
 public:
-    // 2: the save's JSON, a line feed, and the progress's JSON. 1: the save's JSON alone.
+    // 2: the save's JSON, a line feed, the progress's JSON, and (from games that write it) a line feed and
+    // the game's version. 1: the save's JSON alone.
     static constexpr int kVersion = 2;
     static constexpr const char* kPrefix = "BSK";
     // Far above any real save; a longer text is refused before it is looked at.
     static constexpr size_t kMaxCodeLength = 32 * 1024;
     static constexpr size_t kMaxSaveLength = 16 * 1024;
 
-    static std::string Encode(const SaveData& save, const ProgressData& progress);
+    // `gameVersion` is this game's own unless a test says otherwise.
+    static std::string Encode(const SaveData& save, const ProgressData& progress, std::string_view gameVersion = {});
     // The code of any text under any format version, for tools and tests; version 1 holds a save's
     // JSON alone.
     static std::string EncodeJson(std::string_view json, int version = 1);

@@ -144,6 +144,12 @@ std::vector<std::string> SaveData::ClampToRanges() {
     return clamped;
 }
 
+bool SaveData::AllFinite() const {
+    for (const WorldData& w : Worlds)
+        if (!std::isfinite(w.Money)) return false;
+    return std::isfinite(Experience) && std::isfinite(Settings.Music);
+}
+
 std::vector<std::string> SaveData::ClampToCaps(const StaticData& config) {
     std::vector<std::string> clamped;
     for (size_t i = 0; i < Worlds.size() && i < config.WorldsStatic.size(); ++i) {

@@ -67,6 +67,8 @@ struct SaveData {
     // and experience below 0 to 0, money above kMaxMoney to it, levels below 0 to 0, the player level
     // above kMaxPlayerLevel to it, music into 0..1. Returns the path of each value changed.
     std::vector<std::string> ClampToRanges();
+    // Every 64-bit and 32-bit float of the tree is a number: JSON has none for NaN or the infinities.
+    bool AllFinite() const;
     // Upgrade levels above their world's caps come down to the caps; returns the paths changed.
     std::vector<std::string> ClampToCaps(const StaticData& config);
 

@@ -308,23 +308,51 @@ void Validate(const StaticData& d) {
     Positive(d.ShowTimeBonus_fly, "ShowTimeBonus_fly");
 }
 
-void Resolve(StaticData& d, const std::function<const GameObject*(std::string_view)>& findTemplate,
-             const std::function<SpriteRef(std::string_view)>& findSprite) {
-    auto resolve = [&findTemplate](TemplateRef& ref, const std::string& path) {
-        ref.object = findTemplate(ref.name);
-        if (ref.object == nullptr) Fail(path + " names the template " + Quoted(ref.name) + ", which does not exist");
-    };
+namespace {
+// Every name the configuration gives, with its field's path: templates first in each world, then its icon.
+void ForEachName(StaticData& d, const std::function<void(TemplateRef&, const std::string&)>& onTemplate,
+                 const std::function<void(SpriteField&, const std::string&)>& onSprite) {
     for (size_t i = 0; i < d.WorldsStatic.size(); ++i) {
         WorldStaticData& w = d.WorldsStatic[i];
         std::string path = Index("WorldsStatic", i);
         for (size_t k = 0; k < w.FansPool.Fans.size(); ++k)
-            resolve(w.FansPool.Fans[k], Index(path + ".FansPool.Fans", k));
+            onTemplate(w.FansPool.Fans[k], Index(path + ".FansPool.Fans", k));
         for (size_t k = 0; k < w.ObjectsPool.Objects.size(); ++k)
-            resolve(w.ObjectsPool.Objects[k], Index(path + ".ObjectsPool.Objects", k));
-        resolve(w.World, path + ".World");
-        w.WorldIcon.sprite = findSprite(w.WorldIcon.name);
-        if (!w.WorldIcon.sprite)
-            Fail(path + ".WorldIcon names the sprite " + Quoted(w.WorldIcon.name) + ", which does not exist");
+            onTemplate(w.ObjectsPool.Objects[k], Index(path + ".ObjectsPool.Objects", k));
+        onTemplate(w.World, path + ".World");
+        onSprite(w.WorldIcon, path + ".WorldIcon");
     }
-    resolve(d.CoinTemplate, "CoinTemplate");
+    onTemplate(d.CoinTemplate, "CoinTemplate");
+}
+
+[[noreturn]] void Unknown(const std::string& path, const char* kind, const std::string& name) {
+    Fail(path + " names the " + kind + " " + Quoted(name) + ", which does not exist");
+}
+}  // namespace
+
+void Resolve(StaticData& d, const std::function<const GameObject*(std::string_view)>& findTemplate,
+             const std::function<SpriteRef(std::string_view)>& findSprite) {
+    ForEachName(
+        d,
+        [&](TemplateRef& ref, const std::string& path) {
+            ref.object = findTemplate(ref.name);
+            if (ref.object == nullptr) Unknown(path, "template", ref.name);
+        },
+        [&](SpriteField& field, const std::string& path) {
+            field.sprite = findSprite(field.name);
+            if (!field.sprite) Unknown(path, "sprite", field.name);
+        });
+}
+
+void CheckNames(const StaticData& data, const std::function<bool(std::string_view)>& isTemplate,
+                const std::function<bool(std::string_view)>& isSprite) {
+    StaticData d = data;
+    ForEachName(
+        d,
+        [&](TemplateRef& ref, const std::string& path) {
+            if (!isTemplate(ref.name)) Unknown(path, "template", ref.name);
+        },
+        [&](SpriteField& field, const std::string& path) {
+            if (!isSprite(field.name)) Unknown(path, "sprite", field.name);
+        });
 }

@@ -108,3 +108,6 @@ void Validate(const StaticData& data);
 // is unknown (findTemplate gives nullptr, findSprite an empty reference).
 void Resolve(StaticData& data, const std::function<const GameObject*(std::string_view)>& findTemplate,
              const std::function<SpriteRef(std::string_view)>& findSprite);
+// The same test on names alone, before anything is built (or any file opened for the game).
+void CheckNames(const StaticData& data, const std::function<bool(std::string_view)>& isTemplate,
+                const std::function<bool(std::string_view)>& isSprite);

@@ -1,5 +1,6 @@
 #include "Scripts/Managers/MainManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/App.h"
@@ -125,12 +126,22 @@ double MainManager::GetCurrentMoney() const {
 
 void MainManager::ChangeMoney(double changeValue) {
     ::SaveData& save = Save();
-    save.Worlds[save.CurrentWorld].Money += changeValue;
-    if (changeValue > 0) {
+    double& money = save.Worlds[save.CurrentWorld].Money;
+    const double before = money;
+    const double changed = money + changeValue;
+    // Money stays a number the save can hold: past the largest either way it stops there, and a change
+    // that is no number at all is refused.
+    if (std::isnan(changed)) {
+        Log::Error("a change of money that is not a number was refused");
+        return;
+    }
+    money = std::clamp(changed, -::SaveData::kMaxMoney, ::SaveData::kMaxMoney);
+    // What was earned, as the purse took it.
+    if (const double earned = money - before; earned > 0) {
         StatisticsData& stats = Progress().Statistics;
-        stats.MoneyThisTour += changeValue;
-        stats.MoneyAllTime += changeValue;
-        _minuteEarned += changeValue;
+        stats.MoneyThisTour += earned;
+        stats.MoneyAllTime += earned;
+        _minuteEarned += earned;
     }
     if (OnChangeMoney.HasListeners()) OnChangeMoney.Invoke();
 }

@@ -24,7 +24,7 @@ double MainManager::CoinFactor() const {
 }
 
 void MainManager::GoOnTour() {
-    if (!CanTour()) return;
+    if (!CanTour() || !Storage::Instance(_storage)->MayWrite()) return;
     ProgressData& p = Progress();
     const int32_t gain = TourGain();
     p.Fame += gain;
@@ -62,7 +62,7 @@ double MainManager::MilestoneValue(MilestoneStat stat) const {
         }
         case MilestoneStat::VideosWatched: return static_cast<double>(s.VideosWatched);
         case MilestoneStat::Tours: return Progress().Tours;
-        case MilestoneStat::MinutesPlayed: return static_cast<double>(s.TimePlayed / 60);
+        case MilestoneStat::MinutesPlayed: return std::floor(static_cast<double>(s.TimePlayed) / 60);  // whole minutes
     }
     return 0;
 }

@@ -29,11 +29,41 @@ void Storage::Init() {
 
 void Storage::Update() {
     float now = app().time().realtimeSinceStartup();
+    if (now - _writerPolled >= kWriterPollEvery) {
+        _writerPolled = now;
+        PollWriter();
+    }
     if (now - timerSave > _cooldownSave) {
         timerSave = app().time().realtimeSinceStartup();
         Save_Internal(SaveData);
     }
 }
+
+void Storage::PollWriter() {
+    switch (app().store().PollWriter()) {
+        case WriterEvent::LetGoAsked: HandOver(); break;
+        case WriterEvent::TookOver:
+            // The other game saved before it let go: the store is newer than this game's memory, so
+            // nothing of it is written before the rebuilt scene has read the store again.
+            _savesBlocked = true;
+            app().ReloadActiveScene();
+            break;
+        case WriterEvent::None: break;
+    }
+}
+
+void Storage::HandOver() {
+    Save_Internal(SaveData);
+    app().store().LetGo();
+}
+
+std::optional<std::string> Storage::UnreadableText() {
+    if (_asideText) return _asideText;
+    if (!_unreadableKey) return std::nullopt;
+    return app().store().GetString(*_unreadableKey);
+}
+
+bool Storage::MayWrite() { return !_savesBlocked && app().store().MayWrite(); }
 
 bool Storage::KeepUnreadAside() {
     if (!_asideKey) return true;
@@ -47,6 +77,12 @@ bool Storage::KeepUnreadAside() {
 
 void Storage::Save_Internal(::SaveData& saveData) {
     if (_savesBlocked) return;
+    // JSON writes such a number as null, which would read back as a new player's money: the last
+    // good save stays instead.
+    if (!saveData.AllFinite()) {
+        Log::Error("the save holds a value that is not a number; it is not written");
+        return;
+    }
     if (_asideKey) {
         if (!KeepUnreadAside()) return;
         Log::Info("There is room again: the unreadable save is kept aside and the game saves");
@@ -106,6 +142,7 @@ std::string Joined(const std::vector<std::string>& names) {
             std::string(kBrokenKey) + "." + std::to_string(static_cast<long long>(std::floor(now.ToSeconds())));
         _asideKey = aside;
         _asideText = text;
+        _unreadableKey = aside;
         if (KeepUnreadAside()) {
             Log::Error("The stored save could not be read (" + error + "); it is kept under \"" + aside +
                        "\" and a new game starts");
@@ -177,7 +214,8 @@ void Storage::ClearSaveData() {
     _savesBlocked = true;
 }
 
-std::string Storage::Import(const ::SaveData& imported, const std::optional<ProgressData>& progress) {
+std::optional<std::string> Storage::Import(const ::SaveData& imported, const std::optional<ProgressData>& progress) {
+    if (!MayWrite()) return std::nullopt;
     SettingsStore& store = app().store();
     const std::string base = std::string(kBeforeImportKey) + "." +
                              std::to_string(static_cast<long long>(std::floor(app().clock().Now().ToSeconds())));

@@ -49,9 +49,10 @@ public:
     void SaveEditorData();
 
     // Keeps the current progress aside under a key of its own, then stores `imported` in its place and
-    // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key.
+    // writes nothing more: the caller rebuilds the scene, whose new storage loads it. Returns the key,
+    // or nullopt when this game may not write (the import would be lost at quit).
     // Without a progress (a code of the first version) the game goes on as one that never toured.
-    std::string Import(const ::SaveData& imported, const std::optional<ProgressData>& progress);
+    std::optional<std::string> Import(const ::SaveData& imported, const std::optional<ProgressData>& progress);
 
     // Writes the save and its progress as the end of a tour: should the save's half not reach the disk,
     // the next start finishes the tour from the progress.
@@ -69,7 +70,18 @@ public:
     // After an erasure nothing may write the old progress back before the scene is rebuilt.
     bool savesBlocked() const { return _savesBlocked; }
 
+    // Whether what the player does now can be kept: a purchase, a claim or an import asks first, and a
+    // game that may not write changes nothing.
+    bool MayWrite();
+    // Another game asked to play on this save: this one saves, then lets the store go.
+    void HandOver();
+    // Where the save that could not be read at this start is kept aside, when it is.
+    const std::optional<std::string>& unreadableKey() const { return _unreadableKey; }
+    // Its text as it was stored, for the player to copy and keep.
+    std::optional<std::string> UnreadableText();
+
 private:
+    void PollWriter();
     void KeepAside(const char* prefix, const std::string& text);
     // Keeps the unreadable save aside; false while the store cannot take it.
     bool KeepUnreadAside();
@@ -90,4 +102,8 @@ private:
     // An unreadable save the store could not take aside yet (storage full): until it is kept, nothing
     // is written over it, and every save tries again.
     std::optional<std::string> _asideKey, _asideText;
+    std::optional<std::string> _unreadableKey;
+    // The right to write is asked after this often, in real seconds: a stat or a call into the page.
+    static constexpr float kWriterPollEvery = 0.25f;
+    float _writerPolled = 0;
 };

@@ -7,7 +7,8 @@
 
 class BuyPointer : public Component {
 public:
-    Ref<GameObject> Pointer;  // a sibling of the buttons, moved over the one it points at
+    Ref<GameObject> Pointer;  // a sibling of the buttons, moved beside the one it points at
+    Vec2 Offset{0, 300};      // from the button's place to the pointer's
     std::vector<Ref<Button>> Buttons;
 
     void Update() override;

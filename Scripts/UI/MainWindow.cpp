@@ -207,6 +207,7 @@ void MainWindow::OnApplicationFocus(bool hasFocus) {
 }
 
 void MainWindow::ClickReset() {
+    if (!Storage::Instance()->MayWrite()) return;
     // The storage writes nothing more after the erasure; the reloaded scene brings a new storage.
     Storage::Instance()->ClearSaveData();
     app().ReloadActiveScene();

@@ -74,7 +74,8 @@ void RestartEffect(ParticleSystem& effect) {
 
 void Buy(MainWindow& w, Kind kind) {
     Row row = RowOf(w, kind);
-    if (row.level >= row.cap) return;
+    // A purchase that could not be kept is never made.
+    if (row.level >= row.cap || !Storage::Instance()->MayWrite()) return;
     // No money test here: the button is clickable only while the money covers the price.
     MainManager::Instance()->ChangeMoney(-row.Price());
     row.level += 1;
@@ -89,7 +90,7 @@ void Buy(MainWindow& w, Kind kind) {
 
 void FreeRaise(MainWindow& w, Kind kind) {
     Row row = RowOf(w, kind);
-    if (row.level >= row.cap) return;
+    if (row.level >= row.cap || !Storage::Instance()->MayWrite()) return;
     row.level += 1;
     SaveNow();
     Raise(row.changed);
@@ -97,7 +98,7 @@ void FreeRaise(MainWindow& w, Kind kind) {
 
 void FreeLower(MainWindow& w, Kind kind) {
     Row row = RowOf(w, kind);
-    if (row.level < 1) return;
+    if (row.level < 1 || !Storage::Instance()->MayWrite()) return;
     row.level -= 1;
     SaveNow();
     Raise(row.changed);

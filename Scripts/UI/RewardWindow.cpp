@@ -1,6 +1,7 @@
 #include "Scripts/UI/RewardWindow.h"
 
 #include "Scripts/Managers/AdsController.h"
+#include "Scripts/Managers/Storage.h"
 
 void RewardWindow::OnAwake() {
     BaseWindow::OnAwake();
@@ -23,6 +24,8 @@ void RewardWindow::FlyCoins() {
 }
 
 void RewardWindow::ClickCloseButton() {
+    // A game that may not write keeps the reward where it is, so it cannot be lost.
+    if (!Storage::Instance()->MayWrite()) return;
     OnTaken();
     ClaimReward(1);
     FlyCoins();
@@ -31,10 +34,11 @@ void RewardWindow::ClickCloseButton() {
 
 void RewardWindow::ClickClaimAds() {
     // The video may outlive the window: the reward is claimed only if it is still there.
+    if (!Storage::Instance()->MayWrite()) return;
     OnTaken();
     Ref<RewardWindow> self(this);
     AdsController::Instance->ShowRewardedAd([self] {
-        if (RewardWindow* w = self.get()) {
+        if (RewardWindow* w = self.get(); w && Storage::Instance()->MayWrite()) {
             w->ClaimReward(3);
             w->FlyCoins();
         }

@@ -98,8 +98,8 @@ void TransferWindow::ClickConfirm() {
     // The field is checked again: nothing may change unless what is imported is whole.
     SaveCodeResult result = SaveCode::Decode(_code, Config(), MainManager::Instance()->Progression);
     if (!result.save) return;
+    if (!Storage::Instance()->Import(*result.save, result.progress)) return;
     ConfirmButton->gameObject().SetActive(false);
-    Storage::Instance()->Import(*result.save, result.progress);
     // As the reset does: the new scene's storage loads what was just written.
     app().ReloadActiveScene();
 }

@@ -24,8 +24,10 @@ void WelcomeBackWindow::ClaimReward(float factor) {
     storage->Save_Internal(storage->SaveData);
 }
 
+double WelcomeBackWindow::Bounded(double seconds) { return seconds > 0 ? std::min(seconds, kMaxAway) : 0; }
+
 std::string WelcomeBackWindow::AwayTime(double seconds, const Strings& strings) {
-    const long long minutes = seconds > 0 ? static_cast<long long>(std::floor(seconds / 60)) : 0;
+    const long long minutes = static_cast<long long>(std::floor(Bounded(seconds) / 60));
     const long long days = minutes / 1440, hours = minutes / 60 % 24, mins = minutes % 60;
     if (days > 0) return strings.Format("welcome.days", {std::to_string(days), std::to_string(hours)});
     if (hours > 0)
@@ -34,6 +36,7 @@ std::string WelcomeBackWindow::AwayTime(double seconds, const Strings& strings) 
 }
 
 void WelcomeBackWindow::SetAway(double seconds) {
+    seconds = Bounded(seconds);
     const Strings& strings = app().strings();
     if (AwayText) AwayText->text = strings.Format("welcome.away", {AwayTime(seconds, strings)});
     // The amount grows with the time away, up to the hour: what it grew by is the rate.
@@ -53,8 +56,10 @@ std::optional<WelcomeBackWindow::Pending> WelcomeBackWindow::StoredPending() {
     if (!j.is_object() || !j.contains("reward") || !j["reward"].is_number() || !j.contains("away") ||
         !j["away"].is_number())
         return std::nullopt;
-    Pending p{j["reward"].get<double>(), j["away"].get<double>()};
+    // Bounded as the save's own numbers are: the store may hold anything.
+    Pending p{j["reward"].get<double>(), Bounded(j["away"].get<double>())};
     if (!std::isfinite(p.reward) || p.reward <= 0) return std::nullopt;
+    p.reward = std::min(p.reward, SaveData::kMaxMoney);
     return p;
 }
 

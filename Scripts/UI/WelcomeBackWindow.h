@@ -29,6 +29,10 @@ public:
     std::optional<Pending> StoredPending();
     // "45 min", "1 h 05 min", "3 d 4 h".
     static std::string AwayTime(double seconds, const Strings& strings);
+    // The longest time away told, a century: the clock goes no further.
+    static constexpr double kMaxAway = 100 * 365.25 * 86400;
+    // Seconds away within 0..kMaxAway (NaN as 0).
+    static double Bounded(double seconds);
 
 protected:
     void OnTaken() override;

@@ -15,6 +15,7 @@ void WorldSelectionWindow::OnShow() {
 
 void WorldSelectionWindow::OnClickWorldIndex(int worldIndex) {
     Storage* storage = Storage::Instance();
+    if (!storage->MayWrite()) return;
     storage->SaveData.CurrentWorld = worldIndex;
     storage->Save_Internal(storage->SaveData);
     MainManager::Instance()->ReCreateWorld();

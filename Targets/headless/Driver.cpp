@@ -16,6 +16,8 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/BaseWindow.h"
+#include "Scripts/UI/InUseNotice.h"
 #include "Host/GameState.h"
 
 namespace {
@@ -261,7 +263,9 @@ void Driver::DoImport(const Words& w) {
     if (!result.save) throw CommandError(result.error);
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
-    Storage::Instance()->Import(*result.save, result.progress);
+    if (!Storage::Instance()->Import(*result.save, result.progress))
+        throw CommandError(game_.app().strings().Get(InUseNotice::KeyFor(game_.store())) + ": " +
+                           game_.app().strings().Get("save.playHere") + " first, then import");
     game_.app().ReloadActiveScene();
     Frames(kFrame, 2);
     out_ << R"({"imported": true})"

@@ -1,5 +1,6 @@
 #include "Targets/native/NativeGame.h"
 
+#include "Content/Content.h"
 #include "Engine/Audio/Audio.h"
 #include "Engine/Log.h"
 #include "Host/HouseAdService.h"
@@ -40,7 +41,7 @@ HostServices NativeGame::Open() {
     const AppOptions& o = host_.options();
     // A configuration that will be refused is refused before the store opens: a game that cannot
     // start makes nothing on disk.
-    StaticData::LoadFile(StaticData::FileFor(o));
+    CheckContentNames(StaticData::LoadFile(StaticData::FileFor(o)));
     Progression::LoadFile(Progression::FileFor(o));
     HostServices s;
     if (o.dataDir == ":memory:") s.app.store = &s.Keep(std::make_unique<MemorySettingsStore>());

@@ -22,8 +22,8 @@ json RunResult::ToJson() const {
     j["wallSeconds"] = wallSeconds;
     json s = json::array();
     for (const RunSample& r : samples)
-        s.push_back(
-            {r.time, r.played, r.world, r.level, r.experience, r.money, r.upgrades, r.incomePerMinute, r.tours});
+        s.push_back({r.time, r.played, r.world, r.level, r.experience, r.money, r.upgrades, r.incomePerMinute,
+                     r.milestones, r.tours});
     j["samples"] = s;
     json m = json::array();
     for (const Milestone& r : milestones) m.push_back({{"time", r.time}, {"played", r.played}, {"text", r.text}});
@@ -66,7 +66,8 @@ RunResult RunResult::FromJson(const json& j) {
         x.money = s[5].get<decltype(x.money)>();
         x.upgrades = s[6].get<decltype(x.upgrades)>();
         x.incomePerMinute = s[7];
-        x.tours = s[8];
+        x.milestones = s[8];
+        x.tours = s[9];
         r.samples.push_back(x);
     }
     for (const json& m : j.at("milestones")) r.milestones.push_back({m.at("time"), m.at("played"), m.at("text")});

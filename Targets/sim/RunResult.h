@@ -17,6 +17,7 @@ struct RunSample {
     std::array<double, SaveData::kWorldCount> money{};
     std::array<std::array<int, 3>, SaveData::kWorldCount> upgrades{};  // [world][objects, speed, fans]
     double incomePerMinute = 0;  // money earned per minute of play since the last sample
+    int milestones = 0;          // reached so far, in all tours
     int tours = 0;               // taken so far
 };
 

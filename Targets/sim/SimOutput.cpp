@@ -43,14 +43,14 @@ void WriteCsv(const RunResult& run, std::ostream& out) {
     out << "time_s,played_s,world,level,experience,money_0,money_1,money_2";
     for (int w = 0; w < SaveData::kWorldCount; ++w)
         for (const char* k : kUpgradeNames) out << "," << k << "_" << w;
-    out << ",income_per_min,tours\n";
+    out << ",income_per_min,milestones,tours\n";
     for (const RunSample& s : run.samples) {
         out << Fixed(s.time, 2) << "," << Fixed(s.played, 2) << "," << s.world << "," << s.level << ","
             << Fixed(s.experience, 2);
         for (double m : s.money) out << "," << Fixed(m, 2);
         for (const auto& w : s.upgrades)
             for (int l : w) out << "," << l;
-        out << "," << Fixed(s.incomePerMinute, 2) << "," << s.tours << "\n";
+        out << "," << Fixed(s.incomePerMinute, 2) << "," << s.milestones << "," << s.tours << "\n";
     }
 }
 
@@ -58,15 +58,16 @@ void WriteReport(const std::vector<RunResult>& runs, std::ostream& out) {
     out << "# Balance simulation\n\n";
     out << "Each run plays the real game headless for the hours given on the player's clock (time away "
            "included). A stall is a wait, in minutes of play, from one step of progress (a purchase, a "
-           "level, a world) to the next; an open one had not ended when the run did.\n\n";
-    out << "| run | hours | played | world | level | money of that world | longest stall | simulated h/s |\n";
-    out << "|---|---|---|---|---|---|---|---|\n";
+           "level, a world, a tour) to the next; an open one had not ended when the run did. The game's "
+           "milestones are listed with the rest but end no stall: reaching one buys nothing.\n\n";
+    out << "| run | hours | played | world | level | money of that world | tours | longest stall | simulated h/s |\n";
+    out << "|---|---|---|---|---|---|---|---|---|\n";
     for (const RunResult& r : runs) {
         const std::vector<Stall> ranked = r.RankedStalls();
         const RunSample& last = r.samples.back();
         out << "| " << r.label << " | " << Fixed(r.hours, 2) << " | " << DurationText(r.playedSeconds) << " | "
             << last.world + 1 << " | " << last.level << " | " << MoneyText(last.money[static_cast<size_t>(last.world)])
-            << " | " << (ranked.empty() ? "-" : DurationText(ranked.front().played)) << " | "
+            << " | " << r.tours.size() << " | " << (ranked.empty() ? "-" : DurationText(ranked.front().played)) << " | "
             << Fixed(r.wallSeconds > 0 ? r.playedSeconds / 3600 / r.wallSeconds : 0, 2) << " |\n";
     }
     // The longest waits of all runs together: where the tuning stalls whoever plays.
@@ -164,7 +165,7 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
     }
     out << "<text x=\"" << left << "\" y=\"" << laneTop - 8
         << "\" font-weight=\"bold\">Stalls: waits of a minute of play or more, the five longest of each run "
-           "(hover for what the player waited for)</text>\n";
+           "(hover for what the player waited for); dark marks: tours</text>\n";
 
     // Lines, thinned to about a thousand points each.
     for (const RunResult& r : runs) {
@@ -198,6 +199,12 @@ void WriteChart(const std::vector<RunResult>& runs, const std::string& title, st
             out << "<rect x=\"" << Fixed(x0, 1) << "\" y=\"" << levelTop << "\" width=\"" << Fixed(x1 - x0, 1)
                 << "\" height=\"" << levelH << "\" fill=\"" << Colour(r) << "\" fill-opacity=\"0.06\"><title>" << tip
                 << "</title></rect>\n";
+        }
+        for (size_t i = 0; i < r.tours.size(); ++i) {
+            const TourTaken& t = r.tours[i];
+            out << "<path d=\"M" << Fixed(X(t.time), 1) << " " << y << " l-4 " << laneH - 3
+                << " h8 z\" fill=\"#222\"><title>tour " << i + 1 << " at " << DurationText(t.time) << ": +" << t.stars
+                << " stars</title></path>\n";
         }
         y += laneH;
     }

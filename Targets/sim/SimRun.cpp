@@ -168,6 +168,7 @@ void SimRun::Tick() {
     const Snapshot before = Take();
     Act();
     Compare(before, Take());
+    NoteMilestones();
     moneyWorld_ = Save().CurrentWorld;
     moneySeen_ = Save().Worlds[static_cast<size_t>(moneyWorld_)].Money;
 
@@ -218,7 +219,52 @@ bool SimRun::Act() {
         Do("click LevelUp");
         return true;
     }
+    if (TourDue()) {
+        Tour();
+        return true;
+    }
     return Buy();
+}
+
+bool SimRun::TourDue() const {
+    const MainManager& mm = *MainManager::Instance();
+    const SaveData& save = Save();
+    if (!s_.tours || save.CurrentWorld != SaveData::kWorldCount - 1 || !mm.CanTour() || mm.TourGain() <= 0)
+        return false;
+    const UpgradeStaticData& caps =
+        mm.StaticData.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld)).UpgradesStatic;
+    const UpgradesData& u = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Upgrades;
+    return u.LevelCountObjects >= caps.MaxLevelObjects && u.LevelSpeed >= caps.MaxLevelSpeed &&
+           u.LevelFans >= caps.MaxLevelFans;
+}
+
+void SimRun::Tour() {
+    const MainManager& mm = *MainManager::Instance();
+    const int gain = mm.TourGain();
+    const int toursBefore = Storage::Instance()->Progress.Tours;
+    Do("click TourButton");
+    Frames(60);  // the window's show animation
+    if (!Clickable("TourWindow/ConfirmButton")) throw std::runtime_error("the tour window offers no tour");
+    Do("click TourWindow/ConfirmButton");
+    if (Storage::Instance()->Progress.Tours != toursBefore + 1) throw std::runtime_error("the tour was not taken");
+    result_.tours.push_back({clock_, played_, gain});
+    char factor[32];
+    std::snprintf(factor, sizeof factor, "%.2f", mm.CoinFactor());
+    const std::string what =
+        "tour " + std::to_string(result_.tours.size()) + ": +" + std::to_string(gain) + " stars, every coin x" + factor;
+    result_.milestones.push_back({clock_, played_, what});
+    Progress(what);
+}
+
+// The game's own milestones are steps of progress too, though reaching one buys nothing.
+void SimRun::NoteMilestones() {
+    const ProgressData& p = Storage::Instance()->Progress;
+    const MainManager& mm = *MainManager::Instance();
+    for (; milestonesSeen_ < p.Milestones.size(); ++milestonesSeen_) {
+        const MilestoneStaticData* m = mm.Progression.Find(p.Milestones[milestonesSeen_]);
+        result_.milestones.push_back({clock_, played_, "milestone: " + (m ? m->Text : p.Milestones[milestonesSeen_])});
+        result_.steps.push_back({clock_, played_});
+    }
 }
 
 bool SimRun::HandleWindow() {
@@ -374,6 +420,7 @@ void SimRun::Sample() {
     const double span = played_ - lastSamplePlayed_;
     r.incomePerMinute = span > 0 ? earned_ / span * 60 : 0;
     r.tours = static_cast<int>(result_.tours.size());
+    r.milestones = static_cast<int>(Storage::Instance()->Progress.Milestones.size());
     earned_ = 0;
     lastSamplePlayed_ = played_;
     nextSample_ = played_ + s_.sampleSeconds;

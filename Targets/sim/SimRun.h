@@ -24,6 +24,8 @@ struct SimSettings {
     std::string progressionPath;  // empty: the shipped Progression
     PlayerModel model;
     BuyPolicy policy = BuyPolicy::Cheapest;
+    // Go on tour once the last world has nothing left to buy; off, the bot plays on there.
+    bool tours = true;
     uint64_t seed = 1;
     double hours = 1;           // on the player's clock, time away included
     double sampleSeconds = 10;  // of play, between two samples
@@ -61,6 +63,9 @@ private:
     bool HandleWindow();
     bool HandleOffers();
     bool Buy();
+    bool TourDue() const;
+    void Tour();
+    void NoteMilestones();
     void Watch();
     bool Decide();
     GameObject* Node(const std::string& path);
@@ -88,6 +93,7 @@ private:
     bool offerDecided_ = false;
     std::string windowDecided_;
     bool anyPurchase_ = false;
+    size_t milestonesSeen_ = 0;
 
     double lastProgressPlayed_ = 0, lastProgressClock_ = 0;
     double nextSample_ = 0;

@@ -340,8 +340,13 @@ std::optional<render::Camera> SceneCamera(App& app) {
     // and street above and below, rather than losing the performer at the edge.
     const float aspect = float(app.screen().width) / float(std::max(app.screen().height, 1));
     constexpr float kFramed = 9.f / 16.f, kRad = 3.14159265f / 180.f;
+    // A wider portrait screen (a tablet) comes halfway closer (in the tangent's ratio), so the scenery's
+    // edges beside the street stay out of sight; a wide screen has a layout of its own around the street.
+    constexpr float kWide = 1.2f;
     if (aspect > 0 && aspect < kFramed)
         rc.fovY = 2.f * std::atan(std::tan(rc.fovY * 0.5f * kRad) * kFramed / aspect) / kRad;
+    else if (aspect > kFramed && aspect < kWide)
+        rc.fovY = 2.f * std::atan(std::tan(rc.fovY * 0.5f * kRad) * std::sqrt(kFramed / aspect)) / kRad;
     rc.nearZ = camera->nearClipPlane;
     rc.farZ = camera->farClipPlane;
     return rc;
@@ -402,7 +407,9 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
 
     if (const HouseAdService* ads = options.ads) {
         AdOverlayLayout layout = AdOverlayLayout::For(width, height);
-        if (ads->IsBannerVisible()) DrawBanner(renderer, layout.banner);
+        // Until the first banner arrives its strip shows our own advert, as the house banner does,
+        // rather than an empty grey band.
+        DrawBanner(renderer, layout.banner);
         if (ads->IsShowingVideo())
             DrawVideo(app, renderer, *ads, layout, float(width), float(height), options.realtime);
         if (ads->IsDebuggerVisible()) DrawDebugger(renderer, *ads, layout, float(width), float(height));

@@ -316,6 +316,11 @@ std::string WebGame::PicturesCheckJson() {
     return json{{"compared", compared}, {"unlike", unlike}}.dump();
 }
 
+void WebGame::HandOver() {
+    if (Storage* storage = host_.running() ? Storage::Instance() : nullptr) storage->HandOver();
+    else store_.LetGo();
+}
+
 void WebGame::ShowRewardedVideo() {
     if (!AdsController::Instance) throw std::runtime_error("no ad controller");
     AdsController::Instance->ShowRewardedAd([] { Log::Trace(LogLevel::Info, "reward granted"); });

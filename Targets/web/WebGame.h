@@ -66,6 +66,8 @@ public:
     // Paints every picture here, as the page did before its pictures were baked, and names those whose
     // baked pixels differ: {"compared": N, "unlike": [names]}.
     std::string PicturesCheckJson();
+    // Another tab asked to play: the last save, then the store lets go.
+    void HandOver();
     // Asks for a rewarded video as a reward button would; the reward only logs.
     void ShowRewardedVideo();
 

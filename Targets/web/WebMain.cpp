@@ -57,6 +57,10 @@ EMSCRIPTEN_KEEPALIVE double busker_allocations() { return static_cast<double>(Al
 EMSCRIPTEN_KEEPALIVE const char* busker_pictures_check(WebGame* game) {
     return game ? game->Keep(game->PicturesCheckJson()) : "null";
 }
+// Another tab asked to play: this one saves now, even while hidden and drawing no frames, and lets go.
+EMSCRIPTEN_KEEPALIVE void busker_hand_over(WebGame* game) {
+    if (game) game->HandOver();
+}
 // At ?fixed=FPS only: taps and frames run at once, and the run's digest, for replaying a seeded run.
 EMSCRIPTEN_KEEPALIVE void busker_tap(WebGame* game, double x, double y) {
     if (game) game->Tap(static_cast<float>(x), static_cast<float>(y));

@@ -113,42 +113,151 @@
     });
   }
 
-  // One tab of the game saves; another one opened beside it is told and plays without saving, rather
-  // than each writing its own copy over the other's. Each page says hello on a channel; a page that
-  // was there first answers, and the one answered stops saving. A page that comes back from the
-  // back-forward cache has missed what the others saved: any running page answers it. Where there is
-  // no channel, another page writing the save is the sign.
-  var storageInUse = false;
-  var self = { since: performance.timeOrigin || Date.now(), id: Math.random() };
-  function olderThan(other) {
-    return self.since < other.since || (self.since === other.since && self.id < other.id);
-  }
-  var channel = null;
-  try {
-    channel = new BroadcastChannel("busker:game");
-  } catch (e) {
-  }
-  function sayHello(back) {
-    if (channel) channel.postMessage({ hello: true, since: self.since, id: self.id, back: back });
-  }
-  if (channel) {
-    channel.onmessage = function (e) {
-      var m = e.data || {};
-      if (m.hello) {
-        if (m.back || olderThan(m)) channel.postMessage({ here: true, to: m.id });
-        else storageInUse = true;  // an older page said hello only now
-      } else if (m.here && m.to === self.id) {
-        storageInUse = true;
+  // One tab of the game writes its save at a time: the one holding the browser's lock on it (Web
+  // Locks, let go by the browser when the tab closes or crashes), or where there are none, a lease in
+  // localStorage that the writing tab renews and a waiting tab takes once it lapses. The others wait
+  // under the game's notice; "Play here" asks the writing tab to save and let go, and the tab that
+  // asked takes over once the save it was told of is the one it reads.
+  var writer = (function () {
+    var NAME = "busker:save";
+    var LEASE = "busker-writer";  // no "busker:" prefix: not a key of the game's store
+    var LEASE_MS = 4000, POLL_MS = 1000, HANDOVER_MS = 3000;
+    var me = Math.random().toString(36).slice(2) + "-" + Date.now().toString(36);
+    var locks = navigator.locks && typeof navigator.locks.request === "function" ? navigator.locks : null;
+    var holding = false, tookOver = false, asking = false, release = null;
+    var handedTo = null, handedUntil = 0;  // a tab that was handed the save takes it; no other tab does
+    var channel = null;
+    try {
+      channel = new BroadcastChannel("busker:writer");
+    } catch (e) {
+    }
+    function post(message) {
+      if (channel) channel.postMessage(message);
+      else try { localStorage.setItem("busker-writer-message", JSON.stringify({ m: message, n: Math.random() })); } catch (e) {}
+    }
+    function readLease() {
+      try { return JSON.parse(localStorage.getItem(LEASE)) || null; } catch (e) { return null; }
+    }
+    function writeLease(id) {
+      try { localStorage.setItem(LEASE, JSON.stringify({ id: id, until: Date.now() + LEASE_MS })); } catch (e) {}
+    }
+    function save() {
+      try { return localStorage.getItem("busker:gamedata"); } catch (e) { return null; }
+    }
+    function granted() {
+      holding = true;
+      tookOver = true;
+      asking = false;
+      handedTo = null;
+      post({ taken: me });
+    }
+    function lost() {
+      holding = false;
+      release = null;
+    }
+    function holdLock(lock) {
+      if (!lock) return undefined;
+      granted();
+      return new Promise(function (resolve) { release = resolve; });
+    }
+    function request(options) {
+      locks.request(NAME, options, holdLock).catch(lost);  // rejected when another tab steals it
+    }
+    // After the last save, once the tab that asked has it: waits until this browser shows that save.
+    function takeHandedOver(text) {
+      var until = Date.now() + HANDOVER_MS;
+      (function check() {
+        if (save() !== text && Date.now() < until) return setTimeout(check, 20);
+        if (locks) request({ steal: true });
+        else {
+          writeLease(me);
+          granted();
+        }
+      })();
+    }
+    function poll() {
+      if (holding) {
+        if (!locks) {
+          var lease = readLease();
+          // A tab hidden past its lease may find it taken: then it waits.
+          if (lease && lease.id !== me && lease.until > Date.now()) lost();
+          else writeLease(me);
+        }
+        return;
       }
+      if (handedTo && handedTo !== me && Date.now() < handedUntil) return;
+      if (locks) {
+        if (!release) request({ ifAvailable: true });
+        return;
+      }
+      var now = readLease();
+      if (now && now.until > Date.now()) return;
+      writeLease(me);
+      // Two tabs can write at once: the one still named a moment later has it.
+      setTimeout(function () {
+        var after = readLease();
+        if (!holding && after && after.id === me) granted();
+      }, 300);
+    }
+    // The game saved (or has not started): stop writing and hand the save to the tab that asked.
+    function letGo(to) {
+      if (!holding) return;
+      holding = false;
+      tookOver = false;
+      if (!locks) writeLease(to);
+      post({ released: to, save: save() });
+      if (release) {
+        // Kept until the tab that asked steals it; let go anyway if it never comes.
+        var mine = release;
+        setTimeout(function () { if (release === mine) { mine(); release = null; } }, HANDOVER_MS);
+      }
+    }
+    function onMessage(m) {
+      if (!m) return;
+      if (m.ask && holding) {
+        if (window.Module && Module.buskerGame) Module.ccall("busker_hand_over", null, ["number"], [Module.buskerGame]);
+        letGo(m.ask);
+      } else if ("released" in m) {
+        handedTo = m.released;
+        handedUntil = Date.now() + HANDOVER_MS * 2;
+        if (m.released === me) takeHandedOver(m.save);
+      } else if (m.taken && m.taken !== me) {
+        handedTo = null;
+      }
+    }
+    if (channel) channel.onmessage = function (e) { onMessage(e.data); };
+    else window.addEventListener("storage", function (e) {
+      if (e.key === "busker-writer-message" && e.newValue) try { onMessage(JSON.parse(e.newValue).m); } catch (x) {}
+    });
+    window.addEventListener("pagehide", function () {
+      // A closed tab's lease goes with it, so a waiting tab need not wait for it to lapse.
+      if (holding && !locks) try { localStorage.removeItem(LEASE); } catch (e) {}
+    });
+    poll();
+    setInterval(poll, POLL_MS);
+    return {
+      // Whether this tab may write now; checked before every write.
+      holding: function () {
+        if (holding && !locks) {
+          var lease = readLease();
+          if (lease && lease.id !== me && lease.until > Date.now()) lost();
+        }
+        return holding;
+      },
+      // True once after this tab took over from another.
+      takeTookOver: function () {
+        var was = tookOver;
+        tookOver = false;
+        return was;
+      },
+      ask: function () {
+        asking = true;
+        post({ ask: me });
+      },
+      mode: locks ? "locks" : "lease"
     };
-  }
-  window.addEventListener("pageshow", function (e) {
-    if (e.persisted) sayHello(true);
-  });
-  window.addEventListener("storage", function (e) {
-    if (e.key === "busker:gamedata") storageInUse = true;
-  });
-  sayHello(false);
+  })();
+  window.buskerWriter = writer;
 
   function gameArguments() {
     var params = new URLSearchParams(location.search);
@@ -180,7 +289,7 @@
       getPreloadedPackage: function () { return buffers[2]; },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
-      storageInUse: function () { return storageInUse; },
+      writer: writer,
       onFirstFrame: function () {
         timings.firstFrame = performance.now();
         performance.mark("busker-first-frame");

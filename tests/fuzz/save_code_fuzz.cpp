@@ -10,23 +10,9 @@
 #include "Scripts/Data/Progression.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Scripts/Data/StaticData.h"
+#include "tests/fuzz/FuzzCaps.h"
 
 namespace {
-
-[[noreturn]] void Broken(const char* what) {
-    std::fprintf(stderr, "save code fuzz: %s\n", what);
-    std::abort();
-}
-
-const StaticData& Caps() {
-    static const StaticData config = [] {
-        StaticData d;
-        d.WorldsStatic.resize(SaveData::kWorldCount);
-        for (int i = 0; i < SaveData::kWorldCount; ++i) d.WorldsStatic[i].UpgradesStatic = {7 + i, 8 + i, 7 + i};
-        return d;
-    }();
-    return config;
-}
 
 const Progression& Tours() {
     static const Progression progression = [] {
@@ -45,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A little past the largest save, so the size check is crossed too.
     const size_t claimed = (size_t{data[0]} << 8 | data[1]) % (SaveCode::kMaxSaveLength + 64);
     const std::string_view body(reinterpret_cast<const char*>(data + 2), size - 2);
-    const SaveCodeResult result = SaveCode::Decode(SaveCode::EncodeBody(body, claimed), Caps(), Tours());
-    if (result.save.has_value() == !result.error.empty()) Broken("a result is a save or a reason, never both");
+    const SaveCodeResult result = SaveCode::Decode(SaveCode::EncodeBody(body, claimed), FuzzCaps(), Tours());
+    if (result.save.has_value() == !result.error.empty())
+        Broken("save code", "a result is a save or a reason, never both");
     if (!result.save) return 0;
     const SaveCodeResult again =
-        SaveCode::Decode(SaveCode::Encode(*result.save, result.progress.value_or(ProgressData{})), Caps(), Tours());
-    if (!again.save || !(*again.save == *result.save)) Broken("an accepted save does not come back the same");
+        SaveCode::Decode(SaveCode::Encode(*result.save, result.progress.value_or(ProgressData{})), FuzzCaps(), Tours());
+    if (!again.save || !(*again.save == *result.save))
+        Broken("save code", "an accepted save does not come back the same");
     return 0;
 }

@@ -8,46 +8,28 @@
 
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/Data/StaticData.h"
-
-namespace {
-
-[[noreturn]] void Broken(const char* what) {
-    std::fprintf(stderr, "save fuzz: %s\n", what);
-    std::abort();
-}
-
-const StaticData& Caps() {
-    static const StaticData config = [] {
-        StaticData d;
-        d.WorldsStatic.resize(3);
-        for (int i = 0; i < 3; ++i) d.WorldsStatic[i].UpgradesStatic = {7 + i, 8 + i, 7 + i};
-        return d;
-    }();
-    return config;
-}
-
-}  // namespace
+#include "tests/fuzz/FuzzCaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::optional<SaveData> save = SaveData::FromJson(text);
     if (!save) return 0;
     save->ClampToRanges();
-    save->ClampToCaps(Caps());
-    if (save->CurrentWorld < 0 || save->CurrentWorld >= SaveData::kWorldCount) Broken("world index");
+    save->ClampToCaps(FuzzCaps());
+    if (save->CurrentWorld < 0 || save->CurrentWorld >= SaveData::kWorldCount) Broken("save", "world index");
     for (size_t i = 0; i < save->Worlds.size(); ++i) {
         const WorldData& w = save->Worlds[i];
-        const UpgradeStaticData& caps = Caps().WorldsStatic[i].UpgradesStatic;
-        if (!(w.Money >= 0 && w.Money <= SaveData::kMaxMoney)) Broken("money");
+        const UpgradeStaticData& caps = FuzzCaps().WorldsStatic[i].UpgradesStatic;
+        if (!(w.Money >= 0 && w.Money <= SaveData::kMaxMoney)) Broken("save", "money");
         if (w.Upgrades.LevelCountObjects < 0 || w.Upgrades.LevelCountObjects > caps.MaxLevelObjects ||
             w.Upgrades.LevelSpeed < 0 || w.Upgrades.LevelSpeed > caps.MaxLevelSpeed || w.Upgrades.LevelFans < 0 ||
             w.Upgrades.LevelFans > caps.MaxLevelFans)
-            Broken("upgrade level");
+            Broken("save", "upgrade level");
     }
-    if (!(save->Experience >= 0 && std::isfinite(save->Experience))) Broken("experience");
-    if (save->PlayerLevel < 0 || save->PlayerLevel > SaveData::kMaxPlayerLevel) Broken("player level");
-    if (!(save->Settings.Music >= 0 && save->Settings.Music <= 1)) Broken("music");
+    if (!(save->Experience >= 0 && std::isfinite(save->Experience))) Broken("save", "experience");
+    if (save->PlayerLevel < 0 || save->PlayerLevel > SaveData::kMaxPlayerLevel) Broken("save", "player level");
+    if (!(save->Settings.Music >= 0 && save->Settings.Music <= 1)) Broken("save", "music");
     std::optional<SaveData> back = SaveData::FromJson(save->ToJson());
-    if (!back || !(*back == *save)) Broken("round trip");
+    if (!back || !(*back == *save)) Broken("save", "round trip");
     return 0;
 }

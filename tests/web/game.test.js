@@ -174,8 +174,8 @@ describe("a desktop browser in Austria", () => {
       await game.open(shared.site.url + "/");
       const s = await game.state();
       assert.equal(s.culture, "de-DE", "the nearest culture of our table");
-      // A portrait column in the middle of a landscape window.
-      assert.deepEqual(s.screen, [450, 800]);
+      // The whole landscape window, laid out around the street.
+      assert.deepEqual(s.screen, [1280, 800]);
       const p = await game.toPage(s.screen[0] / 2, s.screen[1] * 0.33);
       await game.page.mouse.click(p.x, p.y);
       await game.until(() => game.count("TapMark"), (n) => n >= 1, 3000, "tap mark");
@@ -187,36 +187,30 @@ describe("a desktop browser in Austria", () => {
 });
 
 describe("a phone on its side", () => {
-  it("keeps the portrait column as tall as the screen and says to turn the phone beside it", async () => {
+  it("fills the screen with the wide layout: the street in the middle, the upgrades at the side", async () => {
     const context = await shared.browser.newContext({
       viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true, locale: "en-US",
     });
     try {
       const game = new Game(await context.newPage());
       await game.open(shared.site.url + "/");
-      const page = await game.page.evaluate(() => {
-        const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
-        const hint = document.getElementById("turn-hint");
-        return {
-          canvas: box(document.getElementById("canvas")),
-          hint: box(hint),
-          shown: getComputedStyle(hint).display !== "none",
-          fontSize: parseFloat(getComputedStyle(hint).fontSize),
-          text: hint.innerText,
-        };
+      const canvas = await game.page.evaluate(() => {
+        const r = document.getElementById("canvas").getBoundingClientRect();
+        return { w: r.width, h: r.height };
       });
-      assert.equal(page.shown, true);
-      assert.equal(page.canvas.h, 390);
-      assert.ok(page.hint.x + page.hint.w <= page.canvas.x + 0.5, `the hint covers the game: ${JSON.stringify(page)}`);
-      assert.ok(page.hint.w > 100 && page.fontSize >= 16, `the hint is too small to read: ${JSON.stringify(page)}`);
-      assert.match(page.text, /Turn your phone upright/);
+      assert.deepEqual(canvas, { w: 844, h: 390 });
       const s = await game.state();
-      assert.equal(s.screen[1], 780);
-      assert.ok(Math.abs(s.screen[0] - 439) <= 2, `a 9:16 column: ${s.screen}`);
-      // Upright again: the hint goes, the game fills the screen.
+      assert.deepEqual(s.screen, [1688, 780]);
+      // Upgrades stacked at the right, the money at the left, its text readable: at least 16 CSS pixels.
+      const speed = (await game.node("LevelSpeed")).rect, money = (await game.node("MoneyText")).rect;
+      assert.ok(speed[0] > 1688 * 0.7, `the upgrades at the right: ${speed}`);
+      assert.ok(money[0] + money[2] < 1688 * 0.35, `the money at the left: ${money}`);
+      assert.ok(money[3] / 2 >= 16, `the money's line is too small to read: ${money}`);
+      // Upright again: the portrait layout, the tray along the bottom.
       await game.page.setViewportSize({ width: 390, height: 844 });
       await game.until(() => game.state(), (st) => st.screen[0] === 780, 5000, "upright screen");
-      assert.equal(await game.page.evaluate(() => getComputedStyle(document.getElementById("turn-hint")).display), "none");
+      await game.until(async () => (await game.node("LevelSpeed")).rect, (r) => Math.abs(r[0] + r[2] / 2 - 390) < 2,
+                       5000, "the tray along the bottom");
     } finally {
       await context.close();
     }

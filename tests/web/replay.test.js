@@ -109,4 +109,16 @@ describe("a seeded run at a fixed rate", () => {
     const end = native.checkpoints[native.checkpoints.length - 1].state;
     assert.ok(end.upgrades[0].some((level) => level > 0), JSON.stringify(end));
   });
+
+  it("refuses a rate out of range and keeps to real time", async () => {
+    const other = new Game(await context.newPage());
+    await other.open(shared.site.url + `/?seed=${SEED}&fixed=0`);
+    const answers = await other.page.evaluate(() => [
+      Module.ccall("busker_frames", "number", ["number", "number"], [Module.buskerGame, 10]),
+      Module.ccall("busker_digest", "string", ["number"], [Module.buskerGame]),
+    ]);
+    assert.deepEqual(answers, [0, "null"]);
+    assert.ok(other.console.some((line) => line.includes("--fixed takes frames per second from 1 to 240")),
+              other.console.join("\n"));
+  });
 });

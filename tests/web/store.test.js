@@ -1,4 +1,4 @@
-// The browser's store under trouble: hostile saves, a second tab, full or blocked storage. Whatever
+// The browser's store under trouble: hostile saves, full or blocked storage (tabs: writer.test.js). Whatever
 // happens, nothing is written over a save that was not read, a bad save is kept aside exactly (or,
 // where there is no room, left alone) and the player is told.
 "use strict";
@@ -41,11 +41,13 @@ function asides(items) {
   return Object.entries(items).filter(([k]) => k.startsWith("busker:gamedata.unreadable."));
 }
 
-// Whether the game's banner "Progress can't be saved right now" is up.
-async function banner(game) {
+const FULL = "Your browser's storage is full: free some space, then the game saves again";
+const SWITCHED_OFF = "Your browser does not let this page store anything: allow site data for it, then the game saves again";
+
+// Whether the game's strip is up, saying `says` when it is (its clauses are on lines of their own).
+async function banner(game, says) {
   const strip = await game.node("SaveStatusBanner");
-  const text = await game.node("SaveStatusBanner/Text");
-  assert.equal(text.text, "Progress can't be saved right now");
+  if (strip.active) assert.equal((await game.node("SaveStatusBanner/Text")).text.replace(/\n/g, " "), says);
   return strip.active;
 }
 
@@ -88,6 +90,10 @@ describe("a save the game cannot read", () => {
         assert.deepEqual(s.money, FRESH_MONEY);
         assert.equal(s.storage, "ok");
         assert.equal(await banner(game), false);
+        const notice = await game.node("UnreadSaveNotice");
+        assert.equal(notice.active, true, "the player is told");
+        assert.equal((await game.node("UnreadSaveNotice/Text")).text.replace(/\n/g, " "),
+          "Your saved game could not be read. It is kept safe; a new game has started");
         const items = await stored(game);
         const kept = asides(items);
         assert.equal(kept.length, 1, `kept aside: ${kept.map(([k]) => k)}`);
@@ -125,7 +131,7 @@ describe("a save the game cannot read", () => {
       let s = await game.state();
       assert.deepEqual(s.money, FRESH_MONEY, "the game plays on from a new game");
       assert.equal(s.storage, "writes failing");
-      await game.until(() => banner(game), (up) => up, 3000, "the banner");
+      await game.until(() => banner(game, FULL), (up) => up, 3000, "the banner");
       await game.page.waitForTimeout(3500);  // past an automatic save
       let items = await stored(game);
       assert.ok(items["busker:gamedata"] === broken, "the unread save is still there as it was");
@@ -149,44 +155,6 @@ describe("a save the game cannot read", () => {
   });
 });
 
-describe("two tabs of the game", () => {
-  it("the second is told and writes nothing; the first saves on", async () => {
-    const { context, game: first } = await phoneWith({}, () => {
-      window.buskerWrites = 0;
-      const set = Storage.prototype.setItem;
-      Storage.prototype.setItem = function (k, v) {
-        if (String(k).startsWith("busker:")) window.buskerWrites++;
-        return set.call(this, k, v);
-      };
-    });
-    try {
-      await first.open(shared.site.url + "/");
-      const second = new Game(await context.newPage());
-      await second.open(shared.site.url + "/");
-      assert.equal((await second.state()).storage, "in use by another game");
-      await second.until(() => banner(second), (up) => up, 3000, "the second tab's banner");
-      assert.equal((await first.state()).storage, "ok");
-      assert.equal(await banner(first), false);
-      // Past an automatic save of each tab, by the game's own real time: a busy machine draws few frames.
-      const before = await first.page.evaluate(() => window.buskerWrites);
-      const writes = (game) => game.page.evaluate(() => window.buskerWrites);
-      await first.until(() => writes(first), (n) => n > before, 30000, "the first tab saves on");
-      const since = (await second.state()).realtime;
-      await second.until(() => second.state(), (s) => s.realtime > since + 3.5, 30000, "the second tab's time");
-      assert.equal(await writes(second), 0, "the second tab wrote");
-
-      // Once the first is gone, a new start of the second takes over.
-      await first.page.close();
-      assert.equal((await second.state()).storage, "in use by another game", "it did not read the latest save");
-      await second.page.reload();
-      await second.started();
-      assert.equal((await second.state()).storage, "ok");
-    } finally {
-      await context.close();
-    }
-  });
-});
-
 describe("storage that fails", () => {
   it("switched off: the game plays and says its progress is not kept", async () => {
     const { context, game } = await phoneWith({}, () => {
@@ -199,7 +167,7 @@ describe("storage that fails", () => {
       const s = await game.until(() => game.state(), (v) => v.frames > 10, 10000, "frames");
       assert.equal(s.storage, "not read");
       assert.deepEqual(s.money, FRESH_MONEY);
-      assert.equal(await banner(game), true);
+      assert.equal(await banner(game, SWITCHED_OFF), true);
     } finally {
       await context.close();
     }
@@ -219,7 +187,7 @@ describe("storage that fails", () => {
       assert.equal((await game.state()).storage, "ok");
       await game.page.evaluate(() => { window.buskerRefuse = true; });
       await game.until(() => game.state(), (v) => v.storage === "writes failing", 5000, "failing");
-      await game.until(() => banner(game), (up) => up, 3000, "the banner");
+      await game.until(() => banner(game, FULL), (up) => up, 3000, "the banner");
       await game.page.waitForTimeout(3500);
       await game.page.evaluate(() => { window.buskerRefuse = false; });
       await game.until(() => game.state(), (v) => v.storage === "ok", 5000, "ok again");
