@@ -11,11 +11,12 @@ const { Game, sharedBrowser } = require("./harness.js");
 const shared = sharedBrowser();
 const WAITING = "in use by another game";
 
+// In Harbour, whose objects go up further than the purchases below.
 function save(objects) {
   return JSON.stringify({
-    Player: { HideTutor1: true, HideTutor2: false, HideTutor3: false }, CurrentWorld: 0,
+    Player: { HideTutor1: true, HideTutor2: false, HideTutor3: false }, CurrentWorld: 1,
     Worlds: [0, 1, 2].map(() => ({ Money: 1e9, Upgrades: { LevelCountObjects: objects, LevelSpeed: 0, LevelFans: 0 } })),
-    Settings: { Vibro: true, Music: 1 }, LastTimePlay: "", Experience: 0, PlayerLevel: 0,
+    Settings: { Vibro: true, Music: 1 }, LastTimePlay: "", Experience: 0, PlayerLevel: 9,
     Version: "1.0",
   });
 }
@@ -52,11 +53,11 @@ async function tabs(withLocks) {
   return { context, open, first: await open(first) };
 }
 
-const objects = async (game) => (await game.state()).upgrades[0][0];
+const objects = async (game) => (await game.state()).upgrades[1][0];
 const storage = async (game) => (await game.state()).storage;
 const writes = (game) => game.page.evaluate(() => window.buskerWrites);
 const stored = (game) =>
-  game.page.evaluate(() => JSON.parse(localStorage.getItem("busker:gamedata")).Worlds[0].Upgrades.LevelCountObjects);
+  game.page.evaluate(() => JSON.parse(localStorage.getItem("busker:gamedata")).Worlds[1].Upgrades.LevelCountObjects);
 
 // A purchase as the player makes it: the screen's answer, once it changed or a second went by.
 async function buy(game) {
