@@ -56,25 +56,36 @@ void Fft(std::vector<std::complex<double>>& a) {
     }
 }
 
-// The energy per frame of a stereo render's mono sum between two frequencies, from the spectra of
-// half-overlapping Hann windows; `from` and `to` pick frames out of it.
-double BandEnergy(const std::vector<float>& stereo, double fromHz, double toHz, size_t from = 0, size_t to = SIZE_MAX) {
+// The energy per window of a stereo render's mono sum in each band (from, to Hz), from the spectra
+// of half-overlapping Hann windows; `from` and `to` pick frames out of it.
+struct Band {
+    double fromHz, toHz;
+};
+std::vector<double> BandEnergies(const std::vector<float>& stereo, const std::vector<Band>& bands, size_t from = 0,
+                                 size_t to = SIZE_MAX) {
     constexpr size_t kSize = 4096;
     to = std::min(to, stereo.size() / 2);
-    const auto lo = static_cast<size_t>(std::ceil(fromHz * kSize / kSampleRate));
-    const auto hi = static_cast<size_t>(std::min(toHz * kSize / kSampleRate, kSize / 2.0));
-    double energy = 0;
+    std::vector<double> energy(bands.size());
     size_t windows = 0;
+    std::vector<double> hann(kSize);
+    for (size_t i = 0; i < kSize; ++i) hann[i] = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / kSize);
     std::vector<std::complex<double>> a(kSize);
     for (size_t start = from; start + kSize <= to; start += kSize / 2, ++windows) {
-        for (size_t i = 0; i < kSize; ++i) {
-            const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / kSize);
-            a[i] = hann * 0.5 * (stereo[2 * (start + i)] + stereo[2 * (start + i) + 1]);
-        }
+        for (size_t i = 0; i < kSize; ++i)
+            a[i] = hann[i] * 0.5 * (stereo[2 * (start + i)] + stereo[2 * (start + i) + 1]);
         Fft(a);
-        for (size_t k = lo; k < hi; ++k) energy += std::norm(a[k]);
+        for (size_t b = 0; b < bands.size(); ++b) {
+            const auto lo = static_cast<size_t>(std::ceil(bands[b].fromHz * kSize / kSampleRate));
+            const auto hi = static_cast<size_t>(std::min(bands[b].toHz * kSize / kSampleRate, kSize / 2.0));
+            for (size_t k = lo; k < hi; ++k) energy[b] += std::norm(a[k]);
+        }
     }
-    return windows ? energy / static_cast<double>(windows * kSize) : 0;
+    for (double& e : energy) e /= static_cast<double>(std::max<size_t>(1, windows));
+    return energy;
+}
+
+double BandEnergy(const std::vector<float>& stereo, double fromHz, double toHz, size_t from = 0, size_t to = SIZE_MAX) {
+    return BandEnergies(stereo, {{fromHz, toHz}}, from, to)[0];
 }
 
 double Db(double ratio) { return 10 * std::log10(ratio); }
@@ -268,20 +279,22 @@ TEST(MixTest, TheWorldsSoundAlikeOnAPhoneWithPresenceAndTheCoinSitsWithThem) {
         std::vector<float> b = Render(coins.mixer(), 1 / 1.2f);
         chimes.insert(chimes.end(), b.begin(), b.end());
     }
+    const double chimeBand = BandEnergy(chimes, 1000, 5000);
     double loudest = -1e9, quietest = 1e9;
     for (const char* name : {"OldTown", "Harbour", "NeonBoulevard"}) {
         const int track = bank->FindMusic(name);
         Mixer m(bank);
         m.PlayMusic(track, 0);
         const std::vector<float> mix = Render(m, static_cast<float>(bank->music[static_cast<size_t>(track)].Seconds()));
-        const double phone = Db(BandEnergy(mix, 300, 24000));
+        const std::vector<double> e = BandEnergies(mix, {{300, 24000}, {2000, 6000}, {0, 24000}, {1000, 5000}});
+        const double phone = Db(e[0]);
         loudest = std::max(loudest, phone);
         quietest = std::min(quietest, phone);
-        EXPECT_GT(BandEnergy(mix, 2000, 6000) / BandEnergy(mix, 0, 24000), 0.004) << name;
+        EXPECT_GT(e[1] / e[2], 0.004) << name;
         if (std::string(name) == "NeonBoulevard") {  // its start was nine seconds of a quiet pad
             EXPECT_GT(Db(BandEnergy(mix, 300, 24000, 0, 5 * kSampleRate)), phone - 8);
         }
-        const double coin = Db(BandEnergy(chimes, 1000, 5000) / BandEnergy(mix, 1000, 5000));
+        const double coin = Db(chimeBand / e[3]);
         std::cout << name << ": the coin chime against the music in 1-5 kHz: " << coin << " dB\n";
         EXPECT_GT(coin, -8) << name;
         EXPECT_LT(coin, 5) << name;

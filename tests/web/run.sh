@@ -8,7 +8,8 @@ busker_deps
 jobs="${BUSKER_JOBS:-$(nproc)}"
 cmake --preset web </dev/null
 cmake --build --preset web -j "$jobs" </dev/null
-# The native side of the replay test (replay.test.js); CI has built the release preset already.
+cmake --build --preset web --target busker-replay -j "$jobs" </dev/null
+# The native side of the replay test (replay.test.js), beside the release build that CI has made.
 cmake --preset release </dev/null >/dev/null
 cmake --build --preset release --target busker-replay -j "$jobs" </dev/null
 
