@@ -362,8 +362,10 @@ T* ComponentCast(Component* c) {
             bool is;
         };
         thread_local std::vector<Answer> answers;
+        // Components derive from Component alone and without virtual bases, so once the answer is known
+        // the plain cast gives dynamic_cast's pointer.
         for (const Answer& a : answers)
-            if (a.type == c->type_) return a.is ? dynamic_cast<T*>(c) : nullptr;
+            if (a.type == c->type_) return a.is ? static_cast<T*>(c) : nullptr;
         T* t = dynamic_cast<T*>(c);
         answers.push_back(Answer{c->type_, t != nullptr});
         return t;

@@ -12,7 +12,7 @@ bool AnythingBought(const SaveData& save) {
 }  // namespace
 
 void BuyPointer::Update() {
-    Storage* storage = Storage::Instance();
+    Storage* storage = Storage::Instance(_storage);
     Button* target = nullptr;
     if (storage && !AnythingBought(storage->SaveData))
         for (const Ref<Button>& b : Buttons)

@@ -5,6 +5,8 @@
 
 #include "Engine/UI.h"
 
+class Storage;
+
 class BuyPointer : public Component {
 public:
     Ref<GameObject> Pointer;  // a sibling of the buttons, moved beside the one it points at
@@ -12,4 +14,7 @@ public:
     std::vector<Ref<Button>> Buttons;
 
     void Update() override;
+
+private:
+    Ref<::Storage> _storage;
 };
