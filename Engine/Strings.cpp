@@ -89,8 +89,9 @@ const std::string& Strings::GetOr(std::string_view key, const std::string& fallb
 
 std::string Strings::Format(std::string_view key, std::initializer_list<std::string_view> args) const {
     const std::string& pattern = Get(key);
+    // No reserve: a short result ("Lvl 12") stays in the string itself, so a frame that shows one
+    // allocates nothing.
     std::string out;
-    out.reserve(pattern.size() + 16);
     for (size_t i = 0; i < pattern.size(); ++i) {
         const size_t n = i + 1 < pattern.size() ? size_t(pattern[i + 1] - '0') : args.size();
         if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && n < args.size()) {
