@@ -13,7 +13,7 @@ busker_deps
 declare -A SOURCES=(
   [save]="Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
   [save_code]="Scripts/Data/SaveCode.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp Scripts/Data/ProgressData.cpp
-    Scripts/Data/Progression.cpp Engine/Version.cpp"
+    Scripts/Data/Progression.cpp Engine/Version.cpp Engine/ExactMath.cpp"
   [config]="Scripts/Data/StaticData.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
 )
 
