@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { PAGE_DIR, servePage, launch, phone, phoneWithProfile, Game } = require("./harness.js");
+const { PAGE_DIR, servePage, launch, phoneWithProfile, Game } = require("./harness.js");
 
 const WEB_SRC = path.join(__dirname, "..", "..", "Targets", "web");
 
@@ -80,7 +80,11 @@ describe("the installed page", () => {
   });
 
   it("takes a new build whole at the next start, and keeps the old whole while the new one is half there", async () => {
-    const context = await phone(browser);
+    // A small phone: three starts of the game, in software, beside the other tests.
+    const context = await browser.newContext({
+      viewport: { width: 180, height: 320 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true, locale: "en-US",
+    });
+    context.setDefaultNavigationTimeout(60000);
     let page = await context.newPage();
     await new Game(page).open(site.url + "/");
     await workerReady(page);
