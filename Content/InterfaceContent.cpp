@@ -689,8 +689,8 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     }
     b.Label("Label", optionsGo, b.T("options.language"), 42, kCenter, {kDx - 9, -126}, {240, 60}, kInk, true,
             TextAnchor::MiddleLeft);
-    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {kDx + 239, -126}, {230, 84}, "ButtonOrange",
-                                       b.T("language.name"), 36);
+    Button* language = b.CaptionButton("LanguageButton", optionsGo, kCenter, {kDx + 239, -126}, {230, 84},
+                                       "ButtonOrange", b.T("language.name"), 36);
     language->gameObject().AddComponent<LanguageButton>()->NextButton = language;
     mw->ExportButton = b.CaptionButton("ExportButton", optionsGo, kCenter, {kDx - 9, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.export"), 40);
