@@ -3,9 +3,11 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <string_view>
 
 #include "Content/Sprites.h"
 #include "Engine/Log.h"
@@ -16,6 +18,7 @@
 #include "Scripts/Managers/AdsController.h"
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/BaseWindow.h"
 #include "Host/GameState.h"
 #include "Targets/view/View.h"
 
@@ -295,6 +298,81 @@ std::string WebGame::NodeJson(const std::string& path) {
         n["rect"] = {r.x, r.y, r.width, r.height};
     }
     return n.dump();
+}
+
+namespace {
+std::string PathOf(const GameObject& node) {
+    std::string path = node.name();
+    for (const GameObject* up = node.parent(); up; up = up->parent()) path = up->name() + "/" + path;
+    return path;
+}
+
+// A picture-only control is named after its node: "ChangeWorldButton" reads "Change world".
+std::string Words(std::string name) {
+    constexpr std::string_view kSuffix = "Button";
+    if (name.size() > kSuffix.size() && name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
+    std::string words;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        if (i > 0 && upper) words += ' ';
+        words += i > 0 && upper ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+    }
+    return words;
+}
+
+// What a screen reader says for a control: its texts, or else its node's name.
+std::string CaptionOf(const GameObject& node) {
+    std::string caption;
+    std::vector<const GameObject*> open{&node};
+    while (!open.empty()) {
+        const GameObject* at = open.back();
+        open.pop_back();
+        if (!at->activeSelf()) continue;
+        const auto* text = at->GetComponent<Text>();
+        if (text && text->enabled() && !text->text.empty()) caption += (caption.empty() ? "" : ", ") + text->text;
+        // Children in order, so the texts read as they stand.
+        for (auto c = at->children().rbegin(); c != at->children().rend(); ++c) open.push_back(*c);
+    }
+    return caption.empty() ? Words(node.name()) : caption;
+}
+}  // namespace
+
+std::string WebGame::ControlsJson() {
+    json controls = json::array(), windows = json::array();
+    if (host_.running()) {
+        Scene& scene = app().scene();
+        std::vector<Selectable*> selectables;
+        scene.FindObjectsOfType(selectables);
+        for (Selectable* control : selectables) {
+            if (!control->IsInteractable()) continue;
+            auto* rect = control->gameObject().GetComponent<RectTransform>();
+            if (!rect) continue;
+            const Rect r = rect->ComputeScreenRect();
+            // Covered by a window or off screen: not pressable, so not offered.
+            if (SelectableFor(RaycastUi(scene, {r.x + r.width / 2, r.y + r.height / 2})) != control) continue;
+            const std::string path = PathOf(control->gameObject());
+            if (scene.Find(path) != &control->gameObject()) continue;  // a namesake comes first
+            json entry{{"path", path}, {"name", CaptionOf(control->gameObject())}};
+            if (auto* toggle = dynamic_cast<Toggle*>(control)) entry["on"] = toggle->isOn();
+            controls.push_back(entry);
+        }
+        std::vector<BaseWindow*> open;
+        scene.FindObjectsOfType(open);
+        for (BaseWindow* w : open)
+            if (w->isWindowActive()) windows.push_back(w->gameObject().name());
+    }
+    return json{{"controls", controls}, {"windows", windows}}.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+bool WebGame::Click(const std::string& path) {
+    GameObject* node = host_.running() ? app().scene().Find(path) : nullptr;
+    if (!node || !node->activeInHierarchy()) return false;
+    if (auto* button = node->GetComponent<Button>()) return button->Press();
+    auto* toggle = node->GetComponent<Toggle>();
+    if (!toggle || !toggle->IsInteractable()) return false;
+    toggle->SetIsOn(!toggle->isOn());
+    return true;
 }
 
 int WebGame::CountActive(const std::string& name) {

@@ -61,6 +61,11 @@ public:
     // For the page's tests: the game's numbers, and one node of the scene, as JSON.
     std::string StateJson();
     std::string NodeJson(const std::string& path);
+    // For the page's hidden buttons: {"controls": [{"path", "name", "on" for a switch}], "windows": [names]}, every
+    // button and switch that a touch on its middle would press now, and the windows open.
+    std::string ControlsJson();
+    // Presses the control at `path` as the driver's click does; false when it cannot be pressed now.
+    bool Click(const std::string& path);
     // Active nodes of this name in the scene (pooled effects, fans, coins).
     int CountActive(const std::string& name);
     // Paints every picture here, as the page did before its pictures were baked, and names those whose

@@ -49,6 +49,10 @@ EMSCRIPTEN_KEEPALIVE const char* busker_state(WebGame* game) { return game ? gam
 EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
     return game ? game->Keep(game->NodeJson(path)) : "null";
 }
+EMSCRIPTEN_KEEPALIVE const char* busker_controls(WebGame* game) {
+    return game ? game->Keep(game->ControlsJson()) : "null";
+}
+EMSCRIPTEN_KEEPALIVE int busker_click(WebGame* game, const char* path) { return game && game->Click(path) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
 #ifdef BUSKER_COUNT_ALLOCATIONS
 // Heap allocations (operator new) since the page started; asking makes none.

@@ -1,0 +1,97 @@
+// The canvas for screen readers and the keyboard: a hidden button for every control that a touch
+// would press now, which presses it through the game, and a live region telling what changed.
+(function () {
+  "use strict";
+
+  var POLL_MS = 250;
+  var KEPT_NEWS = 4;  // older lines leave the live region, so it does not grow all game long
+  var controls = document.getElementById("controls");
+  var news = document.getElementById("news");
+  var buttons = new Map();  // path -> button
+  var last = null;  // what the game showed at the previous poll
+
+  function game() {
+    return window.Module && Module.buskerGame && Module.ccall ? Module.buskerGame : 0;
+  }
+
+  function ask(name) {
+    var text = Module.ccall(name, "string", ["number"], [game()]);
+    return text && text !== "null" ? JSON.parse(text) : null;
+  }
+
+  function say(text) {
+    var line = document.createElement("p");
+    line.textContent = text;
+    news.appendChild(line);
+    while (news.childNodes.length > KEPT_NEWS) news.removeChild(news.firstChild);
+  }
+
+  // "LevelUpWindow" -> "Level up"
+  function windowTitle(name) {
+    var words = name.replace(/Window$/, "").replace(/([a-z])([A-Z])/g, "$1 $2").toLowerCase();
+    return words.charAt(0).toUpperCase() + words.slice(1);
+  }
+
+  function press(path) {
+    if (!game()) return;
+    Module.ccall("busker_click", "number", ["number", "string"], [game(), path]);
+    refresh();
+  }
+
+  // The buttons in the game's order; a button that stays keeps its node, and so the focus.
+  function showControls(list) {
+    var wanted = new Set();
+    list.forEach(function (c, i) {
+      wanted.add(c.path);
+      var button = buttons.get(c.path);
+      if (!button) {
+        button = document.createElement("button");
+        button.type = "button";
+        button.addEventListener("click", function () { press(c.path); });
+        buttons.set(c.path, button);
+      }
+      if (button.textContent !== c.name) button.textContent = c.name;
+      if ("on" in c) button.setAttribute("aria-pressed", c.on ? "true" : "false");
+      if (controls.children[i] !== button) controls.insertBefore(button, controls.children[i] || null);
+    });
+    buttons.forEach(function (button, path) {
+      if (wanted.has(path)) return;
+      button.remove();
+      buttons.delete(path);
+    });
+  }
+
+  function moneyStep(money) {
+    return money >= 10 ? Math.floor(Math.log10(money) + 1e-9) : 0;
+  }
+
+  function tell(now) {
+    if (!last) return;
+    var world = now.state.world;
+    if (now.state.level > last.state.level) say("Level " + now.state.level + " reached");
+    var before = last.state.world === world ? last.state.upgrades[world] : null;
+    if (before) {
+      now.state.upgrades[world].forEach(function (level, i) {
+        if (level > before[i]) say(["Juggle", "Speed", "Fans"][i] + " upgrade bought, level " + level);
+      });
+      var step = moneyStep(now.state.money[world]);
+      if (step > moneyStep(last.state.money[world])) say("Money reached " + Math.pow(10, step).toLocaleString("en-US"));
+    }
+    now.windows.forEach(function (w) {
+      if (last.windows.indexOf(w) < 0) say(windowTitle(w) + " window opened");
+    });
+  }
+
+  function refresh() {
+    if (!game()) return;
+    var answer = ask("busker_controls");
+    var state = ask("busker_state");
+    if (!answer || !state || !state.money) return;
+    showControls(answer.controls);
+    var now = { state: state, windows: answer.windows };
+    tell(now);
+    last = now;
+  }
+
+  setInterval(refresh, POLL_MS);
+})();
