@@ -34,7 +34,16 @@ function script(buttons, street) {
 }
 
 function replay(command, args) {
-  const out = execFileSync(command, args, { encoding: "utf8", maxBuffer: 64 << 20, stdio: ["ignore", "pipe", "ignore"] });
+  // Into a file, not a pipe: node may exit before a pipe has taken the last long line, and cut it.
+  const file = path.join(fs.mkdtempSync(path.join(require("node:os").tmpdir(), "busker-replay-")), "out.txt");
+  const fd = fs.openSync(file, "w");
+  try {
+    execFileSync(command, args, { stdio: ["ignore", fd, "ignore"] });
+  } finally {
+    fs.closeSync(fd);
+  }
+  const out = fs.readFileSync(file, "utf8");
+  fs.rmSync(path.dirname(file), { recursive: true, force: true });
   // Under node the game's log shares the output.
   const lines = out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
   const { transforms } = lines.pop();
