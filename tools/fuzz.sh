@@ -12,7 +12,7 @@ busker_deps
 # Each target: its sources beside tests/fuzz/NAME_fuzz.cpp.
 declare -A SOURCES=(
   [save]="Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
-  [save_code]="Scripts/Data/SaveCode.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp Scripts/Data/ProgressData.cpp
+  [save_code]="Scripts/Data/SaveCode.cpp Scripts/Data/StaticData.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp Scripts/Data/ProgressData.cpp
     Scripts/Data/Progression.cpp Engine/Version.cpp Engine/ExactMath.cpp"
   [config]="Scripts/Data/StaticData.cpp Scripts/Data/SaveData.cpp Scripts/Data/SaveWriter.cpp"
 )

@@ -143,15 +143,7 @@ Progression Progression::Parse(std::string_view json) {
     return p;
 }
 
-Progression Progression::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || (in.peek() != std::ifstream::traits_type::eof() && !(text << in.rdbuf())))
-        Fail("Progression file " + path + " cannot be read");
-    try {
-        return Parse(text.str());
-    } catch (const StaticDataError& e) { Fail(path + ": " + e.what()); }
-}
+Progression Progression::LoadFile(const std::string& path) { return LoadDesignerFile(path, "Progression", &Parse); }
 
 Progression Progression::LoadForApp(const App& app) { return LoadFile(FileFor(app.options())); }
 

@@ -234,16 +234,15 @@ StaticData StaticData::Parse(std::string_view json) {
     return d;
 }
 
-StaticData StaticData::LoadFile(const std::string& path) {
+std::string ReadDesignerFile(const std::string& path, const char* what) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
-    // An empty file reads as nothing at all, which the parser then calls what it is: not JSON.
     if (!in || (in.peek() != std::ifstream::traits_type::eof() && !(text << in.rdbuf())))
-        Fail("StaticData file " + path + " cannot be read");
-    try {
-        return Parse(text.str());
-    } catch (const StaticDataError& e) { Fail(path + ": " + e.what()); }
+        Fail(std::string(what) + " file " + path + " cannot be read");
+    return text.str();
 }
+
+StaticData StaticData::LoadFile(const std::string& path) { return LoadDesignerFile(path, "StaticData", &Parse); }
 
 void Validate(const StaticData& d) {
     if (d.WorldsStatic.size() < SaveData::kWorldCount)

@@ -62,6 +62,9 @@ struct WorldStaticData {
 };
 
 // Bad designer data: one sentence naming the field, its value and the rule it breaks.
+// The whole of a file; an empty file reads as nothing, which a parser then calls what it is.
+std::string ReadDesignerFile(const std::string& path, const char* what);
+
 class StaticDataError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -100,6 +103,16 @@ struct StaticData {
     // The file LoadForApp reads.
     static std::string FileFor(const AppOptions& options);
 };
+
+// A designers' file read whole, for `parse`; a failure's message starts with the path. `what` names the
+// file's kind in the message when it cannot be read ("StaticData", "Progression").
+template <class Parsed>
+Parsed LoadDesignerFile(const std::string& path, const char* what, Parsed (*parse)(std::string_view)) {
+    std::string text = ReadDesignerFile(path, what);
+    try {
+        return parse(text);
+    } catch (const StaticDataError& e) { throw StaticDataError(path + ": " + e.what()); }
+}
 
 // Throws StaticDataError at the first value that breaks the game's limits.
 void Validate(const StaticData& data);
