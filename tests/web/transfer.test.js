@@ -88,7 +88,9 @@ describe("a save code in the browser", () => {
     assert.equal(desktop.state.world, 0);
     const before = await game.state();
 
-    // The save code's window closed the options: they open again for Import.
+    // The save code's window closed the options: they open again for Import, once the window is gone
+    // (while it shrinks away its shield takes the taps).
+    await game.until(async () => (await game.node("TransferWindow")).active, (active) => !active, 5000, "closed");
     await tapWhenShown("OptionsButton");
     await tapWhenShown("ImportButton");
     await setClipboard("hello from a chat");
