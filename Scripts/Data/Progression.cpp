@@ -10,19 +10,14 @@
 
 #include "Engine/App.h"
 #include "Engine/ExactMath.h"
+#include "Scripts/Data/DesignerFields.h"
 #include "Scripts/Data/StaticData.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-[[noreturn]] void Fail(const std::string& message) { throw StaticDataError(message); }
-
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
+using designer::Fail;
+using designer::Json;
+using designer::Shown;
 
 constexpr MilestoneStat kStats[] = {
     MilestoneStat::CoinsCaught,   MilestoneStat::Taps,          MilestoneStat::MoneyEarned,
@@ -30,17 +25,9 @@ constexpr MilestoneStat kStats[] = {
     MilestoneStat::VideosWatched, MilestoneStat::Tours,         MilestoneStat::MinutesPlayed};
 
 // One JSON object's fields, taken by name; whatever is left over is refused as a misspelt field.
-class Fields {
+class Fields : public designer::Fields {
 public:
-    Fields(const Json& value, std::string path) : object_(value), path_(std::move(path)) {
-        if (!object_.is_object()) Fail(path_ + " is " + Shown(object_) + "; it must be a JSON object");
-    }
-    const Json& Take(const char* key) {
-        auto it = object_.find(key);
-        if (it == object_.end()) Fail(PathOf(key) + " is missing");
-        taken_.insert(key);
-        return *it;
-    }
+    using designer::Fields::Fields;
     double Number(const char* key, double least, double most) {
         const Json& v = Take(key);
         if (!v.is_number()) Fail(PathOf(key) + " is " + Shown(v) + "; it must be a number");
@@ -65,16 +52,6 @@ public:
             Fail(PathOf(key) + " is " + Shown(v) + "; it must be a text that is not empty");
         return v.get<std::string>();
     }
-    void Done() const {
-        for (auto it = object_.begin(); it != object_.end(); ++it)
-            if (taken_.count(it.key()) == 0) Fail(path_ + " has the unknown field \"" + it.key() + "\"");
-    }
-    std::string PathOf(const char* key) const { return path_ + "." + key; }
-
-private:
-    const Json& object_;
-    std::string path_;
-    std::set<std::string> taken_;
 };
 
 // Far beyond any tuning: the stars of a tour and the goals stay in the exact range of a double.

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Data/DesignerFields.h"
 #include "Scripts/Data/SaveData.h"
 
 float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed, float currentTapSpeed) const {
@@ -26,15 +27,9 @@ float SpeedFactorInfo::GetValueByShare(float share, bool useTapSpeed, float curr
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-[[noreturn]] void Fail(const std::string& message) { throw StaticDataError(message); }
-
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
+using designer::Fail;
+using designer::Json;
+using designer::Shown;
 
 std::string Quoted(const std::string& text) { return Json(text).dump(); }
 
@@ -57,27 +52,10 @@ std::string FloatText(float v) {
 std::string Index(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
 // The fields of one JSON object: each is taken by name, and whatever is left over is refused.
-class Fields {
+class Fields : public designer::Fields {
 public:
-    Fields(const Json& value, std::string path) : object_(value), path_(std::move(path)) {
-        if (!object_.is_object()) Fail(Name() + " is " + Shown(object_) + "; it must be a JSON object");
-    }
-
     // The root's fields are named without a prefix.
-    std::string Name() const { return path_.empty() ? "StaticData" : path_; }
-    std::string PathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
-
-    const Json& Take(const char* key) {
-        auto it = object_.find(key);
-        if (it == object_.end()) Fail(PathOf(key) + " is missing");
-        taken_.insert(key);
-        return *it;
-    }
-
-    void Done() const {
-        for (auto it = object_.begin(); it != object_.end(); ++it)
-            if (taken_.count(it.key()) == 0) Fail(Name() + " has the unknown field " + Quoted(it.key()));
-    }
+    Fields(const Json& value, std::string path) : designer::Fields(value, std::move(path), "StaticData") {}
 
     float Float(const char* key) {
         const Json& v = Take(key);
@@ -112,11 +90,6 @@ public:
     }
 
     const Json& Object(const char* key) { return Take(key); }
-
-private:
-    const Json& object_;
-    std::string path_;
-    std::set<std::string> taken_;
 };
 
 SpeedFactorInfo ReadSpeed(const Json& value, const std::string& path) {
