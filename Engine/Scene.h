@@ -127,6 +127,7 @@ public:
     void SetLocalPosition(Vec3 local) {
         localPosition_ = local;
         localChanged_ = true;
+        NoteLayoutChange();
     }
     const Quat& localRotation() const { return localRotation_; }
     void SetLocalRotation(Quat local) {
@@ -137,6 +138,7 @@ public:
     void SetLocalScale(Vec3 local) {
         localScale_ = local;
         localChanged_ = true;
+        NoteLayoutChange();
     }
 
     Vec3 position() const;
@@ -169,8 +171,14 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // The interface's layout (Engine/UiLayout.cpp) places this node and everything below it again at
+    // its next pass; the rest of the interface keeps its rectangles. Moves, activity, parents and
+    // components of interface nodes call it themselves.
+    void MarkLayoutDirty();
+
 private:
     friend class Scene;
+    friend struct UiLayoutAccess;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
     Component* Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate);
@@ -187,6 +195,11 @@ private:
     // TransformPoint and InverseTransformPoint once this node is up to date.
     Vec3 FromFreshLocal(Vec3 local) const;
     Vec3 ToFreshLocal(Vec3 world) const;
+
+    // Marks only nodes that the layout has placed, or that sit right below one: a fan's move costs a test.
+    void NoteLayoutChange() {
+        if (layout_.placed || (parent_ && parent_->layout_.placed)) MarkLayoutDirty();
+    }
 
     Scene* scene_;
     std::string name_;
@@ -213,6 +226,13 @@ private:
     bool activeInHierarchy_ = true;  // active itself, alive, and so is every parent
     bool keepOnLoad_ = false;
     bool destroyed_ = false;
+    struct LayoutMarks {
+        bool placed = false;      // the layout placed it, or it came into being below a node it placed
+        bool dirty = false;       // it and everything below it are to be placed again
+        bool dirtyBelow = false;  // a node below it is dirty
+        bool targets = false;     // it or a node below it held a raycast target at the last full pass
+    };
+    LayoutMarks layout_;
 };
 
 class Scene {
@@ -274,6 +294,8 @@ public:
         layoutStructure_ = structureVersion_;
     }
     bool layoutStale() const { return layoutStale_; }
+    // The raycast targets changed order or left for another canvas: the next layout lists them anew.
+    void MarkLayoutTargetsStale() { layoutTargetsStale_ = true; }
     // Counts the changes of activity, components and hierarchy: while it holds still, the objects that
     // were on still are, with the same parents and components in the same order.
     unsigned long long structureVersion() const { return structureVersion_; }
@@ -316,6 +338,7 @@ private:
 
     friend class GameObject;
     friend class Component;
+    friend struct UiLayoutAccess;
     App* app_;
     bool templateStore_;
     bool loading_ = false;
@@ -342,6 +365,7 @@ private:
     bool starting_ = false;
     bool garbage_ = false;
     bool layoutStale_ = false;
+    bool layoutTargetsStale_ = false;
     unsigned long long structureVersion_ = 0;
     unsigned long long layoutStructure_ = 0;
     unsigned long long destructions_ = 0;

@@ -23,11 +23,10 @@ GameObject* UiNode(Scene& s, const char* name, GameObject* parent, Vec2 anchorMi
                    Vec2 pivot = {0.5f, 0.5f}) {
     GameObject* o = s.CreateObject(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    rt->pivot = pivot;
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    rt->SetPivot(pivot);
     return o;
 }
 
@@ -131,7 +130,7 @@ TEST(UiLayout, StretchSliderAndTapAnchorSitOnTheirPoints) {
     });
     slider->SetValue(0.25f);
     // The tap effect's placement: both anchors at the touch over the screen size, no offset.
-    mark->anchorMin = mark->anchorMax = Vec2{1000.f / 1080, 500.f / 1920};
+    mark->SetAnchors({1000.f / 1080, 500.f / 1920}, {1000.f / 1080, 500.f / 1920});
     Canvas::ForceUpdateCanvases();
     ExpectRect(panel->screenRect(), 10, 20, 1040, 1860);
     ExpectRect(fill->screenRect(), 300, 480, 100, 40);
@@ -159,7 +158,7 @@ TEST(UiHitTest, FrontMostActiveRaycastTargetWins) {
         h->SetActive(false);
         hidden = h;
         noRaycast = UiNode(s, "Glass", canvas, {0, 0}, {0, 0}, {300, 300}, {60, 60})->AddComponent<Image>();
-        noRaycast->raycastTarget = false;
+        noRaycast->SetRaycastTarget(false);
         label = UiNode(s, "Label", canvas, {0, 0}, {0, 0}, {200, 200}, {60, 60})->AddComponent<Image>();
         // A canvas of a higher sorting order is in front.
         GameObject* top = MakeCanvas(s, "Overlay");
@@ -259,7 +258,7 @@ TEST(UiInput, PointerOverInterfaceIsAskedPerPointer) {
         GameObject* canvas = MakeCanvas(s);
         MakeButton(s, canvas, "Ok", {300, 300});
         GameObject* glass = UiNode(s, "Glass", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-        glass->AddComponent<Image>()->raycastTarget = false;
+        glass->AddComponent<Image>()->SetRaycastTarget(false);
     });
     UiSystem* ui = f.app.ui();
     Input& in = f.app.input();
