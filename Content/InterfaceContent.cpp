@@ -805,7 +805,8 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
     // Read top down: the level reached, then what it pays.
     {
         RectTransform* reached = levelUpParts.info->gameObject().GetComponent<RectTransform>();
-        RectTransform* subtitle = levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>();
+        RectTransform* subtitle =
+            levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>();
         const Vec2 was = reached->anchoredPosition();
         reached->SetAnchoredPosition(subtitle->anchoredPosition());
         subtitle->SetAnchoredPosition(was);

@@ -82,8 +82,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
     localChanged_ = true;
     if (layout_.targets) scene_->MarkLayoutTargetsStale();
-    layout_.placed = parent_ && parent_->layout_.placed;
-    NoteLayoutChange();
+    layout_.placed = false;
+    MarkLayoutChanged();
     RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -118,7 +118,18 @@ void GameObject::SetAsLastSibling() {
 
 void GameObject::MarkLayoutDirty() {
     layout_.dirty = true;
-    // A node marked below stands for its whole chain up.
+    // Without a raycast target below it nothing waits for its rectangle: a pass leaves it out, and its
+    // rectangle is worked out when asked for or drawn.
+    if (layout_.targets) MarkLayoutAbove();
+}
+
+void GameObject::MarkLayoutChanged() {
+    layout_.dirty = layout_.changed = true;
+    MarkLayoutAbove();
+}
+
+// A node marked below stands for its whole chain up.
+void GameObject::MarkLayoutAbove() {
     for (GameObject* p = parent_; p && !p->layout_.dirtyBelow; p = p->parent_) p->layout_.dirtyBelow = true;
 }
 
@@ -255,14 +266,14 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     o->parent_ = parent;
     o->RefreshActiveInHierarchy();
     (parent ? parent->children_ : roots_).push_back(o);
-    o->NoteLayoutChange();
+    o->MarkLayoutChanged();
     return o;
 }
 
 void Scene::ComponentAdded(Component& c) {
     if (templateStore_) return;
     ++structureVersion_;
-    c.owner_->NoteLayoutChange();
+    c.owner_->MarkLayoutChanged();
     c.serial_ = ++nextSerial_;
     components_.push_back(&c);
     if (loading_) {
@@ -341,7 +352,7 @@ void CollectComponents(GameObject& o, std::vector<Component*>& out) {
 void Scene::OnActivityChanged(GameObject& root) {
     if (templateStore_) return;
     ++structureVersion_;
-    root.NoteLayoutChange();
+    root.MarkLayoutChanged();
     // Callbacks may switch other objects, so the walk works on its own list; the lists are kept, so a
     // pooled object switching on and off allocates nothing once warm.
     const size_t depth = activityDepth_;
@@ -450,7 +461,7 @@ void Scene::Destroy(GameObject* object) {
 
 void Scene::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
-    c->owner_->NoteLayoutChange();
+    c->owner_->MarkLayoutChanged();
     TearDown(*c);
     garbage_ = true;
 }

@@ -125,9 +125,9 @@ public:
     // parents can be kept until something up the chain moves.
     const Vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 local) {
+        NoteLayoutMove(localPosition_, local);
         localPosition_ = local;
         localChanged_ = true;
-        NoteLayoutChange();
     }
     const Quat& localRotation() const { return localRotation_; }
     void SetLocalRotation(Quat local) {
@@ -136,9 +136,9 @@ public:
     }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(Vec3 local) {
+        NoteLayoutMove(localScale_, local);
         localScale_ = local;
         localChanged_ = true;
-        NoteLayoutChange();
     }
 
     Vec3 position() const;
@@ -171,10 +171,12 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-    // The interface's layout (Engine/UiLayout.cpp) places this node and everything below it again at
-    // its next pass; the rest of the interface keeps its rectangles. Moves, activity, parents and
-    // components of interface nodes call it themselves.
+    // For the interface's layout (Engine/UiLayout.cpp), which places again only what was marked: this
+    // node's placement changed, so its rectangle and those below it are out of date.
     void MarkLayoutDirty();
+    // What this node holds changed (its activity, parent, components or raycast targets), so the
+    // layout's next pass visits it. Activity, parents and components call it themselves.
+    void MarkLayoutChanged();
 
 private:
     friend class Scene;
@@ -196,10 +198,12 @@ private:
     Vec3 FromFreshLocal(Vec3 local) const;
     Vec3 ToFreshLocal(Vec3 world) const;
 
-    // Marks only nodes that the layout has placed, or that sit right below one: a fan's move costs a test.
-    void NoteLayoutChange() {
-        if (layout_.placed || (parent_ && parent_->layout_.placed)) MarkLayoutDirty();
+    // Only a move of a node the layout placed marks it, so a fan's move costs a test. The layout reads
+    // position and scale in the plane only; an animation that writes the same values changes nothing.
+    void NoteLayoutMove(Vec3 from, Vec3 to) {
+        if (layout_.placed && (from.x != to.x || from.y != to.y)) MarkLayoutDirty();
     }
+    void MarkLayoutAbove();
 
     Scene* scene_;
     std::string name_;
@@ -227,9 +231,10 @@ private:
     bool keepOnLoad_ = false;
     bool destroyed_ = false;
     struct LayoutMarks {
-        bool placed = false;      // the layout placed it, or it came into being below a node it placed
-        bool dirty = false;       // it and everything below it are to be placed again
-        bool dirtyBelow = false;  // a node below it is dirty
+        bool placed = false;      // a layout placed it
+        bool dirty = false;       // its rectangle and those below it are out of date
+        bool changed = false;     // a pass must visit it: what takes pointers below it may have changed
+        bool dirtyBelow = false;  // a pass must go down: a node below it is changed, or dirty with targets
         bool targets = false;     // it or a node below it held a raycast target at the last full pass
     };
     LayoutMarks layout_;

@@ -120,10 +120,11 @@ struct NoVisit {
     void operator()(GameObject&, const Frame&) const {}
 };
 
-// One canvas's pass: either everything, listing its raycast targets anew, or only the nodes marked
-// dirty and the chains down to them, moving the listed targets' rectangles. A pass of the dirty parts
-// that meets a target the list lacks (switched on for the first time, say) is missed and must be
-// followed by a full one, which puts it in its place in the drawing order.
+// One canvas's pass: either everything, listing its raycast targets anew, or only what the hit tests
+// need: the nodes marked changed, and the dirty ones with raycast targets below them, moving the
+// listed targets' rectangles. The others stay dirty until drawn or asked for (screenRect). A pass of
+// the dirty parts that meets a target the list lacks (switched on for the first time, say) is missed
+// and must be followed by a full one, which puts it in its place in the drawing order.
 class CanvasPass {
 public:
     CanvasPass(Canvas& canvas, bool full) : targets_(UiLayoutAccess::Targets(canvas)), full_(full) {
@@ -141,7 +142,7 @@ public:
         }
         if (RectTransform* rt = root.GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
         m.placed = true;
-        m.dirty = m.dirtyBelow = false;
+        m.dirty = m.changed = m.dirtyBelow = false;
         bool targets = NoteTargets(root, frame.rect);
         f(root, frame);
         for (GameObject* child : root.children()) targets |= Place(*child, frame, f);
@@ -149,7 +150,9 @@ public:
     }
 
 private:
-    // Places the node and everything below it; true when a raycast target is among them.
+    static bool Needed(const Marks& m) { return m.changed || m.targets || m.dirtyBelow; }
+
+    // Places the node, and below it what the pass needs; true when a raycast target is among them.
     template <class F>
     bool Place(GameObject& node, const Frame& parent, F& f) {
         if (!node.activeSelf()) return false;
@@ -158,25 +161,29 @@ private:
         if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
         Marks& m = UiLayoutAccess::MarksOf(node);
         m.placed = true;
-        m.dirty = m.dirtyBelow = false;
+        m.dirty = m.changed = m.dirtyBelow = false;
         bool targets = NoteTargets(node, frame.rect);
         f(node, frame);
-        for (GameObject* child : node.children()) targets |= Place(*child, frame, f);
+        for (GameObject* child : node.children()) {
+            if (full_ || Needed(UiLayoutAccess::MarksOf(*child))) targets |= Place(*child, frame, f);
+            else UiLayoutAccess::MarksOf(*child).dirty = true;
+        }
         // A pass of the dirty parts only adds: a target gone stays listed until the next full pass.
         m.targets = full_ ? targets : m.targets || targets;
         return targets;
     }
 
-    // The dirty parts below the node. A node on the way down has not changed, so placing it again
+    // What the pass needs below the node. A node on the way down has not changed, so placing it again
     // gives its last rectangle, which its children need.
     void Refresh(GameObject& node, const Frame& parent) {
         Marks& m = UiLayoutAccess::MarksOf(node);
-        if ((!m.dirty && !m.dirtyBelow) || !node.activeSelf()) return;
+        if (!node.activeSelf()) return;
         NoVisit none;
         if (m.dirty) {
-            Place(node, parent, none);
+            if (Needed(m)) Place(node, parent, none);
             return;
         }
+        if (!m.dirtyBelow) return;
         m.dirtyBelow = false;
         const Frame frame = PlaceNode(node, node.GetComponent<RectTransform>(), parent);
         for (GameObject* child : node.children()) Refresh(*child, frame);
@@ -257,6 +264,12 @@ void MarkUiLayoutDirty(Scene& scene) { scene.MarkLayoutTargetsStale(); }
 
 const Rect& RectTransform::screenRect() const {
     if (scene().layoutStale()) LayoutUi(scene());
+    // A rectangle the layout left for later.
+    for (GameObject* o = &gameObject(); o; o = o->parent())
+        if (UiLayoutAccess::MarksOf(*o).dirty) {
+            const_cast<RectTransform*>(this)->ComputeScreenRect();
+            break;
+        }
     return rect_;
 }
 
@@ -330,19 +343,27 @@ Selectable* SelectableFor(Graphic* graphic) {
     return nullptr;
 }
 
-Rect RectTransform::ComputeScreenRect() {
-    // The chain from the canvas down to this node, laid out top-down.
-    std::vector<GameObject*> chain;
-    for (GameObject* o = &gameObject(); o; o = o->parent()) chain.push_back(o);
-    GameObject* root = chain.back();
-    Canvas* canvas = CanvasOf(*root);
-    if (!canvas) return rect_;
-    Frame frame = CanvasFrame(*canvas);
-    if (RectTransform* rt = root->GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
-    for (size_t i = chain.size() - 1; i-- > 0;) {
-        RectTransform* rt = chain[i]->GetComponent<RectTransform>();
-        frame = PlaceNode(*chain[i], rt, frame);
-        if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+namespace {
+// The node's frame, worked out from the canvas down; false when no enabled canvas is at the top.
+bool ChainFrame(GameObject& node, Frame& frame) {
+    GameObject* parent = node.parent();
+    RectTransform* rt = node.GetComponent<RectTransform>();
+    if (!parent) {
+        Canvas* canvas = CanvasOf(node);
+        if (!canvas) return false;
+        frame = CanvasFrame(*canvas);
+    } else {
+        Frame above;
+        if (!ChainFrame(*parent, above)) return false;
+        frame = PlaceNode(node, rt, above);
     }
+    if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+    return true;
+}
+}  // namespace
+
+Rect RectTransform::ComputeScreenRect() {
+    Frame frame;
+    ChainFrame(gameObject(), frame);
     return rect_;
 }
