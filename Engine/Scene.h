@@ -2,6 +2,7 @@
 // Scene graph: objects with a node (name, parent, ordered children, local placement, active flag) and
 // components. The scene owns the objects; destroying one is immediate for everybody holding a Ref, and
 // its memory goes at the end of the frame, so a component may destroy its own object safely.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -390,13 +391,21 @@ T* ComponentCast(Component* c) {
             const std::type_info* type;
             bool is;
         };
-        thread_local std::vector<Answer> answers;
         // Components derive from Component alone and without virtual bases, so once the answer is known
-        // the plain cast gives dynamic_cast's pointer.
+        // the plain cast gives dynamic_cast's pointer. The answers of every class asked about are kept,
+        // and the latest by a hash of the class sit in front of them, as a layout asks of every node.
+        thread_local Answer recent[16] = {};
+        Answer& slot = recent[(reinterpret_cast<std::uintptr_t>(c->type_) * 0x9E3779B97F4A7C15ull) >> 60];
+        if (slot.type == c->type_) return slot.is ? static_cast<T*>(c) : nullptr;
+        thread_local std::vector<Answer> answers;
         for (const Answer& a : answers)
-            if (a.type == c->type_) return a.is ? static_cast<T*>(c) : nullptr;
+            if (a.type == c->type_) {
+                slot = a;
+                return a.is ? static_cast<T*>(c) : nullptr;
+            }
         T* t = dynamic_cast<T*>(c);
         answers.push_back(Answer{c->type_, t != nullptr});
+        slot = answers.back();
         return t;
     }
 }

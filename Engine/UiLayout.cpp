@@ -5,12 +5,20 @@
 #include "Engine/App.h"
 #include "Engine/UI.h"
 
+namespace {
+struct Frame {
+    Rect rect;
+    float k = 1;  // pixels per canvas unit
+};
+}  // namespace
+
 struct UiLayoutAccess {
     using Marks = GameObject::LayoutMarks;
     static void Set(RectTransform& rt, const Rect& r, float k) {
         rt.rect_ = r;
         rt.pixelScale_ = k;
     }
+    static Frame FrameOf(const RectTransform& rt) { return {rt.rect_, rt.pixelScale_}; }
     static std::vector<Canvas::Target>& Targets(Canvas& c) { return c.targets_; }
     static Marks& MarksOf(GameObject& o) { return o.layout_; }
     static size_t& Slot(Graphic& g) { return g.targetSlot_; }
@@ -26,11 +34,6 @@ struct UiLayoutAccess {
 };
 
 namespace {
-
-struct Frame {
-    Rect rect;
-    float k = 1;  // pixels per canvas unit
-};
 
 // The pressed control shrinks about its centre, a small sign that the press was seen.
 float PressScale(const GameObject& node) {
@@ -173,8 +176,8 @@ private:
         return targets;
     }
 
-    // What the pass needs below the node. A node on the way down has not changed, so placing it again
-    // gives its last rectangle, which its children need.
+    // What the pass needs below the node. A node on the way down has not changed, nor has any above
+    // it, so its last rectangle is still right, and its children need it.
     void Refresh(GameObject& node, const Frame& parent) {
         Marks& m = UiLayoutAccess::MarksOf(node);
         if (!node.activeSelf()) return;
@@ -185,7 +188,8 @@ private:
         }
         if (!m.dirtyBelow) return;
         m.dirtyBelow = false;
-        const Frame frame = PlaceNode(node, node.GetComponent<RectTransform>(), parent);
+        const RectTransform* rt = node.GetComponent<RectTransform>();
+        const Frame frame = rt ? UiLayoutAccess::FrameOf(*rt) : PlaceNode(node, nullptr, parent);
         for (GameObject* child : node.children()) Refresh(*child, frame);
     }
 
