@@ -45,20 +45,11 @@ constexpr Block kGlide = [] {
     return b;
 }();
 
-// A whole block runs with a constant trip count, which the vectoriser takes; a shorter one (a note
-// starting or ending within it) runs the same body frame by frame.
-template <class F>
-void ForFrames(int n, F f) {
-    if (n == kBlock)
-        for (size_t i = 0; i < kBlock; ++i) f(i);
-    else
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i) f(i);
-}
-
 // An oscillator over one block: its phase at the start (in [0, 1)), its step, and the step's rise
 // each frame.
 struct Osc {
     float phase, inc, glide;
+    size_t frames;
     // The phase before wrapping at frame `i`.
     float Unwrapped(size_t i) const { return phase + inc * kFrame[i] + glide * kGlide[i]; }
     float Step(size_t i) const { return inc + glide * kFrame[i]; }
@@ -72,7 +63,8 @@ float Wrap(float q) { return q - static_cast<float>(static_cast<int>(q)); }
 template <class F>
 void NearJumps(const Osc& o, float offset, F f) {
     const float first = o.Unwrapped(0) + offset;
-    const float last = o.Unwrapped(kBlock - 1) + offset;
+    const int end = static_cast<int>(o.frames) - 1;
+    const float last = o.Unwrapped(o.frames - 1) + offset;
     // Both are positive: a conversion is their floor. The jump before the block reaches its first
     // frame only if it came within that frame's step, the one after it its last frame likewise.
     const int firstCycle = static_cast<int>(first), lastCycle = static_cast<int>(last);
@@ -80,13 +72,13 @@ void NearJumps(const Osc& o, float offset, F f) {
     for (int c = firstCycle + 1; c <= lastCycle; ++c) {
         const float cycle = static_cast<float>(c);
         // The first frame at or past the jump, guessed from the mean step, then made exact.
-        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, kBlock - 1);
+        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, end);
         while (at > 1 && o.Unwrapped(static_cast<size_t>(at - 1)) + offset >= cycle) --at;
-        while (at < kBlock - 1 && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
+        while (at < end && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
         f(static_cast<size_t>(at - 1));
         f(static_cast<size_t>(at));
     }
-    if (static_cast<float>(lastCycle + 1) - last < o.Step(kBlock - 1)) f(kBlock - 1);
+    if (static_cast<float>(lastCycle + 1) - last < o.Step(o.frames - 1)) f(o.frames - 1);
 }
 
 // The plain waves, before their jumps are rounded.
@@ -112,10 +104,10 @@ void Smooth(const Osc& o, float weight, Block& x) {
     }
 }
 
-// One oscillator, or the sum of two, times `weight`, over a whole block: one straight loop.
+// One oscillator, or the sum of two, times `weight`, over a block: one straight loop.
 template <Wave W, bool Two, bool Glides>
 void Oscillate(const Osc& a, const Osc& b, float weight, Block& x) {
-    for (size_t i = 0; i < kBlock; ++i) {
+    for (size_t i = 0; i < a.frames; ++i) {
         float q = a.phase + a.inc * kFrame[i];
         if constexpr (Glides) q += a.glide * kGlide[i];
         float v = Shape<W>(Wrap(q));
@@ -270,7 +262,7 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
     Block x;
     if (in.wave != Wave::Noise) {
         const bool two = in.detuneCents != 0;
-        const Osc a{phase1_, inc, glide}, b{phase2_, inc * detuneRatio_, glide * detuneRatio_};
+        const Osc a{phase1_, inc, glide, count}, b{phase2_, inc * detuneRatio_, glide * detuneRatio_, count};
         const float weight = (two ? 0.5f : 1.f) * (in.noise > 0 ? 1.f - in.noise : 1.f);
         switch (in.wave) {
             case Wave::Sine: OscillateWave<Wave::Sine>(two, a, b, weight, x); break;
@@ -282,7 +274,7 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         phase1_ = Advance(a, n);
         if (two) phase2_ = Advance(b, n);
     } else {
-        x.fill(0.f);
+        std::fill(x.begin(), x.begin() + n, 0.f);
     }
     if (in.wave == Wave::Noise || in.noise > 0) {
         const float share = in.wave == Wave::Noise ? 1.f : in.noise;
@@ -302,7 +294,7 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         float lp1 = lp1_, lp2 = lp2_;
         if (in.cutoffEnvHz != 0) {
             Block a;
-            for (size_t i = 0; i < kBlock; ++i) {
+            for (size_t i = 0; i < count; ++i) {
                 const float w = kTwoPi * (in.cutoffHz + in.cutoffEnvHz * cutEnv_ * decayPow_[i]) / kSampleRate;
                 a[i] = w / (1.f + w);
             }
@@ -338,7 +330,7 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         curve = decayPow_.data() + 1;
     }
     const float bg = base * gain, sg = slope * gain;
-    ForFrames(n, [&](size_t i) { out[i] += x[i] * (bg + sg * curve[i]); });
+    for (size_t i = 0; i < count; ++i) out[i] += x[i] * (bg + sg * curve[i]);
     env_ = base + slope * curve[count - 1];
     if (attackLeft_ > 0 && (attackLeft_ -= n) == 0) env_ = 1.f;
     if (!released_ && (held_ -= n) <= 0) released_ = true;
@@ -354,6 +346,7 @@ void SynthVoice::Render(float* out, int frames, float gain) {
         if (attackLeft_ > 0) n = std::min(n, attackLeft_);
         if (!released_) n = std::min(n, held_);
         if (drop_ > 0.001f) n = std::min(n, kDropBlock);
+        else if (vibDepth_ != 0) n = std::min(n, kVibratoBlock);
         RenderBlock(out, n, g);
         out += n;
         frames -= n;
