@@ -268,6 +268,7 @@ describe("a browser without WebGL 2", () => {
     const context = await phone(shared.browser);
     try {
       await context.addInitScript(() => {
+        delete window.WebGL2RenderingContext;
         const real = HTMLCanvasElement.prototype.getContext;
         HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
           return kind === "webgl2" ? null : real.call(this, kind, ...rest);
