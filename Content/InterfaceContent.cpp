@@ -363,6 +363,10 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     GameObject* o = &button->gameObject();
     b.Label("Title", o, b.T(title), 40, kTop, {0, -44}, {300, 56});
     b.Icon("Icon", o, icon, kCenter, {0, 40}, 150);
+    // Beside the icon, whether the money covers the price, in a shape as well as the button's colour.
+    GameObject* affordable = &b.Icon("MarkAffordable", o, "MarkAffordable", kCenter, {118, 52}, 70)->gameObject();
+    GameObject* tooDear = &b.Icon("MarkTooDear", o, "MarkTooDear", kCenter, {118, 52}, 70)->gameObject();
+    affordable->SetActive(false);
     GameObject* pill = b.Node("LevelPill", o, kCenter, {0, -62}, {150, 50});
     b.Picture(pill, "Bar", Color{0, 0, 0, 0.28f});
     Text* level =
@@ -384,6 +388,8 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     tag->Need = need;
     tag->NeedText = needText;
     tag->MaxBadge = maxBadge;
+    tag->Affordable = affordable;
+    tag->TooDear = tooDear;
     AddPurchaseFeedback(b, o);
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }
