@@ -100,13 +100,14 @@ describe("the page for screen readers and the keyboard", () => {
   it("gives the options' switches their state, and a switch pressed changes it", async () => {
     await tabTo("Canvas/MainWindow/OptionsButton");
     await game.page.keyboard.press("Enter");
-    const list = await game.until(controls, (l) => l.some((c) => c.path.endsWith("/ToggleMotion")), 3000, "options");
-    const motion = list.find((c) => c.path.endsWith("/ToggleMotion"));
-    await tabTo(motion.path);
+    // Larger text: a switch that changes the drawing, not the scene, so the focus stays on it.
+    const list = await game.until(controls, (l) => l.some((c) => c.path.endsWith("/ToggleText")), 3000, "options");
+    const larger = list.find((c) => c.path.endsWith("/ToggleText"));
+    await tabTo(larger.path);
     const pressed = () => game.page.evaluate(() => document.activeElement.getAttribute("aria-pressed"));
-    assert.equal(await pressed(), String(motion.on));
+    assert.equal(await pressed(), String(larger.on));
     await game.page.keyboard.press("Enter");
-    await game.until(() => game.node("ToggleMotion"), (n) => n.value === !motion.on, 3000, "switched");
-    await game.until(pressed, (p) => p === String(!motion.on), 3000, "the new state");
+    await game.until(() => game.node("ToggleText"), (n) => n.value === !larger.on, 3000, "switched");
+    await game.until(pressed, (p) => p === String(!larger.on), 3000, "the new state");
   });
 });
