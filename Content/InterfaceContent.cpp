@@ -947,6 +947,11 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         loc->Lock = lock;
         loc->LockInfo = lockInfo;
         loc->LocButton = button;
+        // The world played now: its golden look, and a check mark on its picture for eyes that do not
+        // tell the gold.
+        GameObject* current = &b.Icon("CurrentMark", entry, "MarkAffordable", kLeft, {230, -80}, 84)->gameObject();
+        current->SetActive(false);
+        loc->CurrentMark = current;
         loc->ActiveLocation = b.Sprite("LocationActive");
         loc->InactiveLocation = b.Sprite("LocationInactive");
         // Entering a world also closes the selection.
