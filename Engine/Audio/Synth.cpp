@@ -231,6 +231,14 @@ void SynthVoice::Start(const Instrument& instrument, float midi, float seconds, 
     noise_ = seed * 2654435761u + 1u;
 }
 
+int SynthVoice::LastingFrames(const Instrument& in, float seconds) {
+    // The envelope is at most 1 when the release begins, and the voice stops within the block in which
+    // it has fallen below kSilent.
+    const float held = std::max(1.f, seconds * kSampleRate), attack = in.attack * kSampleRate;
+    const float release = in.release * kSampleRate * std::log(1.f / kSilent);
+    return static_cast<int>(std::ceil(held + attack + release)) + kBlock;
+}
+
 void SynthVoice::Cut() {
     if (!active_) return;
     released_ = true;
