@@ -160,10 +160,11 @@ void Mixer::RenderEffects(int frames) {
             const double left = (last - v.pos) / v.rate;
             made = std::min(n, static_cast<size_t>(std::max(0.0, std::ceil(left))));
             const float* s0 = s + base;
-            for (size_t i = 0; i < made; ++i) {
+            // A chunk's offsets are small: a 32-bit conversion is their floor.
+            for (int i = 0; i < static_cast<int>(made); ++i) {
                 const float q = from + static_cast<float>(i) * v.rate;
-                const size_t k = static_cast<size_t>(q);
-                scratch_[i] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
+                const int k = static_cast<int>(q);
+                scratch_[static_cast<size_t>(i)] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
             }
             v.pos += static_cast<double>(made) * v.rate;
         } else {
@@ -371,9 +372,9 @@ void Mixer::Render(float* out, int frames) {
             }
         }
         if (!silent) {
-            float in = 0;
+            int in = 0;
+            for (size_t i = 0; i < count; ++i) in |= static_cast<int>(music_.left[i] != 0) | (music_.right[i] != 0);
             for (size_t i = 0; i < count; ++i) {
-                in = std::max(in, std::fabs(music_.left[i]) + std::fabs(music_.right[i]));
                 music_.left[i] = RunSection(presence_, presenceState_[0], music_.left[i]);
                 music_.right[i] = RunSection(presence_, presenceState_[1], music_.right[i]);
             }
@@ -381,7 +382,7 @@ void Mixer::Render(float* out, int frames) {
             float ringing = 0;
             for (const SectionState& z : presenceState_)
                 ringing = std::max({ringing, std::fabs(z[0]), std::fabs(z[1])});
-            if (in == 0 && ringing < 1e-9f) presenceState_ = {};
+            if (!in && ringing < 1e-9f) presenceState_ = {};
         }
         RenderEffects(n);
 
@@ -403,24 +404,32 @@ void Mixer::Render(float* out, int frames) {
             }
         }
 
-        float peak = 0;
+        int over = 0;
         for (size_t i = 0; i < count; ++i)
-            peak = std::max(peak, std::max(std::fabs(music_.left[i]), std::fabs(music_.right[i])));
-        if (limiter_ == 1.f && peak <= kCeiling) {
+            over |= static_cast<int>(std::fabs(music_.left[i]) > kCeiling) | (std::fabs(music_.right[i]) > kCeiling);
+        if (limiter_ == 1.f && !over) {
             // Nothing to hold back.
             for (size_t i = 0; i < count; ++i) {
                 out[2 * i] = music_.left[i];
                 out[2 * i + 1] = music_.right[i];
             }
         } else {
+            // Only the limiter's gain follows the frames one by one; the peaks and the clamp run straight.
+            Chunk& gain = scratch_;
+            for (size_t i = 0; i < count; ++i)
+                gain[i] = std::max(std::fabs(music_.left[i]), std::fabs(music_.right[i]));
+            float g = limiter_;
             for (size_t i = 0; i < count; ++i) {
-                const float l = music_.left[i], r = music_.right[i];
-                const float p = std::max(std::fabs(l), std::fabs(r));
-                if (p * limiter_ > kCeiling) limiter_ = kCeiling / p;
-                else limiter_ = std::min(1.f, limiter_ + (1.f - limiter_) * kReleasePerFrame);
-                // The division may round a hair over the ceiling.
-                out[2 * i] = std::clamp(l * limiter_, -kCeiling, kCeiling);
-                out[2 * i + 1] = std::clamp(r * limiter_, -kCeiling, kCeiling);
+                const float p = gain[i];
+                if (p * g > kCeiling) g = kCeiling / p;
+                else g = std::min(1.f, g + (1.f - g) * kReleasePerFrame);
+                gain[i] = g;
+            }
+            limiter_ = g;
+            // The division may round a hair over the ceiling.
+            for (size_t i = 0; i < count; ++i) {
+                out[2 * i] = std::clamp(music_.left[i] * gain[i], -kCeiling, kCeiling);
+                out[2 * i + 1] = std::clamp(music_.right[i] * gain[i], -kCeiling, kCeiling);
             }
         }
         out += 2 * n;
