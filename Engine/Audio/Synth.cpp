@@ -16,13 +16,6 @@ float SineTurn(float p) {
     return 0.225f * (y * std::fabs(y) - y) + y;
 }
 
-// Rounds off the jump of a saw or square so its overtones do not fold back as harsh tones. Both
-// sides are worked out and weighed by whether they apply, so a loop over frames vectorises.
-float PolyBlep(float t, float dt) {
-    const float u = t / dt, v = (t - 1.f) / dt;
-    return (t < dt ? u + u - u * u - 1.f : 0.f) + (t > 1.f - dt ? v * v + v + v + 1.f : 0.f);
-}
-
 constexpr int kBlock = SynthVoice::kBlock;
 using Block = std::array<float, kBlock>;
 
@@ -58,28 +51,39 @@ struct Osc {
 
 float Wrap(float q) { return q - static_cast<float>(static_cast<int>(q)); }
 
-// Calls f(i) on the two frames beside each jump of a wave whose phase, moved on by `offset`, passes
-// a whole cycle within the block or just outside it: PolyBlep gives nothing on any other frame. (A
-// rising pitch would leave a trace on the frame after those two, far below hearing.)
+// The jump of a saw or square is rounded off (a polynomial step, polyBLEP) so its overtones do not
+// fold back as harsh tones: calls add(i, r) with the rounding r of each frame beside a jump of a
+// wave whose phase, moved on by `offset`, passes a whole cycle within the block or just outside it;
+// it is nothing on any other frame. Within the block, the share d of a step that comes before its
+// jump gives both frames' at once. (A rising pitch would leave a trace on the frame after those
+// two, far below hearing.)
 template <class F>
-void NearJumps(const Osc& o, float offset, F f) {
+void NearJumps(const Osc& o, float offset, F add) {
+    const size_t end = o.frames - 1;
     const float first = o.Unwrapped(0) + offset;
-    const int end = static_cast<int>(o.frames) - 1;
-    const float last = o.Unwrapped(o.frames - 1) + offset;
+    const float last = o.Unwrapped(end) + offset;
     // Both are positive: a conversion is their floor. The jump before the block reaches its first
     // frame only if it came within that frame's step, the one after it its last frame likewise.
     const int firstCycle = static_cast<int>(first), lastCycle = static_cast<int>(last);
-    if (first - static_cast<float>(firstCycle) < o.Step(0)) f(0);
+    const float t = first - static_cast<float>(firstCycle);
+    if (t < o.Step(0)) {
+        const float u = t / o.Step(0);
+        add(0, u + u - u * u - 1.f);
+    }
+    const int lastFrame = static_cast<int>(end);
     for (int c = firstCycle + 1; c <= lastCycle; ++c) {
         const float cycle = static_cast<float>(c);
         // The first frame at or past the jump, guessed from the mean step, then made exact.
-        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, end);
+        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, lastFrame);
         while (at > 1 && o.Unwrapped(static_cast<size_t>(at - 1)) + offset >= cycle) --at;
-        while (at < end && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
-        f(static_cast<size_t>(at - 1));
-        f(static_cast<size_t>(at));
+        while (at < lastFrame && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
+        const size_t i = static_cast<size_t>(at);
+        const float d = (cycle - (o.Unwrapped(i - 1) + offset)) / o.Step(i - 1);
+        add(i - 1, (1.f - d) * (1.f - d));
+        add(i, -d * d);
     }
-    if (static_cast<float>(lastCycle + 1) - last < o.Step(o.frames - 1)) f(o.frames - 1);
+    const float v = (last - static_cast<float>(lastCycle) - 1.f) / o.Step(end);
+    if (v > -1.f) add(end, v * v + v + v + 1.f);
 }
 
 // The plain waves, before their jumps are rounded.
@@ -110,13 +114,10 @@ struct ThroughEnvelope {
 template <Wave W, class Sink>
 void Smooth(const Osc& o, float weight, Sink& x) {
     if constexpr (W == Wave::Saw) {
-        NearJumps(o, 0.f, [&](size_t i) { x.Add(i, -weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i))); });
+        NearJumps(o, 0.f, [&](size_t i, float r) { x.Add(i, -weight * r); });
     } else if constexpr (W == Wave::Square) {
-        NearJumps(o, 0.f, [&](size_t i) { x.Add(i, weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i))); });
-        NearJumps(o, 0.5f, [&](size_t i) {
-            const float p = Wrap(o.Unwrapped(i));
-            x.Add(i, -weight * PolyBlep(p + 0.5f - (p >= 0.5f ? 1.f : 0.f), o.Step(i)));
-        });
+        NearJumps(o, 0.f, [&](size_t i, float r) { x.Add(i, weight * r); });
+        NearJumps(o, 0.5f, [&](size_t i, float r) { x.Add(i, -weight * r); });
     }
 }
 
