@@ -92,7 +92,7 @@ private:
         std::array<std::array<float, 2>, kMaxMusicParts> filters{};  // of the sums low-passed once
         uint32_t seed = 1;
     };
-    static constexpr int kChunk = 256;
+    static constexpr int kChunk = 512;
     using Chunk = std::array<float, kChunk>;
     // Left and right apart, so every loop over the frames is straight.
     struct Stereo {

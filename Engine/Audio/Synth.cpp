@@ -327,48 +327,58 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         phase1_ = Advance(a, n);
         if (two) phase2_ = Advance(b, n);
         if (!noisy && !filtered) return step();
-    } else {
-        std::fill(x.begin(), x.begin() + n, 0.f);
-    }
-    if (in.wave == Wave::Noise || in.noise > 0) {
-        const float share = in.wave == Wave::Noise ? 1.f : in.noise;
-        const bool breath = in.noiseCutoffHz > 0;
-        for (size_t i = 0; i < count; ++i) {
-            noise_ ^= noise_ << 13;
-            noise_ ^= noise_ >> 17;
-            noise_ ^= noise_ << 5;
-            float n = static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f;
-            if (breath) n = RunSection(breath_[1], breathState_[1], RunSection(breath_[0], breathState_[0], n));
-            x[i] += n * share;
-        }
     }
 
-    if (in.cutoffHz > 0 && filter_) {
-        // Two one-pole low-passes; an opening cutoff closes with the decay.
-        float lp1 = lp1_, lp2 = lp2_;
-        if (in.cutoffEnvHz != 0) {
-            Block a;
-            for (size_t i = 0; i < count; ++i) {
-                const float w = kTwoPi * (in.cutoffHz + in.cutoffEnvHz * cutEnv_ * decayPow_[i]) / kSampleRate;
-                a[i] = w / (1.f + w);
+    // The noise, then the filter: each frame of them follows from the one before, so one loop
+    // takes both.
+    const float share = in.wave == Wave::Noise ? 1.f : in.noise;
+    const bool breath = in.noiseCutoffHz > 0;
+    auto noise = [&] {
+        noise_ ^= noise_ << 13;
+        noise_ ^= noise_ >> 17;
+        noise_ ^= noise_ << 5;
+        float v = static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f;
+        if (breath) v = RunSection(breath_[1], breathState_[1], RunSection(breath_[0], breathState_[0], v));
+        return v * share;
+    };
+    // Two one-pole low-passes; an opening cutoff closes with the decay.
+    float lp1 = lp1_, lp2 = lp2_;
+    auto serial = [&](auto pitched, auto noisy, auto filtered, auto coefficient) {
+        for (size_t i = 0; i < count; ++i) {
+            float v = 0;
+            if constexpr (decltype(pitched)::value) v = x[i];
+            if constexpr (decltype(noisy)::value) v += noise();
+            if constexpr (decltype(filtered)::value) {
+                const float k = coefficient(i);
+                lp1 += k * (v - lp1);
+                lp2 += k * (lp1 - lp2);
+                v = lp2;
             }
-            cutEnv_ *= decayPow_[count];
-            for (size_t i = 0; i < count; ++i) {
-                lp1 += a[i] * (x[i] - lp1);
-                lp2 += a[i] * (lp1 - lp2);
-                x[i] = lp2;
-            }
-        } else {
-            const float w = kTwoPi * in.cutoffHz / kSampleRate, a = w / (1.f + w);
-            for (size_t i = 0; i < count; ++i) {
-                lp1 += a * (x[i] - lp1);
-                lp2 += a * (lp1 - lp2);
-                x[i] = lp2;
-            }
+            x[i] = v;
         }
-        lp1_ = lp1;
-        lp2_ = lp2;
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    auto run = [&](auto coefficient) {
+        if (in.wave == Wave::Noise)
+            filtered ? serial(No{}, Yes{}, Yes{}, coefficient) : serial(No{}, Yes{}, No{}, coefficient);
+        else if (!noisy) serial(Yes{}, No{}, Yes{}, coefficient);
+        else filtered ? serial(Yes{}, Yes{}, Yes{}, coefficient) : serial(Yes{}, Yes{}, No{}, coefficient);
+    };
+    if (filtered && in.cutoffEnvHz != 0) {
+        Block a;
+        for (size_t i = 0; i < count; ++i) {
+            const float w = kTwoPi * (in.cutoffHz + in.cutoffEnvHz * cutEnv_ * decayPow_[i]) / kSampleRate;
+            a[i] = w / (1.f + w);
+        }
+        cutEnv_ *= decayPow_[count];
+        run([&](size_t i) { return a[i]; });
+    } else {
+        const float w = kTwoPi * in.cutoffHz / kSampleRate, a = w / (1.f + w);
+        run([a](size_t) { return a; });
     }
+    lp1_ = lp1;
+    lp2_ = lp2;
 
     for (size_t i = 0; i < count; ++i) through.Set(i, x[i]);
     step();
