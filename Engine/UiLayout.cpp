@@ -264,7 +264,10 @@ void Canvas::ForceUpdateCanvases() {
 
 void LayoutUi(Scene& scene) { WalkScene(scene, false, NoVisit{}); }
 
-void MarkUiLayoutDirty(Scene& scene) { scene.MarkLayoutTargetsStale(); }
+void MarkUiLayoutDirty(Scene& scene) {
+    scene.MarkLayoutTargetsStale();
+    scene.MarkLayoutStale();
+}
 
 const Rect& RectTransform::screenRect() const {
     if (scene().layoutStale()) LayoutUi(scene());
@@ -279,6 +282,7 @@ const Rect& RectTransform::screenRect() const {
 
 // Drawing visits every node anyway, so it lays everything out as it goes.
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit) {
+    const float textScale = scene.app().screen().textScale();
     WalkScene(scene, true, [&](GameObject& node, const Frame& frame) {
         for (const auto& comp : node.components()) {
             Component* c = comp.get();
@@ -309,7 +313,7 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
                 if (item.color.a <= 0) continue;
                 item.pixelScale = frame.k;
                 item.text = text->text;
-                item.fontSize = text->fontSize * frame.k;
+                item.fontSize = text->fontSize * frame.k * textScale;
                 item.alignment = text->alignment;
                 item.bold = text->bold;
                 item.shadowColor = text->shadowColor;

@@ -58,7 +58,6 @@ WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
           s.app.advertisingId = &advertisingId_;
           s.app.clock = &clock_;
           s.app.Add<Clipboard>(&clipboard_);
-          s.app.Add<BakedPictures>(&pictures_);
           // The browser's answers reach the game once a frame.
           s.ticks.push_back([this](float) { clipboard_.Poll(); });
           if (audio_) s.app.Add<Audio>(audio_.get());
@@ -345,7 +344,9 @@ std::string WebGame::ControlsJson() {
         std::vector<Selectable*> selectables;
         scene.FindObjectsOfType(selectables);
         for (Selectable* control : selectables) {
-            if (!control->IsInteractable()) continue;
+            // One that can be seen but not pressed now (an upgrade too dear) is offered too, as
+            // disabled, so that its name and price are heard.
+            if (!control->isActiveAndEnabled()) continue;
             auto* rect = control->gameObject().GetComponent<RectTransform>();
             if (!rect) continue;
             const Rect r = rect->ComputeScreenRect();
@@ -355,6 +356,7 @@ std::string WebGame::ControlsJson() {
             if (scene.Find(path) != &control->gameObject()) continue;  // a namesake comes first
             json entry{{"path", path}, {"name", CaptionOf(control->gameObject())}};
             if (auto* toggle = dynamic_cast<Toggle*>(control)) entry["on"] = toggle->isOn();
+            if (!control->interactable) entry["disabled"] = true;
             controls.push_back(entry);
         }
         std::vector<BaseWindow*> open;
@@ -387,17 +389,6 @@ int WebGame::CountActive(const std::string& name) {
         for (const GameObject* child : node->children()) open.push_back(child);
     }
     return count;
-}
-
-std::string WebGame::PicturesCheckJson() {
-    json unlike = json::array();
-    int compared = 0;
-    for (const SpriteRef& painted : PaintPictures()) {
-        SpriteRef baked = app().FindSprite(painted->name);
-        ++compared;
-        if (!baked || baked->Pixels() != painted->rgba) unlike.push_back(painted->name);
-    }
-    return json{{"compared", compared}, {"unlike", unlike}}.dump();
 }
 
 void WebGame::HandOver() {
