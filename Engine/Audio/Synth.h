@@ -61,9 +61,11 @@ class SynthVoice {
 public:
     // A voice renders up to this many frames at a time with one pitch slope, one envelope stage and
     // one filter ramp, so its loops over the frames are straight and the compiler vectorises them.
-    static constexpr int kBlock = 64;
+    static constexpr int kBlock = 256;
     // A falling pitch bends too fast for one slope over a whole block: it is followed this closely.
     static constexpr int kDropBlock = 16;
+    // A vibrato's pitch is followed block by block of this many frames.
+    static constexpr int kVibratoBlock = 64;
 
     // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise. With
     // `ownFilter` false the instrument's low-pass is left to the caller, who runs one on the sum of
@@ -76,6 +78,9 @@ public:
     void Cut();
     bool active() const { return active_; }
     float level() const { return env_; }
+    // A voice of an instrument without noise sounds the same every time it plays a note: how many
+    // frames of a note of `seconds` it renders at most (its release included) before it falls silent.
+    static int LastingFrames(const Instrument& instrument, float seconds);
 
 private:
     void RenderBlock(float* out, int n, float gain);

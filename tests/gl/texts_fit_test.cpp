@@ -1,5 +1,5 @@
-// Every text of every language on a small phone (360 x 640): each label, on each screen and window,
-// measured by the real renderer's fonts against its own rectangle.
+// Every text of every language on a small phone (360 x 640), at the normal and the larger text size:
+// each label, on each screen and window, measured by the real renderer's fonts against its own rectangle.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,8 +14,10 @@
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -32,7 +34,8 @@ public:
     Game(const std::string& language, render::Renderer& renderer) : renderer_(renderer) {
         AppOptions o;
         o.assetsDir = BUSKER_ASSETS_DIR;
-        o.dataDir = ":memory:";
+        // On disk, so that a restart comes back to the same game, and welcomes it back.
+        o.dataDir = data_.path().string();
         o.seed = 7;
         o.screenWidth = 360;
         o.screenHeight = 640;
@@ -71,13 +74,45 @@ public:
     }
 
 private:
+    TempDir data_{"busker-texts-fit"};
     render::Renderer& renderer_;
     std::unique_ptr<NativeGame> game_;
     std::unique_ptr<Driver> driver_;
     std::ostringstream answers_;
 };
 
-TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
+// The main screen with every hint, offer and warning it can show and the options open, then each
+// window in turn with the texts the game writes into it; `size` names the text size in a failure.
+void CheckEveryScreen(Game& game, const std::string& size, std::vector<Overflow>& overflows) {
+    for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
+    game.Do("click OptionsButton\nstep");
+    game.Check(size + "main", overflows);
+    game.Do("click OptionsButton\nstep");
+    Storage::Instance()->SaveData.Experience = 1e9;
+    game.Do("step\nclick LevelUp\nstep 0.5");
+    game.Check(size + "level up", overflows);
+    game.Do("click LevelUpWindow/CloseButton\nstep 0.5\nclick ChangeWorldButton\nstep 0.5");
+    game.Check(size + "worlds", overflows);
+    game.Do("click WorldSelectionWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick ExportButton\nstep 0.5");
+    game.Check(size + "save code", overflows);
+    game.Do("click TransferWindow/CloseButton\nstep 0.5");
+    game.app().scene().Find("FlyRewardWindow")->GetComponent<FlyRewardWindow>()->ShowWindow();
+    game.Do("step 0.5");
+    game.Check(size + "gift", overflows);
+    game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick MilestonesButton\nstep 0.5");
+    game.Check(size + "milestones", overflows);
+    game.Do("click MilestonesWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick StatisticsButton\nstep 0.5");
+    game.Check(size + "statistics", overflows);
+    game.Do("click StatisticsWindow/CloseButton\nstep 0.5");
+    game.app().scene().Find("TourWindow")->GetComponent<TourWindow>()->ShowWindow();
+    game.Do("step 0.5");
+    game.Check(size + "tour", overflows);
+    game.Do("click TourWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
+    game.Check(size + "welcome back", overflows);
+    game.Do("click WelcomeBackWindow/CloseButton\nstep 0.5");
+}
+
+TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhoneAtEitherTextSize) {
     std::string error;
     auto window = render::SdlGlWindow::Create("texts_fit_test", 360, 640, false, error);
     if (!window) GTEST_SKIP() << "no OpenGL ES context here: " << error;
@@ -90,25 +125,11 @@ TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
         Game game(std::string(language.code), renderer);
         EXPECT_EQ(game.app().strings().language(), language.code);
         std::vector<Overflow> overflows;
-        // The main screen with every hint, offer and warning it can show, and the options open.
-        for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
-        game.Do("click OptionsButton\nstep");
-        game.Check("main", overflows);
-        game.Do("click OptionsButton\nstep");
-        // Each window in turn, with the texts the game writes into it.
-        Storage::Instance()->SaveData.Experience = 1e9;
-        game.Do("step\nclick LevelUp\nstep 0.5");
-        game.Check("level up", overflows);
-        game.Do("click LevelUpWindow/CloseButton\nstep 0.5\nclick ChangeWorldButton\nstep 0.5");
-        game.Check("worlds", overflows);
-        game.Do("click WorldSelectionWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick ExportButton\nstep 0.5");
-        game.Check("save code", overflows);
-        game.Do("click TransferWindow/CloseButton\nstep 0.5");
-        game.app().scene().Find("FlyRewardWindow")->GetComponent<FlyRewardWindow>()->ShowWindow();
-        game.Do("step 0.5");
-        game.Check("gift", overflows);
-        game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
-        game.Check("welcome back", overflows);
+        CheckEveryScreen(game, "", overflows);
+        // The player's larger text, switched on in the options and kept over the restart.
+        game.Do("click OptionsButton\ntoggle ToggleText on\nclick OptionsButton\nstep");
+        CheckEveryScreen(game, "larger text, ", overflows);
+        EXPECT_TRUE(game.app().screen().largerText);
         for (const Overflow& o : overflows)
             ADD_FAILURE() << o.where << " \"" << o.text << "\" would shrink to " << o.scale;
     }
