@@ -71,6 +71,27 @@ TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesA
     EXPECT_EQ(text("LevelSpeed/Title"), "SPEED");
 }
 
+// The designers' milestones: no language falls back to English.
+TEST_F(LanguageTest, EveryShippedMilestoneIsNamedInEveryLanguage) {
+    StartGame();
+    for (const Strings::Language& l : Strings::Languages()) {
+        const Strings s = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code);
+        for (const MilestoneStaticData& m : mm().Progression.Milestones) {
+            const std::string key = "milestone." + m.Name;
+            EXPECT_TRUE(s.texts().count(key)) << l.code << " " << key;
+            if (l.code == "en") EXPECT_EQ(s.GetOr(key, ""), m.Text) << key;
+        }
+    }
+    // The window and the banner show them.
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick MilestonesButton\nstep");
+    EXPECT_EQ(nlohmann::json::parse(Do("get MilestonesWindow/Milestone0/Goal"))["text"], "100 Münzen fangen");
+    Do("click MilestonesWindow/CloseButton\nrun 1");
+    for (int i = 0; i < 10; ++i) Do("tap 540 900");
+    Do("run 1.1");
+    EXPECT_EQ(nlohmann::json::parse(Do("get MilestoneBanner/Banner/BannerText"))["text"],
+              "Meilenstein! 10-mal auf die Straße tippen\n+1 Stern für die nächste Tour");
+}
+
 TEST_F(LanguageTest, AStoredLanguageWeDoNotShipLeavesTheDevicesOne) {
     TempDir data("busker-language");
     StartGame(nullptr, data.path().string());

@@ -109,6 +109,25 @@ TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
         game.Check("gift", overflows);
         game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
         game.Check("welcome back", overflows);
+        if (game.app().scene().Find("WelcomeBackWindow/CloseButton")->activeInHierarchy())
+            game.Do("click WelcomeBackWindow/CloseButton\nstep 0.5");
+
+        // Every page of the milestones, then the banner of each as it is reached.
+        game.Do("click OptionsButton\nclick MilestonesButton\nstep 0.5");
+        const Button* next = game.app().scene().Find("MilestonesWindow/NextButton")->GetComponent<Button>();
+        for (int page = 1; page < 10; ++page) {
+            game.Check("milestones page " + std::to_string(page), overflows);
+            if (!next->interactable) break;
+            game.Do("click MilestonesWindow/NextButton\nstep");
+        }
+        game.Do("click MilestonesWindow/CloseButton\nstep 0.5");
+        for (const MilestoneStaticData& m : MainManager::Instance()->Progression.Milestones) {
+            Storage::Instance()->Progress.Milestones.push_back(m.Name);
+            game.Do("step");
+            game.Check("banner " + m.Name, overflows);
+            game.Do("step 4");
+        }
+
         for (const Overflow& o : overflows)
             ADD_FAILURE() << o.where << " \"" << o.text << "\" would shrink to " << o.scale;
     }
