@@ -128,6 +128,8 @@ TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
             game.Do("step 4");
         }
 
+        game.Show("DebugUI");
+        game.Check("debug", overflows);
         for (const Overflow& o : overflows)
             ADD_FAILURE() << o.where << " \"" << o.text << "\" would shrink to " << o.scale;
     }
