@@ -14,6 +14,8 @@
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/Data/SaveCode.h"
+#include "Host/MemoryClipboard.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
 
@@ -50,6 +52,7 @@ public:
         game_.reset();
     }
     App& app() { return game_->app(); }
+    MemoryClipboard& clipboard() { return game_->clipboard(); }
     void Do(const std::string& lines) {
         std::istringstream in(lines);
         for (std::string line; std::getline(in, line);)
@@ -127,6 +130,22 @@ TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
             game.Check("banner " + m.Name, overflows);
             game.Do("step 4");
         }
+
+        // The import's refusals, the longest with a detail of the save's own.
+        SaveData tooFar = Storage::Instance()->SaveData;
+        tooFar.Worlds[0].Upgrades.LevelFans = 1000;
+        tooFar.Worlds[1].Upgrades.LevelSpeed = 1000;
+        const std::string code = SaveCode::Encode(tooFar, {});
+        std::string damaged = code;
+        damaged[code.size() / 2] = damaged[code.size() / 2] == 'Q' ? 'R' : 'Q';
+        game.Do("click OptionsButton\nclick ImportButton\nstep 0.5");
+        for (const std::string& pasted : {code, damaged, code.substr(0, 40), std::string("hello"),
+                                          SaveCode::EncodeJson("{}", SaveCode::kVersion + 1)}) {
+            game.clipboard().text_ = pasted;
+            game.Do("click TransferWindow/PasteButton\nstep");
+            game.Check("import refused", overflows);
+        }
+        game.Do("click TransferWindow/CloseButton\nstep 0.5");
 
         game.Show("DebugUI");
         game.Check("debug", overflows);
