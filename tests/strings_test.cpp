@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Engine/Strings.h"
+#include "Scripts/UI/BaseWindow.h"
 #include "Scripts/UI/LanguageButton.h"
 #include "tests/GameFixture.h"
 #include "tests/TempDir.h"
@@ -71,9 +72,12 @@ TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesA
     EXPECT_EQ(text("LevelSpeed/Title"), "SPEED");
 }
 
-// The designers' milestones: no language falls back to English.
-TEST_F(LanguageTest, EveryShippedMilestoneIsNamedInEveryLanguage) {
+// The designers' milestones and the windows the page's news tells of: no language falls back to English.
+TEST_F(LanguageTest, EveryShippedMilestoneAndWindowIsNamedInEveryLanguage) {
     StartGame();
+    std::vector<BaseWindow*> windows;
+    app().scene().FindObjectsOfType(windows, true);
+    ASSERT_GE(windows.size(), 8u);
     for (const Strings::Language& l : Strings::Languages()) {
         const Strings s = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code);
         for (const MilestoneStaticData& m : mm().Progression.Milestones) {
@@ -81,6 +85,9 @@ TEST_F(LanguageTest, EveryShippedMilestoneIsNamedInEveryLanguage) {
             EXPECT_TRUE(s.texts().count(key)) << l.code << " " << key;
             if (l.code == "en") EXPECT_EQ(s.GetOr(key, ""), m.Text) << key;
         }
+        for (const BaseWindow* w : windows)
+            EXPECT_TRUE(s.texts().count("reader.opened." + w->gameObject().name()))
+                << l.code << " " << w->gameObject().name();
     }
     // The window and the banner show them.
     Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick MilestonesButton\nstep");

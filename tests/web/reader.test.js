@@ -98,4 +98,13 @@ describe("the page for screen readers and the keyboard", () => {
     await game.until(() => game.node("ToggleMotion"), (n) => n.value === !motion.on, 3000, "switched");
     await game.until(pressed, (p) => p === String(!motion.on), 3000, "the new state");
   });
+
+  it("tells the news in the game's language once the player picks another", async () => {
+    await game.call("busker_click", "number", "LanguageButton");
+    await game.until(() => game.page.evaluate(() => document.documentElement.lang), (l) => l === "de", 3000, "lang");
+    const speed = (await game.until(controls, (l) => l.some((c) => c.path.endsWith("/LevelSpeed")), 3000, "speed"))
+      .find((c) => c.path.endsWith("/LevelSpeed"));
+    await game.call("busker_click", "number", speed.path);
+    await game.until(news, (t) => t.includes("Upgrade Tempo gekauft, Level 1"), 3000, "the news in German");
+  });
 });
