@@ -31,8 +31,10 @@ void BM_AudioBlockHeaviestMix(benchmark::State& state) {
     if (crossFade) mixer.PlayMusic(bank->FindMusic("Harbour"), 1e6f);  // a fade that never ends
 
     // Sixteen effects: the coins and taps as many as their caps allow, then one of each other effect.
+    // As in the game, the coins play at their own pitch (their variants differ instead) and the taps
+    // a little off theirs.
     auto retrigger = [&] {
-        for (int n = 0; n < 4; ++n) mixer.PlayEffect(bank->FindEffect("Coin"), 1, -0.5f, 1.03f);
+        for (int n = 0; n < 4; ++n) mixer.PlayEffect(bank->FindEffect("Coin"), 1, -0.5f, 1);
         for (int n = 0; n < 3; ++n) mixer.PlayEffect(bank->FindEffect("Tap"), 1, 0.4f, 0.97f);
         for (int n = 0; n < 2; ++n) mixer.PlayEffect(bank->FindEffect("Purchase"), 1, 0, 1);
         for (const char* e : {"LevelUp", "Reward", "WindowOpen", "BonusOffer", "FlyBonus", "Refused", "WindowClose"})

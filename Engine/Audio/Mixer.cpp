@@ -128,13 +128,13 @@ void Mixer::RenderEffects(int frames) {
         Stereo& out = v.clip->overPause ? over_ : normal_;
         const float* s = v.clip->samples.data();
         const double last = static_cast<double>(v.clip->samples.size() - 1);
-        float* x = scratch_.data();
+        const float* x = scratch_.data();
         size_t made = 0;
         if (v.rate == 1.f && v.fadeStep == 0 && v.fade == 1.f && v.pos == std::floor(v.pos)) {
-            // At its own pitch a clip is read as it is.
+            // At its own pitch a clip is read as it is, in place.
             const size_t k = static_cast<size_t>(v.pos);
             made = std::min(n, static_cast<size_t>(last) - std::min(k, static_cast<size_t>(last)));
-            std::copy(s + k, s + k + made, x);
+            x = s + k;
             v.pos += static_cast<double>(made);
         } else if (v.fadeStep == 0 && v.fade == 1.f) {
             // Read between the samples, from a whole sample on so the offsets stay small and exact.
@@ -146,7 +146,7 @@ void Mixer::RenderEffects(int frames) {
             for (size_t i = 0; i < made; ++i) {
                 const float q = from + static_cast<float>(i) * v.rate;
                 const size_t k = static_cast<size_t>(q);
-                x[i] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
+                scratch_[i] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
             }
             v.pos += static_cast<double>(made) * v.rate;
         } else {
@@ -154,7 +154,7 @@ void Mixer::RenderEffects(int frames) {
                 if (v.pos >= last || v.fade <= 0) break;
                 const size_t k = static_cast<size_t>(v.pos);
                 const float t = static_cast<float>(v.pos - static_cast<double>(k));
-                x[made] = (s[k] + (s[k + 1] - s[k]) * t) * v.fade;
+                scratch_[made] = (s[k] + (s[k + 1] - s[k]) * t) * v.fade;
                 v.pos += v.rate;
                 v.fade += v.fadeStep;
             }

@@ -25,10 +25,16 @@ float PolyBlep(float t, float dt) {
 constexpr int kBlock = SynthVoice::kBlock;
 using Block = std::array<float, kBlock>;
 
-// The frame numbers of a block, and the sums 0 + 1 + ... + (i - 1): the phase under a steady glide.
+// The frame numbers of a block, the same plus one, and the sums 0 + 1 + ... + (i - 1): the phase
+// under a steady glide.
 constexpr Block kFrame = [] {
     Block b{};
     for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(i);
+    return b;
+}();
+constexpr Block kFrameAfter = [] {
+    Block b{};
+    for (int i = 0; i < kBlock; ++i) b[static_cast<size_t>(i)] = static_cast<float>(i + 1);
     return b;
 }();
 // 0 + 1 + ... + (n - 1), exact: one of n and n - 1 is even.
@@ -39,80 +45,92 @@ constexpr Block kGlide = [] {
     return b;
 }();
 
-// A whole block runs with a constant trip count, which the vectoriser takes; a shorter one (a note
-// starting or ending within it) runs the same body frame by frame.
-template <class F>
-void ForFrames(int n, F f) {
-    if (n == kBlock)
-        for (size_t i = 0; i < kBlock; ++i) f(i);
-    else
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i) f(i);
-}
+// An oscillator over one block: its phase at the start (in [0, 1)), its step, and the step's rise
+// each frame.
+struct Osc {
+    float phase, inc, glide;
+    size_t frames;
+    // The phase before wrapping at frame `i`.
+    float Unwrapped(size_t i) const { return phase + inc * kFrame[i] + glide * kGlide[i]; }
+    float Step(size_t i) const { return inc + glide * kFrame[i]; }
+};
 
-// The phase before wrapping at frame `i` of a block.
-float Unwrapped(float phase, float inc, float glide, size_t i) { return phase + inc * kFrame[i] + glide * kGlide[i]; }
+float Wrap(float q) { return q - static_cast<float>(static_cast<int>(q)); }
 
-// Calls f(i) on the frames next to each jump of a wave whose phase, moved on by `offset`, passes a
-// whole cycle within the block or just outside it: PolyBlep gives nothing on any other frame.
+// Calls f(i) on the two frames beside each jump of a wave whose phase, moved on by `offset`, passes
+// a whole cycle within the block or just outside it: PolyBlep gives nothing on any other frame. (A
+// rising pitch would leave a trace on the frame after those two, far below hearing.)
 template <class F>
-void NearJumps(float phase, float inc, float glide, float offset, F f) {
-    const float first = Unwrapped(phase, inc, glide, 0) + offset;
-    const float last = Unwrapped(phase, inc, glide, kBlock - 1) + offset;
-    int done = -1;
-    // Both are positive: a conversion is their floor.
-    const int lastCycle = static_cast<int>(last) + 1;
-    for (int c = static_cast<int>(first); c <= lastCycle; ++c) {
+void NearJumps(const Osc& o, float offset, F f) {
+    const float first = o.Unwrapped(0) + offset;
+    const int end = static_cast<int>(o.frames) - 1;
+    const float last = o.Unwrapped(o.frames - 1) + offset;
+    // Both are positive: a conversion is their floor. The jump before the block reaches its first
+    // frame only if it came within that frame's step, the one after it its last frame likewise.
+    const int firstCycle = static_cast<int>(first), lastCycle = static_cast<int>(last);
+    if (first - static_cast<float>(firstCycle) < o.Step(0)) f(0);
+    for (int c = firstCycle + 1; c <= lastCycle; ++c) {
         const float cycle = static_cast<float>(c);
         // The first frame at or past the jump, guessed from the mean step, then made exact.
-        int at = std::clamp(static_cast<int>((cycle - first) / inc), 0, kBlock);
-        while (at > 0 && Unwrapped(phase, inc, glide, static_cast<size_t>(at - 1)) + offset >= cycle) --at;
-        while (at < kBlock && Unwrapped(phase, inc, glide, static_cast<size_t>(at)) + offset < cycle) ++at;
-        for (int i = std::max(at - 1, done + 1); i <= std::min(at + 1, kBlock - 1); ++i) f(static_cast<size_t>(i));
-        done = std::max(done, std::min(at + 1, kBlock - 1));
+        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, end);
+        while (at > 1 && o.Unwrapped(static_cast<size_t>(at - 1)) + offset >= cycle) --at;
+        while (at < end && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
+        f(static_cast<size_t>(at - 1));
+        f(static_cast<size_t>(at));
+    }
+    if (static_cast<float>(lastCycle + 1) - last < o.Step(o.frames - 1)) f(o.frames - 1);
+}
+
+// The plain waves, before their jumps are rounded.
+template <Wave W>
+float Shape(float p) {
+    if constexpr (W == Wave::Sine) return SineTurn(p);
+    else if constexpr (W == Wave::Triangle) return 4.f * std::fabs(p - 0.5f) - 1.f;
+    else if constexpr (W == Wave::Saw) return 2.f * p - 1.f;
+    else return p < 0.5f ? 1.f : -1.f;
+}
+
+// Rounds the jumps of one oscillator's saw or square, already in `x` times `weight`.
+template <Wave W>
+void Smooth(const Osc& o, float weight, Block& x) {
+    if constexpr (W == Wave::Saw) {
+        NearJumps(o, 0.f, [&](size_t i) { x[i] -= weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i)); });
+    } else if constexpr (W == Wave::Square) {
+        NearJumps(o, 0.f, [&](size_t i) { x[i] += weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i)); });
+        NearJumps(o, 0.5f, [&](size_t i) {
+            const float p = Wrap(o.Unwrapped(i));
+            x[i] -= weight * PolyBlep(p + 0.5f - (p >= 0.5f ? 1.f : 0.f), o.Step(i));
+        });
     }
 }
 
-// One oscillator over a block from `phase` (in [0, 1)), its step rising by `glide` each frame.
-void Oscillate(Wave wave, float phase, float inc, float glide, Block& out) {
-    Block p;
-    if (glide == 0) {
-        for (size_t i = 0; i < kBlock; ++i) {
-            const float q = phase + inc * kFrame[i];
-            p[i] = q - static_cast<float>(static_cast<int>(q));
+// One oscillator, or the sum of two, times `weight`, over a block: one straight loop.
+template <Wave W, bool Two, bool Glides>
+void Oscillate(const Osc& a, const Osc& b, float weight, Block& x) {
+    for (size_t i = 0; i < a.frames; ++i) {
+        float q = a.phase + a.inc * kFrame[i];
+        if constexpr (Glides) q += a.glide * kGlide[i];
+        float v = Shape<W>(Wrap(q));
+        if constexpr (Two) {
+            float q2 = b.phase + b.inc * kFrame[i];
+            if constexpr (Glides) q2 += b.glide * kGlide[i];
+            v += Shape<W>(Wrap(q2));
         }
-    } else {
-        for (size_t i = 0; i < kBlock; ++i) {
-            const float q = Unwrapped(phase, inc, glide, i);
-            p[i] = q - static_cast<float>(static_cast<int>(q));
-        }
+        x[i] = weight * v;
     }
-    auto dt = [&](size_t i) { return inc + glide * kFrame[i]; };
-    switch (wave) {
-        case Wave::Sine:
-            for (size_t i = 0; i < kBlock; ++i) out[i] = SineTurn(p[i]);
-            break;
-        case Wave::Triangle:
-            for (size_t i = 0; i < kBlock; ++i) out[i] = 4.f * std::fabs(p[i] - 0.5f) - 1.f;
-            break;
-        case Wave::Saw:
-            for (size_t i = 0; i < kBlock; ++i) out[i] = 2.f * p[i] - 1.f;
-            NearJumps(phase, inc, glide, 0.f, [&](size_t i) { out[i] -= PolyBlep(p[i], dt(i)); });
-            break;
-        case Wave::Square:
-            for (size_t i = 0; i < kBlock; ++i) out[i] = p[i] < 0.5f ? 1.f : -1.f;
-            NearJumps(phase, inc, glide, 0.f, [&](size_t i) { out[i] += PolyBlep(p[i], dt(i)); });
-            NearJumps(phase, inc, glide, 0.5f, [&](size_t i) {
-                const float q = p[i] + 0.5f - (p[i] >= 0.5f ? 1.f : 0.f);
-                out[i] -= PolyBlep(q, dt(i));
-            });
-            break;
-        case Wave::Noise: out.fill(0.f); break;
-    }
+    Smooth<W>(a, weight, x);
+    if constexpr (Two) Smooth<W>(b, weight, x);
 }
 
-float Advance(float phase, float inc, float glide, int n) {
-    const float q = phase + inc * static_cast<float>(n) + glide * static_cast<float>(Triangle(n));
-    return q - static_cast<float>(static_cast<int>(q));
+template <Wave W>
+void OscillateWave(bool two, const Osc& a, const Osc& b, float weight, Block& x) {
+    const bool glides = a.glide != 0;
+    if (two) glides ? Oscillate<W, true, true>(a, b, weight, x) : Oscillate<W, true, false>(a, b, weight, x);
+    else glides ? Oscillate<W, false, true>(a, b, weight, x) : Oscillate<W, false, false>(a, b, weight, x);
+}
+
+float Advance(const Osc& o, int n) {
+    return Wrap(o.phase + o.inc * static_cast<float>(n) + o.glide * static_cast<float>(Triangle(n)));
 }
 
 void Powers(float coefficient, std::array<float, kBlock + 1>& pow) {
@@ -243,19 +261,20 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
 
     Block x;
     if (in.wave != Wave::Noise) {
-        Oscillate(in.wave, phase1_, inc, glide, x);
-        phase1_ = Advance(phase1_, inc, glide, n);
-        if (in.detuneCents != 0) {
-            Block second;
-            const float inc2 = inc * detuneRatio_, glide2 = glide * detuneRatio_;
-            Oscillate(in.wave, phase2_, inc2, glide2, second);
-            phase2_ = Advance(phase2_, inc2, glide2, n);
-            for (size_t i = 0; i < kBlock; ++i) x[i] = 0.5f * (x[i] + second[i]);
+        const bool two = in.detuneCents != 0;
+        const Osc a{phase1_, inc, glide, count}, b{phase2_, inc * detuneRatio_, glide * detuneRatio_, count};
+        const float weight = (two ? 0.5f : 1.f) * (in.noise > 0 ? 1.f - in.noise : 1.f);
+        switch (in.wave) {
+            case Wave::Sine: OscillateWave<Wave::Sine>(two, a, b, weight, x); break;
+            case Wave::Triangle: OscillateWave<Wave::Triangle>(two, a, b, weight, x); break;
+            case Wave::Saw: OscillateWave<Wave::Saw>(two, a, b, weight, x); break;
+            case Wave::Square: OscillateWave<Wave::Square>(two, a, b, weight, x); break;
+            case Wave::Noise: break;
         }
-        if (in.noise > 0)
-            for (size_t i = 0; i < kBlock; ++i) x[i] *= 1.f - in.noise;
+        phase1_ = Advance(a, n);
+        if (two) phase2_ = Advance(b, n);
     } else {
-        x.fill(0.f);
+        std::fill(x.begin(), x.begin() + n, 0.f);
     }
     if (in.wave == Wave::Noise || in.noise > 0) {
         const float share = in.wave == Wave::Noise ? 1.f : in.noise;
@@ -275,7 +294,7 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         float lp1 = lp1_, lp2 = lp2_;
         if (in.cutoffEnvHz != 0) {
             Block a;
-            for (size_t i = 0; i < kBlock; ++i) {
+            for (size_t i = 0; i < count; ++i) {
                 const float w = kTwoPi * (in.cutoffHz + in.cutoffEnvHz * cutEnv_ * decayPow_[i]) / kSampleRate;
                 a[i] = w / (1.f + w);
             }
@@ -297,24 +316,25 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         lp2_ = lp2;
     }
 
-    // The envelope: a straight attack, a fall towards the sustain level while held, then the release.
-    Block env;
-    const float from = env_;
+    // The envelope: a straight attack, a fall towards the sustain level while held, then the release;
+    // each is base + slope * curve over the block, folded into the gain.
+    float base = 0, slope = env_;
+    const float* curve = releasePow_.data() + 1;
     if (attackLeft_ > 0) {
-        for (size_t i = 0; i < kBlock; ++i) env[i] = from + attackStep_ * (kFrame[i] + 1.f);
-        attackLeft_ -= n;
-        if (attackLeft_ == 0) env[count - 1] = 1.f;
+        base = env_;
+        slope = attackStep_;
+        curve = kFrameAfter.data();
     } else if (!released_) {
-        const float s = in.sustain;
-        for (size_t i = 0; i < kBlock; ++i) env[i] = s + (from - s) * decayPow_[i + 1];
-    } else {
-        for (size_t i = 0; i < kBlock; ++i) env[i] = from * releasePow_[i + 1];
+        base = in.sustain;
+        slope = env_ - in.sustain;
+        curve = decayPow_.data() + 1;
     }
-    env_ = env[count - 1];
+    const float bg = base * gain, sg = slope * gain;
+    for (size_t i = 0; i < count; ++i) out[i] += x[i] * (bg + sg * curve[i]);
+    env_ = base + slope * curve[count - 1];
+    if (attackLeft_ > 0 && (attackLeft_ -= n) == 0) env_ = 1.f;
     if (!released_ && (held_ -= n) <= 0) released_ = true;
     if ((released_ || in.sustain <= 0) && attackLeft_ == 0 && env_ < kSilent) active_ = false;
-
-    ForFrames(n, [&](size_t i) { out[i] += x[i] * env[i] * gain; });
 }
 
 void SynthVoice::Render(float* out, int frames, float gain) {
@@ -326,6 +346,7 @@ void SynthVoice::Render(float* out, int frames, float gain) {
         if (attackLeft_ > 0) n = std::min(n, attackLeft_);
         if (!released_) n = std::min(n, held_);
         if (drop_ > 0.001f) n = std::min(n, kDropBlock);
+        else if (vibDepth_ != 0) n = std::min(n, kVibratoBlock);
         RenderBlock(out, n, g);
         out += n;
         frames -= n;

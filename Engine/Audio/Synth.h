@@ -61,9 +61,11 @@ class SynthVoice {
 public:
     // A voice renders up to this many frames at a time with one pitch slope, one envelope stage and
     // one filter ramp, so its loops over the frames are straight and the compiler vectorises them.
-    static constexpr int kBlock = 64;
+    static constexpr int kBlock = 256;
     // A falling pitch bends too fast for one slope over a whole block: it is followed this closely.
     static constexpr int kDropBlock = 16;
+    // A vibrato's pitch is followed block by block of this many frames.
+    static constexpr int kVibratoBlock = 64;
 
     // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise. With
     // `ownFilter` false the instrument's low-pass is left to the caller, who runs one on the sum of
