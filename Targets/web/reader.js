@@ -44,7 +44,11 @@
 
   function press(path) {
     if (!game()) return;
-    Module.ccall("busker_click", "number", ["number", "string"], [game(), path]);
+    try {
+      Module.ccall("busker_click", "number", ["number", "string"], [game(), path]);
+    } catch (e) {
+      // A scene just rebuilt takes no press before its first frame; the button stays for another.
+    }
     refresh();
   }
 
