@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Scripts/Data/Crc32.h"
+#include "Scripts/Data/ProgressData.h"
 #include "Scripts/Data/Progression.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Scripts/Data/StaticData.h"
@@ -317,6 +318,31 @@ TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
             EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
         }
     }
+}
+
+// Progress is read back the way the save is: a text that would lose what follows a NUL at the next
+// write, or nest deeper than any progress does, is refused whole rather than read in part or overflowing
+// the stack when its refusal is written out.
+TEST(ProgressData, TextsTheParserWouldCutOrThatNestTooDeepAreRefused) {
+    const std::string deep = "{\"Milestones\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const struct {
+        std::string text, error;
+    } cases[] = {
+        {std::string("{\"Fame\":3}\0{\"Fame\":4}", 21), "the progress is not JSON: it holds a NUL character"},
+        {deep, "the progress is not JSON: it nests more than 64 levels deep"},
+        {"{\"Fame\":", "the progress is not JSON: "},
+        {"[1,2]", "the progress is [1,2]; it must be a JSON object"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ProgressData::FromJson(c.text, &error).has_value()) << c.error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+    std::string error;
+    const std::optional<ProgressData> read =
+        ProgressData::FromJson("{\"Fame\":3,\"Milestones\":[\"Coins100\"]}", &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(read->Fame, 3);
 }
 
 }  // namespace

@@ -9,40 +9,17 @@
 
 #include "Scripts/Data/Progression.h"
 #include "Scripts/Data/SaveData.h"
+#include "Scripts/Data/StoredJson.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using stored::Json;
+using stored::ReadError;
 
-struct ReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
-class Reader {
+class Reader : public stored::Reader {
 public:
-    Reader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {}
+    using stored::Reader::Reader;
 
-    const Json* Find(const char* key) const {
-        auto it = object_.find(key);
-        return it == object_.end() ? nullptr : &*it;
-    }
-    std::string PathOf(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
-    [[noreturn]] void Refuse(const char* key, const Json& v, const char* rule) const {
-        throw ReadError(PathOf(key) + " is " + Shown(v) + "; it must be " + rule);
-    }
-
-    void Bool(const char* key, bool& out) const {
-        if (const Json* v = Find(key)) {
-            if (!v->is_boolean()) Refuse(key, *v, "true or false");
-            out = v->get<bool>();
-        }
-    }
     // Whole numbers of any size come in as they are; ClampToRanges brings them into range.
     template <class Int>
     void Whole(const char* key, Int& out) const {
@@ -66,10 +43,6 @@ public:
             out = v->get<double>();
         }
     }
-
-private:
-    const Json& object_;
-    std::string path_;
 };
 
 template <typename T>
@@ -93,10 +66,8 @@ std::string ProgressData::ToJson() const {
 }
 
 std::optional<ProgressData> ProgressData::FromJson(std::string_view text, std::string* error) {
-    const Json j = Json::parse(text.begin(), text.end(), nullptr, false);
     try {
-        if (j.is_discarded()) throw ReadError("it is not JSON");
-        if (!j.is_object()) throw ReadError("it is " + Shown(j) + "; it must be an object");
+        const Json j = stored::ParseObject(text, "the progress");
         ProgressData p;
         Reader r(j, "");
         r.Whole("Tours", p.Tours);

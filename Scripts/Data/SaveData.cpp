@@ -9,43 +9,18 @@
 
 #include "Scripts/Data/SaveWriter.h"
 #include "Scripts/Data/StaticData.h"
+#include "Scripts/Data/StoredJson.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using stored::Json;
+using stored::ReadError;
+using stored::Refuse;
 
-struct ReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
-[[noreturn]] void Refuse(const std::string& path, const Json& value, const std::string& rule) {
-    throw ReadError(path + " is " + Shown(value) + "; it must be " + rule);
-}
-
-std::string Join(const std::string& path, const char* key) { return path.empty() ? key : path + "." + key; }
-
-// Each reader leaves `out` as it is when the key is absent.
-class Reader {
+class Reader : public stored::Reader {
 public:
-    Reader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {}
-
-    const Json* Find(const char* key) const {
-        auto it = object_.find(key);
-        return it == object_.end() ? nullptr : &*it;
-    }
-
-    void Bool(const char* key, bool& out) const {
-        if (const Json* v = Find(key)) {
-            if (!v->is_boolean()) Refuse(Join(path_, key), *v, "true or false");
-            out = v->get<bool>();
-        }
-    }
+    using stored::Reader::Reader;
+    using stored::Reader::Refuse;
 
     void Int(const char* key, int32_t& out) const {
         if (const Json* v = Find(key)) {
@@ -53,7 +28,7 @@ public:
                         (v->is_number_integer() && !v->is_number_unsigned() &&
                          v->get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
                          v->get<int64_t>() <= std::numeric_limits<int32_t>::max());
-            if (!fits) Refuse(Join(path_, key), *v, "a 32-bit integer");
+            if (!fits) Refuse(key, *v, "a 32-bit integer");
             out = static_cast<int32_t>(v->get<int64_t>());
         }
     }
@@ -63,7 +38,7 @@ public:
             // The writer puts null where a value was not finite; that one value starts again from its
             // default rather than the whole save being thrown away.
             if (v->is_null()) return;
-            if (!v->is_number() || !std::isfinite(v->get<double>())) Refuse(Join(path_, key), *v, "a finite number");
+            if (!v->is_number() || !std::isfinite(v->get<double>())) Refuse(key, *v, "a finite number");
             out = v->get<double>();
         }
     }
@@ -71,14 +46,13 @@ public:
     void Float(const char* key, float& out) const {
         double d = out;
         Double(key, d);
-        if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
-            Refuse(Join(path_, key), *Find(key), "a finite 32-bit number");
+        if (!(std::fabs(d) <= std::numeric_limits<float>::max())) Refuse(key, *Find(key), "a finite 32-bit number");
         out = static_cast<float>(d);
     }
 
     void String(const char* key, std::string& out) const {
         if (const Json* v = Find(key)) {
-            if (!v->is_string()) Refuse(Join(path_, key), *v, "a string");
+            if (!v->is_string()) Refuse(key, *v, "a string");
             out = v->get<std::string>();
         }
     }
@@ -87,13 +61,9 @@ public:
     std::optional<Reader> Object(const char* key) const {
         const Json* v = Find(key);
         if (v == nullptr) return std::nullopt;
-        if (!v->is_object()) Refuse(Join(path_, key), *v, "an object");
-        return Reader(*v, Join(path_, key));
+        if (!v->is_object()) Refuse(key, *v, "an object");
+        return Reader(*v, PathOf(key));
     }
-
-private:
-    const Json& object_;
-    std::string path_;
 };
 
 void ReadUpgrades(const Reader& r, UpgradesData& u) {
@@ -181,24 +151,7 @@ std::string SaveData::ToJson() const { return SaveWriter().Write(*this); }
 
 std::optional<SaveData> SaveData::FromJson(std::string_view text, std::string* error) {
     try {
-        // The parser takes a NUL for the end of the text, so a good save followed by anything would
-        // read as good, and the rest would be lost at the next write.
-        if (text.find('\0') != std::string_view::npos)
-            throw ReadError("the save is not JSON: it holds a NUL character");
-        // A save nests four levels; a text nested thousands deep would take as deep a stack to copy,
-        // write out or take apart, so it is refused while it is read.
-        constexpr int kMaxDepth = 64;
-        auto shallow = [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDepth)
-                throw ReadError("the save is not JSON: it nests more than " + std::to_string(kMaxDepth) +
-                                " levels deep");
-            return true;
-        };
-        Json j;
-        try {
-            j = Json::parse(text.begin(), text.end(), shallow);
-        } catch (const Json::exception& e) { throw ReadError(std::string("the save is not JSON: ") + e.what()); }
-        if (!j.is_object()) Refuse("the save", j, "a JSON object");
+        const Json j = stored::ParseObject(text, "the save");
 
         SaveData save = CreateEmpty();
         Reader r(j, "");
