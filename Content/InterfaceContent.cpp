@@ -211,15 +211,16 @@ public:
     }
 
     // A pop-up window: a dimmed screen that takes every pointer, the card, and the shield of its hide.
-    GameObject* Window(const char* name, GameObject* canvas, Vec2 cardSize, const std::string& title,
-                       GameObject*& card) {
+    // A window with a close button in the corner keeps its header clear of it.
+    GameObject* Window(const char* name, GameObject* canvas, Vec2 cardSize, const std::string& title, GameObject*& card,
+                       float headerWidth = 660) {
         GameObject* w = Fill(name, canvas);
         Picture(Fill("Dim", w), nullptr, Color{0.02f, 0.03f, 0.1f, 0.66f}, true);
         card = Node("Panel", w, kCenter, {0, 0}, cardSize);
         Picture(card, "Panel", kWhite, true);
-        GameObject* ribbon = Node("Header", card, kTop, {0, 0}, {660, 140});
+        GameObject* ribbon = Node("Header", card, kTop, {0, 0}, {headerWidth, 140});
         Picture(ribbon, "ButtonPurple");
-        Label("Title", ribbon, title, 62, kCenter, {0, 6}, {620, 110});
+        Label("Title", ribbon, title, 62, kCenter, {0, 6}, {headerWidth - 40, 110});
         GameObject* shield = Fill("HideShield", w);
         Picture(shield, nullptr, Color{0, 0, 0, 0}, true);
         shield->SetLocalScale({0, 0, 1});
@@ -232,7 +233,7 @@ public:
     Button* AdClaimButton(GameObject* parent, Vec2 pos, AdsWindowButton*& view) {
         Button* b = MakeButton("ClaimAdsButton", parent, kCenter, pos, {440, 150}, "AdInactive");
         b->colors.disabledColor = kWhite;  // the gray picture shows it
-        Label("Caption", &b->gameObject(), T("window.claimAds"), 50, kCenter, {60, 6}, {300, 110});
+        Label("Caption", &b->gameObject(), T("window.claimAds"), 50, kCenter, {60, 6}, {312, 110});
         view = b->gameObject().AddComponent<AdsWindowButton>();
         // Under the button, so the gray picture does not look like a fault.
         Text* why = Label("NoVideoCaption", parent, T("window.noVideo"), 32, kCenter, {pos.x, pos.y - 100}, {440, 44},
@@ -362,6 +363,10 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     GameObject* o = &button->gameObject();
     b.Label("Title", o, b.T(title), 40, kTop, {0, -44}, {300, 56});
     b.Icon("Icon", o, icon, kCenter, {0, 40}, 150);
+    // Beside the icon, whether the money covers the price, in a shape as well as the button's colour.
+    GameObject* affordable = &b.Icon("MarkAffordable", o, "MarkAffordable", kCenter, {118, 52}, 70)->gameObject();
+    GameObject* tooDear = &b.Icon("MarkTooDear", o, "MarkTooDear", kCenter, {118, 52}, 70)->gameObject();
+    affordable->SetActive(false);
     GameObject* pill = b.Node("LevelPill", o, kCenter, {0, -62}, {150, 50});
     b.Picture(pill, "Bar", Color{0, 0, 0, 0.28f});
     Text* level =
@@ -383,6 +388,8 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     tag->Need = need;
     tag->NeedText = needText;
     tag->MaxBadge = maxBadge;
+    tag->Affordable = affordable;
+    tag->TooDear = tooDear;
     AddPurchaseFeedback(b, o);
     return {button, dynamic_cast<Image*>(button->graphic()), level, price};
 }
@@ -398,12 +405,13 @@ template <class Window>
 Window* AddRewardWindow(Builder& b, GameObject* canvas, const char* name, const std::string& title, const char* icon,
                         const std::string& subtitle, RewardWindowParts* parts = nullptr) {
     GameObject* card = nullptr;
-    GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card);
+    // No close button in the corner: the title may take the card's width.
+    GameObject* windowObject = b.Window(name, canvas, {880, 1120}, title, card, 820);
     auto* window = windowObject->AddComponent<Window>();
     auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 280}, 500);
     if (!b.app().screen().reducedMotion) AddPulse(&rays->gameObject(), 2.4f, 0.08f);
     b.Icon("Icon", card, icon, kCenter, {0, 280}, 240);
-    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 112}, {800, 60}, kInkSoft, false);
+    b.Label("Subtitle", card, subtitle, 40, kCenter, {0, 112}, {830, 60}, kInkSoft, false);
     Text* info = b.Label("Info", card, "", 42, kCenter, {0, 55}, {800, 56}, kInk);
     Text* amount = b.Label("RewardAmount", card, "0", 112, kCenter, {0, -45}, {800, 130}, kRewardGold);
     amount->shadowColor = Color{0.55f, 0.3f, 0, 0.35f};
@@ -475,9 +483,9 @@ ObjectPool* BuildPools(Builder& b, MainWindow* mw, GameObject* hud) {
 
 // The tap hint in the middle of the play area.
 void BuildTapHint(Builder& b, MainWindow* mw, GameObject* hud) {
-    GameObject* tutor1 = b.Node("Tutor1", hud, kCenter, {0, -40}, {620, 300});
+    GameObject* tutor1 = b.Node("Tutor1", hud, kCenter, {0, -40}, {800, 300});
     AddPulse(&b.Icon("TapIcon", tutor1, "TapMark", kTop, {0, -90}, 170)->gameObject(), 0.9f, 0.18f);
-    b.Label("Text", tutor1, b.T("hint.tap"), 56, kBottom, {0, 50}, {620, 80});
+    b.Label("Text", tutor1, b.T("hint.tap"), 56, kBottom, {0, 50}, {800, 80});
     tutor1->SetActive(false);
     mw->Tutor1 = tutor1;
 }
@@ -493,11 +501,11 @@ void BuildUpgradeTray(Builder& b, MainWindow* mw, GameObject* hud) {
     UpgradeControls fans =
         UpgradeButton(b, tray, "LevelFans", "LableLevelFans", "LevelFansPrice", "upgrade.fans", "IconFans", 340);
     // Over the tray, bobbing down at the upgrade it means; it never takes a pointer.
-    GameObject* pointer = b.Node("BuyPointer", tray, kCenter, {0, 306}, {360, 130});
+    GameObject* pointer = b.Node("BuyPointer", tray, kCenter, {0, 306}, {440, 130});
     GameObject* bob = b.Fill("Bob", pointer);
-    GameObject* bubble = b.Node("Bubble", bob, kTop, {0, -44}, {360, 88});
+    GameObject* bubble = b.Node("Bubble", bob, kTop, {0, -44}, {440, 88});
     b.Picture(bubble, "PanelSmall", kWhite);
-    b.Label("Text", bubble, b.T("hint.buy"), 36, kCenter, {0, 3}, {330, 70}, kInk);
+    b.Label("Text", bubble, b.T("hint.buy"), 36, kCenter, {0, 3}, {410, 70}, kInk);
     b.Label("Arrow", bob, "\u25BC", 44, kBottom, {0, 18}, {80, 50}, kWhite);
     AddBob(bob, 0.9f, {0, -16, 0});
     pointer->SetActive(false);
@@ -552,9 +560,9 @@ Animator* BuildTopBar(Builder& b, MainWindow* mw, GameObject* hud) {
     mw->LevelInfo = levelInfo;
     mw->LevelSlider = slider;
 
-    Button* levelUp = b.MakeButton("LevelUp", hud, kTop, {0, -258}, {620, 130}, "ButtonOrange");
+    Button* levelUp = b.MakeButton("LevelUp", hud, kTop, {0, -258}, {700, 130}, "ButtonOrange");
     b.Icon("Star", &levelUp->gameObject(), "IconStar", kLeft, {70, 4}, 100);
-    b.Label("Caption", &levelUp->gameObject(), b.T("levelUp.button"), 58, kCenter, {40, 6}, {460, 100});
+    b.Label("Caption", &levelUp->gameObject(), b.T("levelUp.button"), 58, kCenter, {40, 6}, {540, 100});
     AddPulse(&levelUp->gameObject(), 0.9f, 0.06f);
     levelUp->gameObject().SetActive(false);
     mw->LevelUp = levelUp;
@@ -564,16 +572,16 @@ Animator* BuildTopBar(Builder& b, MainWindow* mw, GameObject* hud) {
 // The x2 offer at the left, the running bonuses at the right.
 void BuildBonusViews(Builder& b, MainWindow* mw, GameObject* hud) {
     // The offer keeps a place of its own at the left, below the hint that points at the worlds.
-    GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {133, -640}, {210, 290});
+    GameObject* offerNode = b.Node("BonusButtonView", hud, kTopLeft, {153, -640}, {250, 290});
     auto* offer = offerNode->AddComponent<BonusButtonView>();
-    Button* offerButton = b.MakeButton("BonusButton", offerNode, kCenter, {0, 0}, {210, 290}, "PanelSmall");
+    Button* offerButton = b.MakeButton("BonusButton", offerNode, kCenter, {0, 0}, {250, 290}, "PanelSmall");
     // Solid, unlike the glass panels: a road stripe behind it would read as a strike-through.
     offerButton->gameObject().GetComponent<Image>()->color = kOfferCard;
     GameObject* ob = &offerButton->gameObject();
     offer->IconImage = b.Icon("IconImage", ob, "BonusMoney", kTop, {0, -88}, 148);
     b.Icon("AdTag", ob, "IconAd", kTopRight, {-22, -24}, 64);
-    offer->TextBonus = b.Label("TextBonus", ob, b.T("bonus.money"), 34, kBottom, {0, 96}, {200, 44}, kGold);
-    offer->DurationText = b.Label("DurationText", ob, "", 28, kBottom, {0, 62}, {200, 36});
+    offer->TextBonus = b.Label("TextBonus", ob, b.T("bonus.money"), 34, kBottom, {0, 96}, {232, 44}, kGold);
+    offer->DurationText = b.Label("DurationText", ob, "", 28, kBottom, {0, 62}, {232, 36});
     GameObject* timeBack = b.Node("TimeBar", ob, kBottom, {0, 36}, {170, 24});
     b.Picture(timeBack, "Bar", Color{0, 0, 0, 0.45f});
     Image* timeImage = b.Picture(b.Fill("TimeImage", timeBack, 3, 3, 3, 3), "Bar", Color::Hex(0x5BE06A));
@@ -641,8 +649,23 @@ FlyBonusController* BuildFlyBonus(Scene& scene, Builder& b, MainWindow* mw, Game
 
 // Hints sit below the top bar, never over the money or the level, and bob toward what they mean.
 void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
-    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {238, -410}, {420, 100}, b.T("hint.newWorld"), {0, 14, 0});
-    mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {440, 100}, b.T("hint.levelUp"), {0, 14, 0});
+    mw->Tutor2 = Hint(b, "Tutor2", hud, kTopLeft, {288, -410}, {520, 100}, b.T("hint.newWorld"), {0, 14, 0});
+    mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {540, 100}, b.T("hint.levelUp"), {0, 14, 0});
+}
+
+// A switch of the display: green while its setting is on (these show the setting itself).
+Toggle* Switch(Builder& b, GameObject* panel, const char* name, Vec2 pos, bool on) {
+    GameObject* o = b.Node(name, panel, kCenter, pos, {160, 88});
+    b.Picture(o, nullptr, Color{0, 0, 0, 0}, true);
+    auto* toggle = o->AddComponent<Toggle>();
+    GameObject* shown = b.Fill("On", o);
+    b.Picture(shown, "SwitchOn");
+    GameObject* hidden = b.Fill("Off", o);
+    b.Picture(hidden, "SwitchOff");
+    toggle->onGraphic = shown;
+    toggle->offGraphic = hidden;
+    toggle->SetIsOnWithoutNotify(on);
+    return toggle;
 }
 
 // The options: three switches ("on" means the music, the sounds or vibration is off), the language and
@@ -652,8 +675,9 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
     Toggle* toggleEffects = nullptr;
     GameObject* optionsGo = b.Node("OptionsGo", hud, kTopRight, {-28, -kTopBarDepth - 10}, {1024, 570}, {1, 1});
     b.Picture(optionsGo, "Panel", kWhite, true);
-    // Three columns: the long game's windows, the display, then sound, language and the save code.
-    constexpr float kDx = 107;  // how far the last two sit right of where a two-column panel had them
+    // Two columns: the display with the long game's windows below it, then sound, language and the
+    // save code.
+    constexpr float kDx = 107;  // how far the right column sits right of the panel's middle
     b.Label("Title", optionsGo, b.T("options.title"), 46, kTop, {0, -56}, {500, 60}, kInk);
     // The version, small in the corner, for a player's report of a fault.
     b.Label("VersionText", optionsGo, std::string("v") + BuskerVersion(), 24, kTopRight, {-90, -34}, {120, 32},
@@ -696,31 +720,28 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
                                        b.T("options.export"), 40);
     mw->ImportButton = b.CaptionButton("ImportButton", optionsGo, kCenter, {kDx + 239, -220}, {230, 90}, "ButtonBlue",
                                        b.T("options.import"), 40);
-    // The long game's two windows, in a column of their own at the left.
-    mw->MilestonesButton = b.CaptionButton("MilestonesButton", optionsGo, kCenter, {-285 - kDx, 70}, {210, 150},
-                                           "ButtonOrange", b.T("milestones.button"), 30);
-    mw->StatisticsButton = b.CaptionButton("StatisticsButton", optionsGo, kCenter, {-285 - kDx, -110}, {210, 150},
-                                           "ButtonOrange", b.T("stats.button"), 30);
-    // The display: each label over its control.
+    // The display, in rows as the sound's, each label as wide as its control leaves it (larger text
+    // needs the room).
     auto* display = optionsGo->AddComponent<DisplayOptions>();
-    constexpr float kMiddle = -160;
-    b.Label("Label", optionsGo, b.T("options.frameRate"), 36, kCenter, {kMiddle, 150}, {230, 50}, kInk);
-    display->FrameRateButton = b.CaptionButton("FrameRateButton", optionsGo, kCenter, {kMiddle, 88}, {200, 84},
+    constexpr float kLabelLeft = -492;
+    auto displayLabel = [&](const char* key, float y, float controlLeft) {
+        const float width = controlLeft - 8 - kLabelLeft;
+        b.Label("Label", optionsGo, b.T(key), 36, kCenter, {kLabelLeft + width / 2, y}, {width, 50}, kInk, true,
+                TextAnchor::MiddleLeft);
+    };
+    displayLabel("options.frameRate", 150, -250);
+    display->FrameRateButton = b.CaptionButton("FrameRateButton", optionsGo, kCenter, {-150, 150}, {200, 84},
                                                "ButtonOrange", DisplayOptions::FrameRateCaption(b.app()), 34);
     display->FrameRateText = display->FrameRateButton->gameObject().GetComponentInChildren<Text>();
-    b.Label("Label", optionsGo, b.T("options.motion"), 36, kCenter, {kMiddle, -4}, {230, 50}, kInk);
-    GameObject* m = b.Node("ToggleMotion", optionsGo, kCenter, {kMiddle, -66}, {160, 88});
-    b.Picture(m, nullptr, Color{0, 0, 0, 0}, true);
-    auto* motion = m->AddComponent<Toggle>();
-    // Green while the motion is reduced: this switch shows the setting itself.
-    GameObject* still = b.Fill("Still", m);
-    b.Picture(still, "SwitchOn");
-    GameObject* moving = b.Fill("Moving", m);
-    b.Picture(moving, "SwitchOff");
-    motion->onGraphic = still;
-    motion->offGraphic = moving;
-    motion->SetIsOnWithoutNotify(b.app().screen().reducedMotion);
-    display->ToggleMotion = motion;
+    displayLabel("options.motion", 58, -205);
+    display->ToggleMotion = Switch(b, optionsGo, "ToggleMotion", {-125, 58}, b.app().screen().reducedMotion);
+    displayLabel("options.largerText", -34, -205);
+    display->ToggleText = Switch(b, optionsGo, "ToggleText", {-125, -34}, b.app().screen().largerText);
+    // The long game's two windows, side by side under the display.
+    mw->MilestonesButton = b.CaptionButton("MilestonesButton", optionsGo, kCenter, {-386, -180}, {222, 140},
+                                           "ButtonOrange", b.T("milestones.button"), 30);
+    mw->StatisticsButton = b.CaptionButton("StatisticsButton", optionsGo, kCenter, {-156, -180}, {222, 140},
+                                           "ButtonOrange", b.T("stats.button"), 30);
 
     optionsGo->SetActive(false);
     mw->OptionsGo = optionsGo;
@@ -893,13 +914,13 @@ void BuildStatisticsWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
 
 void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
-    GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {920, 1300}, b.T("worlds.title"), card);
+    GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {1000, 1300}, b.T("worlds.title"), card);
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
     selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     Ref<WorldSelectionWindow> selectionRef(selection);
     for (int i = 0; i < SaveData::kWorldCount; ++i) {
         const std::string entryName = "LocationButton" + std::to_string(i);
-        GameObject* entry = b.Node(entryName.c_str(), card, kCenter, {0, 330 - i * 330.f}, {820, 290});
+        GameObject* entry = b.Node(entryName.c_str(), card, kCenter, {0, 330 - i * 330.f}, {940, 290});
         b.Picture(entry, "LocationInactive", kWhite, true);
         auto* button = entry->AddComponent<Button>();
         button->colors.disabledColor = Color{0.94f, 0.94f, 0.96f, 1};
@@ -909,16 +930,16 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         // Three lines beside the picture: the name, the world's own line, and while locked the level
         // that opens it, clear of the card's border (a longer line shrinks). The one padlock lies on the picture.
         loc->NameText =
-            b.Label("NameText", entry, "", 52, kTopLeft, {532, -72}, {514, 70}, kInk, true, TextAnchor::MiddleLeft);
+            b.Label("NameText", entry, "", 52, kTopLeft, {595, -72}, {640, 70}, kInk, true, TextAnchor::MiddleLeft);
         // The world's own line, in the player's language where the texts have it.
         const std::string tagline =
             b.app().strings().GetOr("worlds.tagline" + std::to_string(i), WorldRowOf(i).tagline);
-        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {532, -145}, {514, 56}, kInkSoft, false,
+        loc->LevelText = b.Label("LevelText", entry, tagline, 31, kTopLeft, {595, -145}, {640, 56}, kInkSoft, false,
                                  TextAnchor::MiddleLeft);
-        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {532, -218}, {514, 60});
-        b.Label("OpensAt", lockInfo, b.T("worlds.opensAt"), 38, kLeft, {75, 0}, {150, 56}, kInkSoft, false,
+        GameObject* lockInfo = b.Node("LockInfo", entry, kTopLeft, {595, -218}, {640, 60});
+        b.Label("OpensAt", lockInfo, b.T("worlds.opensAt"), 38, kLeft, {95, 0}, {190, 56}, kInkSoft, false,
                 TextAnchor::MiddleLeft);
-        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {352, 0}, {340, 56},
+        loc->LevelLockTText = b.Label("LevelLockTText", lockInfo, "", 42, kLeft, {420, 0}, {440, 56},
                                       Color::Hex(0xD8404A), true, TextAnchor::MiddleLeft);
         GameObject* lock = b.Node("Lock", entry, kLeft, {145, 0}, {230, 230});
         b.Picture(b.Fill("Veil", lock), "PanelSmall", Color{0.1f, 0.1f, 0.18f, 0.45f});
@@ -948,7 +969,7 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
     b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
     transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
-    transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {800, 360}, kInkSoft, false);
+    transfer->MessageText = b.Label("MessageText", card, "", 38, kCenter, {0, 40}, {840, 360}, kInkSoft, false);
     transfer->CopyButton =
         b.CaptionButton("CopyButton", card, kCenter, {0, -250}, {380, 130}, "ButtonBlue", b.T("transfer.copy"), 50);
     transfer->DoneButton =
@@ -1020,11 +1041,11 @@ void BuildWideLayout(GameObject* canvas) {
     using P = WideLayout;
     add("MainWindow/MoneyPanel", P::At(kTopLeft, {500, -40}, {560, 140}, {0.5f, 1}));
     add("MainWindow/LevelInfo", P::At(kTopLeft, {500, -200}, {620, 116}, {0.5f, 1}));
-    add("MainWindow/LevelUp", P::At(kTopLeft, {500, -265}, {620, 130}));
+    add("MainWindow/LevelUp", P::At(kTopLeft, {500, -265}, {700, 130}));
     // The two hints are never up together: one is for the first levels, the other for the second world.
-    add("MainWindow/Tutor2", P::At(kTopLeft, {260, -450}, {420, 100}));
-    add("MainWindow/Tutor3", P::At(kTopLeft, {500, -450}, {440, 100}));
-    add("MainWindow/BonusButtonView", P::At(kTopLeft, {150, -720}, {210, 290}));
+    add("MainWindow/Tutor2", P::At(kTopLeft, {310, -450}, {520, 100}));
+    add("MainWindow/Tutor3", P::At(kTopLeft, {500, -450}, {540, 100}));
+    add("MainWindow/BonusButtonView", P::At(kTopLeft, {170, -720}, {250, 290}));
     add("MainWindow/ActiveBonusesView", P::At(kTopLeft, {420, -720}, {240, 330}));
     add("MainWindow/BottomTray", P::At(kRight, {-30, -20}, {400, 1190}, {1, 0.5f}));
     add("MainWindow/BottomTray/LevelObjects", P::At(kCenter, {0, 390}, {326, 380}));
@@ -1037,13 +1058,13 @@ void BuildWideLayout(GameObject* canvas) {
     add("MainWindow/FlyBonusController", {{0.3f, 0.25f}, {0.7f, 1}, {0, 0}, {0, -260}, {0.5f, 0}});
     add("SaveStatusBanner", P::At(kBottom, {0, 200}, {900, 76}));
     // The buy pointer sits at the left of its button, its arrow pointing right.
-    add("MainWindow/BottomTray/BuyPointer/Bob/Bubble", P::At(kCenter, {-30, 0}, {360, 88}));
+    add("MainWindow/BottomTray/BuyPointer/Bob/Bubble", P::At(kCenter, {-30, 0}, {440, 88}));
     GameObject* arrow = node("MainWindow/BottomTray/BuyPointer/Bob/Arrow");
     add("MainWindow/BottomTray/BuyPointer/Bob/Arrow", P::At(kRight, {20, 0}, {80, 50}));
     Ref<BuyPointer> pointer(node("MainWindow/BottomTray")->GetComponent<BuyPointer>());
     Ref<Text> arrowText(arrow->GetComponent<Text>());
     wide->onChange.push_back([pointer, arrowText](bool isWide) {
-        if (BuyPointer* p = pointer.get()) p->Offset = isWide ? Vec2{-400, 0} : Vec2{0, 300};
+        if (BuyPointer* p = pointer.get()) p->Offset = isWide ? Vec2{-440, 0} : Vec2{0, 300};
         if (Text* t = arrowText.get()) t->text = isWide ? "\u25B6" : "\u25BC";
     });
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Engine/App.h"
+
 namespace {
 // Advances of DejaVu Sans Bold, in ems, for what amounts are made of.
 float Advance(char c) {
@@ -22,25 +24,27 @@ float Advance(char c) {
 }
 }  // namespace
 
-float LeadingIcon::TextWidth(const Text& label, float boxWidth) {
+float LeadingIcon::TextWidth(const Text& label, float boxWidth, float textScale) {
     float ems = 0;
     for (char c : label.text) ems += Advance(c);
-    return std::min(ems * label.fontSize, boxWidth);
+    return std::min(ems * label.fontSize * textScale, boxWidth);
 }
 
 void LeadingIcon::Update() {
     Text* label = Label.get();
     RectTransform* icon = Icon.get();
-    if (!label || !icon || (_placed && label->text == _placedFor)) return;
+    const float scale = app().screen().textScale();
+    if (!label || !icon || (_placed && label->text == _placedFor && scale == _placedScale)) return;
     RectTransform* box = label->gameObject().GetComponent<RectTransform>();
     if (!box) return;
     if (!_placed) _centre = box->anchoredPosition.x;
-    const float width = TextWidth(*label, box->sizeDelta.x);
+    const float width = TextWidth(*label, box->sizeDelta.x, scale);
     const float iconWidth = icon->sizeDelta.x;
     // The pair is centred where the label's centre was: the text moves right by half the icon.
     const float left = _centre - (width + gap + iconWidth) * 0.5f;
     icon->anchoredPosition.x = left + iconWidth * 0.5f;
     box->anchoredPosition.x = left + iconWidth + gap + width * 0.5f;
     _placedFor = label->text;
+    _placedScale = scale;
     _placed = true;
 }

@@ -12,11 +12,13 @@ public:
     float gap = 14;
 
     void Update() override;
-    // The label's text width in canvas units, at most its box's width (a longer line shrinks to fit).
-    static float TextWidth(const Text& label, float boxWidth);
+    // The label's text width in canvas units, drawn `textScale` times its size, at most its box's
+    // width (a longer line shrinks to fit).
+    static float TextWidth(const Text& label, float boxWidth, float textScale = 1);
 
 private:
     std::string _placedFor;
+    float _placedScale = 0;
     bool _placed = false;
     float _centre = 0;  // the label's own place
 };

@@ -417,6 +417,38 @@ SpriteRef IconLock() {
     return pic.Finish();
 }
 
+// A buy button's state in a shape, for eyes that do not tell green from gray: a check mark while
+// the money covers the price, an hourglass (save up) while it does not.
+void MarkBadge(Picture& pic, unsigned top, unsigned bottom) {
+    pic.Fill([](P p) { return Circle(p, {64, 68}, 56); }, Color{0, 0, 0, 0.3f}, 6);
+    pic.Fill([](P p) { return Circle(p, {64, 62}, 56); }, Color{1, 1, 1, 1});
+    pic.Fill([](P p) { return Circle(p, {64, 62}, 47); }, Vertical(Hex(top), Hex(bottom), 14, 110));
+}
+
+SpriteRef MarkAffordable() {
+    Picture pic("MarkAffordable", 128, 128);
+    MarkBadge(pic, 0x5FDC62, 0x1E8E3E);
+    pic.Fill([](P p) { return Polyline(p, {{38, 64}, {56, 82}, {90, 44}}, 9); }, Color{1, 1, 1, 1});
+    return pic.Finish();
+}
+
+SpriteRef MarkTooDear() {
+    Picture pic("MarkTooDear", 128, 128);
+    MarkBadge(pic, 0x8D94A6, 0x4F5565);
+    // Two glass bulbs meeting at the waist, between two plates.
+    const std::vector<P> glass = {{41, 36}, {87, 36}, {69, 62}, {87, 88}, {41, 88}, {59, 62}};
+    pic.Fill([&](P p) { return Polygon(p, glass); }, Color{1, 1, 1, 1});
+    pic.Fill(
+        [](P p) {
+            return std::min(RoundBox(p, {64, 31}, 27, 6, 3), RoundBox(p, {64, 93}, 27, 6, 3));
+        },
+        Color{1, 1, 1, 1});
+    // The sand: most of it still above.
+    pic.Fill([](P p) { return Polygon(p, {{50, 45}, {78, 45}, {64, 62}}); }, Hex(0xFFC933));
+    pic.Fill([](P p) { return Polygon(p, {{64, 72}, {79, 85}, {49, 85}}); }, Hex(0xFFC933));
+    return pic.Finish();
+}
+
 // The ad-claim button's two pictures: a pill with a play badge on the left; the label sits right.
 SpriteRef AdButton(const char* name, bool active) {
     Picture pic(name, 440, 150);
@@ -607,6 +639,8 @@ const std::vector<Entry>& Entries() {
                               {"IconSound", [] { return IconSound(); }},
                               {"FlyBonus", [] { return FlyBonus(); }},
                               {"Rays", [] { return Rays(); }},
+                              {"MarkAffordable", [] { return MarkAffordable(); }},
+                              {"MarkTooDear", [] { return MarkTooDear(); }},
                           });
         return e;
     }();

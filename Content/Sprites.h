@@ -1,6 +1,7 @@
 #pragma once
 // The interface's pictures, drawn in code with signed distances and registered by name: panels,
-// buttons (nine-slice), upgrade, bonus and world icons, lock, ad, tap mark, star, gear, close.
+// buttons (nine-slice), upgrade, bonus and world icons, lock, ad, tap mark, star, gear, close, and the
+// marks of a buy button's state.
 #include <string>
 #include <vector>
 

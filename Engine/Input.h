@@ -30,4 +30,8 @@ struct Screen {
     // rays for those whom motion troubles (built into the scene, so a change rebuilds it).
     int frameRate = 60;
     bool reducedMotion = false;
+    // Every label drawn this much larger, still shrinking to fit its box; a change needs a new layout.
+    bool largerText = false;
+    static constexpr float kLargerText = 1.25f;
+    float textScale() const { return largerText ? kLargerText : 1.f; }
 };

@@ -169,6 +169,7 @@ const Rect& RectTransform::screenRect() const {
 }
 
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit) {
+    const float textScale = scene.app().screen().textScale();
     WalkScene(scene, [&](GameObject& node, const Frame& frame) {
         for (const auto& comp : node.components()) {
             Component* c = comp.get();
@@ -199,7 +200,7 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
                 if (item.color.a <= 0) continue;
                 item.pixelScale = frame.k;
                 item.text = text->text;
-                item.fontSize = text->fontSize * frame.k;
+                item.fontSize = text->fontSize * frame.k * textScale;
                 item.alignment = text->alignment;
                 item.bold = text->bold;
                 item.shadowColor = text->shadowColor;

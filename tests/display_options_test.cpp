@@ -1,8 +1,10 @@
-// The frame rate and reduced motion in the options: kept in the store, read again at every start,
-// and reduced motion stills the purchase burst, the refusal's shake and the reward windows' rays.
+// The frame rate, reduced motion and larger text in the options: kept in the store, read again at
+// every start; reduced motion stills the purchase burst, the refusal's shake and the reward windows'
+// rays, larger text draws every label larger at once.
 #include <gtest/gtest.h>
 
 #include "Engine/Animator.h"
+#include "Engine/UI.h"
 #include "Host/MemorySettingsStore.h"
 #include "Scripts/UI/DisplayOptions.h"
 #include "tests/GameFixture.h"
@@ -67,22 +69,54 @@ TEST_F(DisplayOptionsTest, ReducedMotionStillsTheBurstTheShakeAndTheRaysAndIsKep
     EXPECT_TRUE(nlohmann::json::parse(Do("get ToggleMotion"))["value"]);
 }
 
+// Larger text takes effect in the very next drawing, without a new scene, and outlives a restart.
+TEST_F(DisplayOptionsTest, LargerTextDrawsEveryLabelLargerAtOnceAndIsKept) {
+    TempDir data("busker-display");
+    StartGame(nullptr, data.path().string());
+    auto drawnSize = [this](const char* path) {
+        const GameObject* node = app().scene().Find(path);
+        float size = 0;
+        ForEachUiElement(app().scene(), [&](const UiDrawItem& item) {
+            if (item.node == node && item.kind == UiDrawItem::Kind::Text) size = item.fontSize;
+        });
+        return size;
+    };
+    Do("step");
+    const float normal = drawnSize("MoneyText");
+    ASSERT_GT(normal, 0);
+    Do("click OptionsButton\ntoggle ToggleText on\nstep");
+    EXPECT_TRUE(app().screen().largerText);
+    EXPECT_EQ(Do("store get largertext"), "\"1\"\n");
+    EXPECT_FLOAT_EQ(drawnSize("MoneyText"), normal * Screen::kLargerText);
+    Do("restart\nstep");
+    EXPECT_TRUE(nlohmann::json::parse(Do("get ToggleText"))["value"]);
+    EXPECT_FLOAT_EQ(drawnSize("MoneyText"), normal * Screen::kLargerText);
+    Do("click OptionsButton\ntoggle ToggleText off\nstep");
+    EXPECT_FLOAT_EQ(drawnSize("MoneyText"), normal);
+}
+
 TEST(DisplayOptionsApply, TheStoreWinsOverTheDevice) {
     struct Case {
         const char* fps;
         const char* still;
+        const char* larger;
         int frameRate;
         bool reduced;
-    } cases[] = {{nullptr, nullptr, 60, true}, {"30", "0", 30, false}, {"45", "yes", 60, true}};
+        bool largerText;
+    } cases[] = {{nullptr, nullptr, nullptr, 60, true, false},
+                 {"30", "0", "1", 30, false, true},
+                 {"45", "yes", "big", 60, true, false}};
     for (const Case& c : cases) {
         MemorySettingsStore store;
         if (c.fps) store.SetString(DisplayOptions::kFrameRateKey, c.fps);
         if (c.still) store.SetString(DisplayOptions::kReducedMotionKey, c.still);
+        if (c.larger) store.SetString(DisplayOptions::kLargerTextKey, c.larger);
         Screen screen;
         screen.reducedMotion = true;  // as a device asking for less motion
         DisplayOptions::Apply(store, screen);
         EXPECT_EQ(screen.frameRate, c.frameRate);
         EXPECT_EQ(screen.reducedMotion, c.reduced);
+        EXPECT_EQ(screen.largerText, c.largerText);
     }
 }
 

@@ -117,6 +117,48 @@ TEST_F(InterfaceFeedbackTest, ARefusalSaysWhatIsMissingAndMaxHasNoCoin) {
     EXPECT_FALSE(Get("LevelSpeed/PriceRow/MaxBadge")["active"]);
 }
 
+// Nothing is told by colour alone: each buy button's state has a shape or a word of its own beside
+// the green or gray picture, and a locked world its padlock and "Locked".
+TEST_F(InterfaceFeedbackTest, EveryStateOfAButtonOrAWorldCarriesAMarkBesideItsColour) {
+    StartGame();
+    Do("step");
+    const int cap = mm().StaticData.WorldsStatic[0].UpgradesStatic.MaxLevelObjects;
+    struct Case {
+        const char* state;
+        int level;
+        double moneyOverPrice;  // money less the price at that level
+        const char* sprite;
+        bool affordableMark, tooDearMark, maxBadge;
+    } cases[] = {
+        {"affordable at exactly the price", 0, 0, "ButtonGreen", true, false, false},
+        {"one short of the price", 0, -1, "ButtonGray", false, true, false},
+        {"maxed", cap, 1e12, "ButtonGray", false, false, true},
+        {"affordable again, below the cap", cap - 1, 1e12, "ButtonGreen", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        save().Worlds[0].Upgrades.LevelCountObjects = c.level;
+        Do("dev MainWindow ChangeType\ndev MainWindow ChangeType\nstep");  // the labels and prices again
+        const double price = c.level < cap ? mm().BalanceLogic->GetCurrentPriceObject() : 0;
+        save().Worlds[0].Money = price + c.moneyOverPrice;
+        mm().ChangeMoney(0);
+        Do("step");
+        EXPECT_EQ(Get("LevelObjects")["sprite"], c.sprite);
+        EXPECT_EQ(Get("LevelObjects/MarkAffordable")["active"], c.affordableMark);
+        EXPECT_EQ(Get("LevelObjects/MarkTooDear")["active"], c.tooDearMark);
+        EXPECT_EQ(Get("LevelObjects/PriceRow/MaxBadge")["active"], c.maxBadge);
+        EXPECT_EQ(Get("LevelObjectsPrice")["text"] == "MAX", c.maxBadge);
+    }
+
+    // At level 1 the second and third worlds are locked; the first is open and has no padlock.
+    Do("click ChangeWorldButton\nrun 0.5");
+    EXPECT_FALSE(Get("LocationButton0/LockPicture")["active"]);
+    for (const char* entry : {"LocationButton1", "LocationButton2"}) {
+        EXPECT_TRUE(Get(std::string(entry) + "/LockPicture")["active"]) << entry;
+        EXPECT_EQ(Get(std::string(entry) + "/NameText")["text"], "Locked") << entry;
+    }
+}
+
 // A new player is shown the first upgrade the money covers, until the first purchase.
 TEST_F(InterfaceFeedbackTest, TheFirstAffordableUpgradeIsPointedAtUntilTheFirstPurchase) {
     StartGame();

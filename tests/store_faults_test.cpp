@@ -189,6 +189,26 @@ TEST(StoreFaults, EveryLaterSaveLandsWhileOneValueStaysRefused) {
     EXPECT_EQ(ReadBack(dir.path(), "huge"), std::nullopt);
 }
 
+TEST(StoreFaults, ASaveWaitsWhileTheProgressBesideItIsRefused) {
+    TempDir dir("busker-full");
+    StoreSave(dir.path(), "first");
+    {
+        SqliteSettingsStore s(dir.path().string());
+        FileSizeLimit limit(512 * 1024);
+        s.SetString("gamedata.progress", std::string(4 << 20, 'p'));
+        s.SetString("gamedata", "toured");
+        s.SetString("gamedata.progress.unreadable.1", "kept aside");
+        s.SetString("language", "de");
+        s.Save();
+        EXPECT_FALSE(s.WaitUntilStored(10s));
+        limit.Lift();
+    }
+    EXPECT_EQ(ReadBack(dir.path(), "gamedata"), "first") << "a tour's save never lands without its progress";
+    EXPECT_EQ(ReadBack(dir.path(), "gamedata.progress"), std::nullopt);
+    EXPECT_EQ(ReadBack(dir.path(), "gamedata.progress.unreadable.1"), "kept aside");
+    EXPECT_EQ(ReadBack(dir.path(), "language"), "de");
+}
+
 TEST(StoreFaults, ADataDirectoryRemovedDuringPlayIsWrittenAgainWhole) {
     TempDir dir("busker-gone");
     const fs::path data = dir.path() / "busker";

@@ -96,7 +96,7 @@ TEST_F(LanguageTest, EveryShippedMilestoneAndWindowIsNamedInEveryLanguage) {
     for (int i = 0; i < 10; ++i) Do("tap 540 900");
     Do("run 1.1");
     EXPECT_EQ(nlohmann::json::parse(Do("get MilestoneBanner/Banner/BannerText"))["text"],
-              "Meilenstein! 10-mal auf die Straße tippen\n+1 Stern für die nächste Tour");
+              "Meilenstein! Straße 10-mal antippen\n+1 Stern für die nächste Tour");
 }
 
 TEST_F(LanguageTest, AStoredLanguageWeDoNotShipLeavesTheDevicesOne) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "Engine/Log.h"
 
@@ -574,7 +575,8 @@ void SqliteSettingsStore::Write(const Changes& batch, Changes& failed, std::stri
     }
     // One transaction for the whole batch: one sync, and the save and its stamp land together. Only
     // when that fails is each key tried on its own, so that one value the disk refuses (too big for
-    // the space left) holds back no other.
+    // the space left) holds back no other but its own key's: a key "K" waits while a key beside it,
+    // "K.name", is refused, so the save never lands without the progress written with it.
     if (WriteAll(work, error)) {
         for (const auto& [key, value] : work) {
             if (value) onDisk_[key] = *value;
@@ -583,13 +585,26 @@ void SqliteSettingsStore::Write(const Changes& batch, Changes& failed, std::stri
         return;
     }
     bool broken = false;
-    for (const auto& [key, value] : work) {
+    std::vector<std::string> refused;
+    auto besideARefusal = [&refused](const std::string& key) {
+        return std::any_of(refused.begin(), refused.end(), [&key](const std::string& r) {
+            return r.size() > key.size() + 1 && r.compare(0, key.size(), key) == 0 && r[key.size()] == '.' &&
+                   r.find('.', key.size() + 1) == std::string::npos;
+        });
+    };
+    // Backwards, every "K.name" comes before its "K".
+    for (auto it = work.rbegin(); it != work.rend(); ++it) {
+        const auto& [key, value] = *it;
         std::string why;
-        if (WriteOne(key, value, why)) {
+        if (besideARefusal(key)) {
+            failed.emplace(key, value);
+            refused.push_back(key);
+        } else if (WriteOne(key, value, why)) {
             if (value) onDisk_[key] = *value;
             else onDisk_.erase(key);
         } else {
             failed.emplace(key, value);
+            refused.push_back(key);
             error = why;
             broken = true;
         }

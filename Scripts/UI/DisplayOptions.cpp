@@ -8,6 +8,7 @@
 void DisplayOptions::Awake() {
     FrameRateButton->onClick.AddListener([this] { ClickFrameRate(); });
     ToggleMotion->onValueChanged.AddListener([this](bool on) { MotionChange(on); });
+    ToggleText->onValueChanged.AddListener([this](bool on) { TextChange(on); });
 }
 
 void DisplayOptions::Apply(SettingsStore& store, Screen& screen) {
@@ -16,6 +17,9 @@ void DisplayOptions::Apply(SettingsStore& store, Screen& screen) {
     }
     if (std::optional<std::string> still = store.GetString(kReducedMotionKey)) {
         if (*still == "1" || *still == "0") screen.reducedMotion = *still == "1";
+    }
+    if (std::optional<std::string> larger = store.GetString(kLargerTextKey)) {
+        if (*larger == "1" || *larger == "0") screen.largerText = *larger == "1";
     }
 }
 
@@ -41,4 +45,13 @@ void DisplayOptions::MotionChange(bool reduced) {
     store.Save();
     // The animations are made with the scene.
     app().ReloadActiveScene();
+}
+
+void DisplayOptions::TextChange(bool larger) {
+    app().screen().largerText = larger;
+    SettingsStore& store = app().store();
+    store.SetString(kLargerTextKey, larger ? "1" : "0");
+    store.Save();
+    // Sizes are applied as the interface is laid out, so a new layout shows them at once.
+    scene().MarkLayoutStale();
 }

@@ -123,6 +123,7 @@ void MainWindow::CheckEnoughPrices() {
         const bool affordable = row.level < row.cap && !(row.Price() > money);
         row.button->interactable = affordable;
         SetButtonView(row.view.get(), affordable);
+        if (PriceTag* tag = row.button->gameObject().GetComponent<PriceTag>()) tag->SetAffordable(affordable);
     }
 }
 

@@ -9,6 +9,11 @@ void PriceTag::SetMaxed(bool maxed) {
     Show();
 }
 
+void PriceTag::SetAffordable(bool affordable) {
+    _affordable = affordable;
+    Show();
+}
+
 void PriceTag::Refuse(double missing) {
     // A maxed button is not short of money: the MAX says it all.
     if (_maxed || !(missing > 0)) return;
@@ -35,4 +40,6 @@ void PriceTag::Show() {
     MaxBadge->SetActive(_maxed);
     Price->color = _refusedLeft > 0 ? RefusedColor : PriceColor;
     Need->SetActive(_refusedLeft > 0);
+    if (Affordable) Affordable->SetActive(!_maxed && _affordable);
+    if (TooDear) TooDear->SetActive(!_maxed && !_affordable);
 }

@@ -345,7 +345,9 @@ std::string WebGame::ControlsJson() {
         std::vector<Selectable*> selectables;
         scene.FindObjectsOfType(selectables);
         for (Selectable* control : selectables) {
-            if (!control->IsInteractable()) continue;
+            // One that can be seen but not pressed now (an upgrade too dear) is offered too, as
+            // disabled, so that its name and price are heard.
+            if (!control->isActiveAndEnabled()) continue;
             auto* rect = control->gameObject().GetComponent<RectTransform>();
             if (!rect) continue;
             const Rect r = rect->ComputeScreenRect();
@@ -355,6 +357,7 @@ std::string WebGame::ControlsJson() {
             if (scene.Find(path) != &control->gameObject()) continue;  // a namesake comes first
             json entry{{"path", path}, {"name", CaptionOf(control->gameObject())}};
             if (auto* toggle = dynamic_cast<Toggle*>(control)) entry["on"] = toggle->isOn();
+            if (!control->interactable) entry["disabled"] = true;
             controls.push_back(entry);
         }
         std::vector<BaseWindow*> open;

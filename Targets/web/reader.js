@@ -1,5 +1,7 @@
-// The canvas for screen readers and the keyboard: a hidden button for every control that a touch
-// would press now, which presses it through the game, and a live region telling what changed.
+// The canvas for screen readers and the keyboard: a hidden button for every control on screen, which
+// presses it through the game (one the game would refuse now, such as an upgrade too dear, is marked
+// aria-disabled and stays in the Tab order, so that its name and price are still heard), and a live
+// region telling what changed.
 (function () {
   "use strict";
 
@@ -61,11 +63,15 @@
       if (!button) {
         button = document.createElement("button");
         button.type = "button";
-        button.addEventListener("click", function () { press(c.path); });
+        button.addEventListener("click", function () {
+          if (button.getAttribute("aria-disabled") !== "true") press(c.path);
+        });
         buttons.set(c.path, button);
       }
       if (button.textContent !== c.name) button.textContent = c.name;
       if ("on" in c) button.setAttribute("aria-pressed", c.on ? "true" : "false");
+      if (c.disabled) button.setAttribute("aria-disabled", "true");
+      else button.removeAttribute("aria-disabled");
       if (controls.children[i] !== button) controls.insertBefore(button, controls.children[i] || null);
     });
     buttons.forEach(function (button, path) {

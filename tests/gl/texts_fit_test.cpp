@@ -1,7 +1,8 @@
-// Every text of every language on a small phone (360 x 640): each label, on each screen and window,
-// measured by the real renderer's fonts against its own rectangle.
+// Every text of every language on a small phone (360 x 640), at the normal and the larger text size:
+// each label, on each screen and window, measured by the real renderer's fonts against its own rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Host/MemoryClipboard.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
+#include "tests/TempDir.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ public:
     Game(const std::string& language, render::Renderer& renderer) : renderer_(renderer) {
         AppOptions o;
         o.assetsDir = BUSKER_ASSETS_DIR;
-        o.dataDir = ":memory:";
+        // On disk, so that a restart comes back to the same game, and welcomes it back.
+        o.dataDir = data_.path().string();
         o.seed = 7;
         o.screenWidth = 360;
         o.screenHeight = 640;
@@ -74,13 +77,83 @@ public:
     }
 
 private:
+    TempDir data_{"busker-texts-fit"};
     render::Renderer& renderer_;
     std::unique_ptr<NativeGame> game_;
     std::unique_ptr<Driver> driver_;
     std::ostringstream answers_;
 };
 
-TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
+// The main screen with every hint, offer and warning it can show and the options open, then each
+// window in turn with the texts the game writes into it; `size` names the text size in a failure.
+void CheckEveryScreen(Game& game, const std::string& size, std::vector<Overflow>& overflows) {
+    for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
+    game.Do("click OptionsButton\nstep");
+    game.Check(size + "main", overflows);
+    game.Do("click OptionsButton\nstep");
+    Storage::Instance()->SaveData.Experience = 1e9;
+    game.Do("step\nclick LevelUp\nstep 0.5");
+    game.Check(size + "level up", overflows);
+    game.Do("click LevelUpWindow/CloseButton\nstep 0.5\nclick ChangeWorldButton\nstep 0.5");
+    game.Check(size + "worlds", overflows);
+    game.Do("click WorldSelectionWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick ExportButton\nstep 0.5");
+    game.Check(size + "save code", overflows);
+    game.Do("click TransferWindow/CloseButton\nstep 0.5");
+    game.app().scene().Find("FlyRewardWindow")->GetComponent<FlyRewardWindow>()->ShowWindow();
+    game.Do("step 0.5");
+    game.Check(size + "gift", overflows);
+    game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
+    game.Check(size + "welcome back", overflows);
+    game.Do("click WelcomeBackWindow/CloseButton\nstep 0.5");
+
+    // Every page of the milestones, then the banners as they are reached; the milestones reached go
+    // back to what they were, so a second pass sees them afresh.
+    game.Do("click OptionsButton\nclick MilestonesButton\nstep 0.5");
+    const Button* next = game.app().scene().Find("MilestonesWindow/NextButton")->GetComponent<Button>();
+    for (int page = 1; page < 10; ++page) {
+        game.Check(size + "milestones page " + std::to_string(page), overflows);
+        if (!next->interactable) break;
+        game.Do("click MilestonesWindow/NextButton\nstep");
+    }
+    game.Do("click MilestonesWindow/CloseButton\nstep 0.5");
+    // The banner of the longest few: each row's goal has been measured already.
+    const Strings& t = game.app().strings();
+    std::vector<MilestoneStaticData> longest = MainManager::Instance()->Progression.Milestones;
+    auto length = [&](const MilestoneStaticData& m) { return t.GetOr("milestone." + m.Name, m.Text).size(); };
+    std::sort(longest.begin(), longest.end(), [&](const auto& a, const auto& b) { return length(a) > length(b); });
+    longest.resize(std::min<size_t>(longest.size(), 4));
+    std::vector<std::string>& reached = Storage::Instance()->Progress.Milestones;
+    const std::vector<std::string> before = reached;
+    for (const MilestoneStaticData& m : longest) {
+        reached.push_back(m.Name);
+        game.Do("step");
+        game.Check(size + "banner " + m.Name, overflows);
+        game.Do("step 4");
+    }
+    reached = before;
+
+    // The import's refusals, the longest with a detail of the save's own.
+    SaveData tooFar = Storage::Instance()->SaveData;
+    tooFar.Worlds[0].Upgrades.LevelFans = 1000;
+    tooFar.Worlds[1].Upgrades.LevelSpeed = 1000;
+    const std::string code = SaveCode::Encode(tooFar, {});
+    std::string damaged = code;
+    damaged[code.size() / 2] = damaged[code.size() / 2] == 'Q' ? 'R' : 'Q';
+    game.Do("click OptionsButton\nclick ImportButton\nstep 0.5");
+    for (const std::string& pasted : {code, damaged, code.substr(0, 40), std::string("hello"),
+                                      SaveCode::EncodeJson("{}", SaveCode::kVersion + 1)}) {
+        game.clipboard().text_ = pasted;
+        game.Do("click TransferWindow/PasteButton\nstep");
+        game.Check(size + "import refused", overflows);
+    }
+    game.Do("click TransferWindow/CloseButton\nstep 0.5");
+
+    game.Show("DebugUI");
+    game.Check(size + "debug", overflows);
+    game.app().scene().Find("DebugUI")->SetActive(false);
+}
+
+TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhoneAtEitherTextSize) {
     std::string error;
     auto window = render::SdlGlWindow::Create("texts_fit_test", 360, 640, false, error);
     if (!window) GTEST_SKIP() << "no OpenGL ES context here: " << error;
@@ -93,62 +166,11 @@ TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhone) {
         Game game(std::string(language.code), renderer);
         EXPECT_EQ(game.app().strings().language(), language.code);
         std::vector<Overflow> overflows;
-        // The main screen with every hint, offer and warning it can show, and the options open.
-        for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
-        game.Do("click OptionsButton\nstep");
-        game.Check("main", overflows);
-        game.Do("click OptionsButton\nstep");
-        // Each window in turn, with the texts the game writes into it.
-        Storage::Instance()->SaveData.Experience = 1e9;
-        game.Do("step\nclick LevelUp\nstep 0.5");
-        game.Check("level up", overflows);
-        game.Do("click LevelUpWindow/CloseButton\nstep 0.5\nclick ChangeWorldButton\nstep 0.5");
-        game.Check("worlds", overflows);
-        game.Do("click WorldSelectionWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick ExportButton\nstep 0.5");
-        game.Check("save code", overflows);
-        game.Do("click TransferWindow/CloseButton\nstep 0.5");
-        game.app().scene().Find("FlyRewardWindow")->GetComponent<FlyRewardWindow>()->ShowWindow();
-        game.Do("step 0.5");
-        game.Check("gift", overflows);
-        game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
-        game.Check("welcome back", overflows);
-        if (game.app().scene().Find("WelcomeBackWindow/CloseButton")->activeInHierarchy())
-            game.Do("click WelcomeBackWindow/CloseButton\nstep 0.5");
-
-        // Every page of the milestones, then the banner of each as it is reached.
-        game.Do("click OptionsButton\nclick MilestonesButton\nstep 0.5");
-        const Button* next = game.app().scene().Find("MilestonesWindow/NextButton")->GetComponent<Button>();
-        for (int page = 1; page < 10; ++page) {
-            game.Check("milestones page " + std::to_string(page), overflows);
-            if (!next->interactable) break;
-            game.Do("click MilestonesWindow/NextButton\nstep");
-        }
-        game.Do("click MilestonesWindow/CloseButton\nstep 0.5");
-        for (const MilestoneStaticData& m : MainManager::Instance()->Progression.Milestones) {
-            Storage::Instance()->Progress.Milestones.push_back(m.Name);
-            game.Do("step");
-            game.Check("banner " + m.Name, overflows);
-            game.Do("step 4");
-        }
-
-        // The import's refusals, the longest with a detail of the save's own.
-        SaveData tooFar = Storage::Instance()->SaveData;
-        tooFar.Worlds[0].Upgrades.LevelFans = 1000;
-        tooFar.Worlds[1].Upgrades.LevelSpeed = 1000;
-        const std::string code = SaveCode::Encode(tooFar, {});
-        std::string damaged = code;
-        damaged[code.size() / 2] = damaged[code.size() / 2] == 'Q' ? 'R' : 'Q';
-        game.Do("click OptionsButton\nclick ImportButton\nstep 0.5");
-        for (const std::string& pasted : {code, damaged, code.substr(0, 40), std::string("hello"),
-                                          SaveCode::EncodeJson("{}", SaveCode::kVersion + 1)}) {
-            game.clipboard().text_ = pasted;
-            game.Do("click TransferWindow/PasteButton\nstep");
-            game.Check("import refused", overflows);
-        }
-        game.Do("click TransferWindow/CloseButton\nstep 0.5");
-
-        game.Show("DebugUI");
-        game.Check("debug", overflows);
+        CheckEveryScreen(game, "", overflows);
+        // The player's larger text, switched on in the options and kept over the restart.
+        game.Do("click OptionsButton\ntoggle ToggleText on\nclick OptionsButton\nstep");
+        CheckEveryScreen(game, "larger text, ", overflows);
+        EXPECT_TRUE(game.app().screen().largerText);
         for (const Overflow& o : overflows)
             ADD_FAILURE() << o.where << " \"" << o.text << "\" would shrink to " << o.scale;
     }

@@ -1,5 +1,5 @@
 // The page for a screen reader and the keyboard alone: hidden buttons mirror the canvas's controls,
-// and a live region tells what happened.
+// those the game would refuse now among them, and a live region tells what happened.
 "use strict";
 
 const { describe, it, before, after } = require("node:test");
@@ -8,10 +8,13 @@ const { Game, phone, sharedBrowser } = require("./harness.js");
 
 const shared = sharedBrowser();
 
-// Money to buy with and experience for a level up; no hints in the way.
+// Money to buy with, though not enough for the fans' next level (6.7K), and experience for a level
+// up; no hints in the way.
 const SAVE = JSON.stringify({
   Player: { HideTutor1: true, HideTutor2: true, HideTutor3: true }, CurrentWorld: 0,
-  Worlds: [0, 1, 2].map(() => ({ Money: 5e6, Upgrades: { LevelCountObjects: 0, LevelSpeed: 0, LevelFans: 0 } })),
+  Worlds: [0, 1, 2].map((w) => ({
+    Money: w === 0 ? 5000 : 5e6, Upgrades: { LevelCountObjects: 0, LevelSpeed: 0, LevelFans: w === 0 ? 3 : 0 },
+  })),
   Settings: { Vibro: true, Music: 1 }, LastTimePlay: "", Experience: 1e12, PlayerLevel: 0, Version: "1.0",
 });
 
@@ -56,6 +59,13 @@ describe("the page for screen readers and the keyboard", () => {
     // The upgrade says what it is, its level and its price.
     const objects = list.find((c) => c.path.endsWith("/LevelObjects"));
     assert.ok(objects && /\d/.test(objects.name), `the objects upgrade: ${JSON.stringify(objects)}`);
+    // An upgrade too dear is there too, disabled, and says what it costs.
+    const fans = list.find((c) => c.path.endsWith("/LevelFans"));
+    assert.ok(fans && fans.disabled && fans.name.includes("6.7K"), `the fans upgrade: ${JSON.stringify(fans)}`);
+    const fansNode = nodes.find((n) => !n.ignored && n.name && n.name.value === fans.name);
+    assert.ok((fansNode.properties || []).some((p) => p.name === "disabled" && p.value.value === true),
+              `not disabled in the tree: ${JSON.stringify(fansNode)}`);
+    assert.ok(!objects.disabled);
     // Nothing behind the canvas is pressable: it stays out of the tree.
     assert.ok(!nodes.some((n) => n.role && n.role.value === "canvas" && !n.ignored));
   });
@@ -79,7 +89,8 @@ describe("the page for screen readers and the keyboard", () => {
     // The window covers the main window's controls: only its own are offered now.
     const inWindow = await game.until(controls, (l) => l.length > 0 && l.every((c) => c.path.includes("LevelUpWindow")),
                                       3000, "the window's controls");
-    const claim = inWindow.find((c) => /claim/i.test(c.name)) || inWindow.find((c) => !/close/i.test(c.name));
+    const pressable = inWindow.filter((c) => !c.disabled);
+    const claim = pressable.find((c) => /claim/i.test(c.name)) || pressable.find((c) => !/close/i.test(c.name));
     await tabTo(claim.path);
     await game.page.keyboard.press(" ");
     await game.until(() => game.state(), (s) => s.level === 1, 3000, "the level");
@@ -89,14 +100,15 @@ describe("the page for screen readers and the keyboard", () => {
   it("gives the options' switches their state, and a switch pressed changes it", async () => {
     await tabTo("Canvas/MainWindow/OptionsButton");
     await game.page.keyboard.press("Enter");
-    const list = await game.until(controls, (l) => l.some((c) => c.path.endsWith("/ToggleMotion")), 3000, "options");
-    const motion = list.find((c) => c.path.endsWith("/ToggleMotion"));
-    await tabTo(motion.path);
+    // Larger text: a switch that changes the drawing, not the scene, so the focus stays on it.
+    const list = await game.until(controls, (l) => l.some((c) => c.path.endsWith("/ToggleText")), 3000, "options");
+    const larger = list.find((c) => c.path.endsWith("/ToggleText"));
+    await tabTo(larger.path);
     const pressed = () => game.page.evaluate(() => document.activeElement.getAttribute("aria-pressed"));
-    assert.equal(await pressed(), String(motion.on));
+    assert.equal(await pressed(), String(larger.on));
     await game.page.keyboard.press("Enter");
-    await game.until(() => game.node("ToggleMotion"), (n) => n.value === !motion.on, 3000, "switched");
-    await game.until(pressed, (p) => p === String(!motion.on), 3000, "the new state");
+    await game.until(() => game.node("ToggleText"), (n) => n.value === !larger.on, 3000, "switched");
+    await game.until(pressed, (p) => p === String(!larger.on), 3000, "the new state");
   });
 
   it("tells the news in the game's language once the player picks another", async () => {

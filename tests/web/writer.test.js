@@ -59,11 +59,12 @@ const writes = (game) => game.page.evaluate(() => window.buskerWrites);
 const stored = (game) =>
   game.page.evaluate(() => JSON.parse(localStorage.getItem("busker:gamedata")).Worlds[1].Upgrades.LevelCountObjects);
 
-// A purchase as the player makes it: the screen's answer, once it changed or a second went by.
+// A purchase as the player makes it: the screen's answer, once it changed or three seconds went by (a
+// loaded machine can take more than one to show a purchase).
 async function buy(game) {
   const before = await objects(game);
   await game.tapNode("LevelObjects");
-  const end = Date.now() + 1000;
+  const end = Date.now() + 3000;
   let now = before;
   while (now === before && Date.now() < end) {
     await game.page.waitForTimeout(50);
