@@ -849,7 +849,7 @@ void BuildTourWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     auto* tour = tourWin->AddComponent<TourWindow>();
     tour->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
     auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 290}, 440);
-    AddPulse(&rays->gameObject(), 2.4f, 0.08f);
+    if (!b.app().screen().reducedMotion) AddPulse(&rays->gameObject(), 2.4f, 0.08f);
     b.Icon("Icon", card, "IconStar", kCenter, {0, 290}, 220);
     tour->FameText = b.Label("FameText", card, "", 38, kCenter, {0, 120}, {800, 56}, kInkSoft, false);
     tour->GainText = b.Label("GainText", card, "", 100, kCenter, {0, 20}, {800, 120}, kRewardGold);
@@ -947,6 +947,11 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
         loc->Lock = lock;
         loc->LockInfo = lockInfo;
         loc->LocButton = button;
+        // The world played now: its golden look, and a check mark on its picture for eyes that do not
+        // tell the gold.
+        GameObject* current = &b.Icon("CurrentMark", entry, "MarkAffordable", kLeft, {230, -80}, 84)->gameObject();
+        current->SetActive(false);
+        loc->CurrentMark = current;
         loc->ActiveLocation = b.Sprite("LocationActive");
         loc->InactiveLocation = b.Sprite("LocationInactive");
         // Entering a world also closes the selection.

@@ -243,6 +243,49 @@ TEST(MixerTest, EachWorldsTrackLastsOverAMinuteAndTracksLoop) {
     }
 }
 
+// A short note of an instrument without noise is recorded the first time it sounds and read back
+// after, at its own velocity: the track sounds as it does with every note synthesised, which a
+// breath of noise in the same instruments keeps them.
+TEST(MixerTest, RecordedNotesSoundAsSynthesisedOnes) {
+    auto bank = [](const std::string& noise) {
+        std::string text = R"({"instruments": {
+            "arp": {"wave": "square", "gain": 0.3, "decay": 0.08, "sustain": 0, "release": 0.04, "cutoff": 2000,
+                    "cutoffEnv": 3000, "noise": N},
+            "bass": {"wave": "saw", "gain": 0.3, "decay": 0.1, "sustain": 0.4, "release": 0.05, "cutoff": 500, "noise": N},
+            "kick": {"wave": "sine", "decay": 0.1, "sustain": 0, "release": 0.05, "pitchDrop": 24, "note": "C2", "noise": N},
+            "pad": {"wave": "saw", "gain": 0.1, "attack": 0.3, "release": 0.9, "detune": 8, "cutoff": 3000, "noise": N}},
+          "effects": {},
+          "music": {"T": {"bpm": 120, "stepsPerBeat": 4, "parts": {"arp": {"instrument": "arp", "gain": 0.8},
+                    "bass": {"instrument": "bass"}, "kick": {"instrument": "kick", "drum": true},
+                    "pad": {"instrument": "pad"}},
+                    "patterns": {"a": "A4 C5! E5? C5 A4 - E5 C5", "b": "A1 . A2? . A1 - - .", "k": "x . . . x? . . .",
+                                 "p": "A3,C4,E4 - - - - - - -"},
+                    "sections": {"S": {"arp": "a", "bass": "b", "kick": "k", "pad": "p"}}, "order": ["S", "S+3"]}}})";
+        for (size_t at; (at = text.find(": N")) != std::string::npos;) text.replace(at + 2, 1, noise);
+        return std::make_shared<const SoundBank>(ParseSoundBank(text));
+    };
+    auto recorded = bank("0"), synthesised = bank("0.000001");
+    const MusicTrack& track = recorded->music[0];
+    const uint16_t pad = 3;
+    for (const MusicNote& n : track.notes) EXPECT_EQ(n.recording == kLiveNote, n.part == pad) << n.part;
+    // The notes of arp, bass and kick, each length and pitch once: the transposed C5 is the other's.
+    EXPECT_EQ(track.recordingFrames.size(), 14u);
+    for (const MusicNote& n : synthesised->music[0].notes) EXPECT_EQ(n.recording, kLiveNote);
+
+    Mixer a(recorded), b(synthesised);
+    a.PlayMusic(0, 0);
+    b.PlayMusic(0, 0);
+    const std::vector<float> x = Render(a, 5), y = Render(b, 5);  // two times round, and a half
+    double signal = 0, difference = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        signal += double(y[i]) * y[i];
+        difference += double(x[i] - y[i]) * (x[i] - y[i]);
+    }
+    EXPECT_GT(Peak(y, At(2), At(4)), 0.1f);
+    EXPECT_LT(Db(difference / signal), -60);
+    std::cout << "recorded against synthesised: " << Db(difference / signal) << " dB\n";
+}
+
 TEST(MixTest, TheBreathOfTheWhistleFluteAndMarimbaIsLowPassed) {
     auto bank = Bank();
     for (const char* name : {"whistle", "flute", "marimba"}) {

@@ -57,7 +57,8 @@ TEST_F(DisplayOptionsTest, ReducedMotionStillsTheBurstTheShakeAndTheRaysAndIsKep
     Do("dev MainWindow AddMoney\nstep\nclick LevelSpeed\nstep 0.2");
     EXPECT_EQ(ScaleOf("LevelSpeed/Burst/Coin0"), 0);
     EXPECT_GT(ScaleOf("LevelSpeed"), 1.f);  // the swell still says "bought"
-    EXPECT_FALSE(app().scene().Find("LevelUpWindow/Panel/Rays")->GetComponent<Animator>());
+    for (const char* rays : {"LevelUpWindow/Panel/Rays", "TourWindow/Panel/Rays"})
+        EXPECT_FALSE(app().scene().Find(rays)->GetComponent<Animator>()) << rays;
     // A refusal's clip moves nothing.
     for (const AnimState& state : app().scene().Find("LevelObjects")->GetComponent<Animator>()->states)
         if (state.name == "shake")

@@ -118,7 +118,7 @@ TEST_F(InterfaceFeedbackTest, ARefusalSaysWhatIsMissingAndMaxHasNoCoin) {
 }
 
 // Nothing is told by colour alone: each buy button's state has a shape or a word of its own beside
-// the green or gray picture, and a locked world its padlock and "Locked".
+// the green or gray picture, a locked world its padlock and "Locked", the current world a check mark.
 TEST_F(InterfaceFeedbackTest, EveryStateOfAButtonOrAWorldCarriesAMarkBesideItsColour) {
     StartGame();
     Do("step");
@@ -150,9 +150,12 @@ TEST_F(InterfaceFeedbackTest, EveryStateOfAButtonOrAWorldCarriesAMarkBesideItsCo
         EXPECT_EQ(Get("LevelObjectsPrice")["text"] == "MAX", c.maxBadge);
     }
 
-    // At level 1 the second and third worlds are locked; the first is open and has no padlock.
+    // At level 1 the second and third worlds are locked; the first is open, has no padlock and is
+    // marked as the one played.
     Do("click ChangeWorldButton\nrun 0.5");
     EXPECT_FALSE(Get("LocationButton0/LockPicture")["active"]);
+    EXPECT_TRUE(Get("LocationButton0/CurrentMark")["active"]);
+    EXPECT_FALSE(Get("LocationButton1/CurrentMark")["active"]);
     for (const char* entry : {"LocationButton1", "LocationButton2"}) {
         EXPECT_TRUE(Get(std::string(entry) + "/LockPicture")["active"]) << entry;
         EXPECT_EQ(Get(std::string(entry) + "/NameText")["text"], "Locked") << entry;

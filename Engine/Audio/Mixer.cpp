@@ -6,7 +6,6 @@
 namespace {
 constexpr float kReleasePerFrame = 1.f / (0.15f * kSampleRate);  // the limiter lets go over ~150 ms
 constexpr float kVoiceFadeFrames = 0.005f * kSampleRate;
-constexpr float kGate = 0.92f;  // a note sounds for this share of its steps, so repeats stay apart
 }  // namespace
 
 void Mixer::Ramp::Set(float to, float seconds) {
@@ -21,7 +20,21 @@ void Mixer::Ramp::Set(float to, float seconds) {
 }
 
 Mixer::Mixer(std::shared_ptr<const SoundBank> bank)
-    : bank_(std::move(bank)), presence_(PeakSection(kPresenceHz, kPresenceQ, kPresenceDb)) {}
+    : bank_(std::move(bank)), presence_(PeakSection(kPresenceHz, kPresenceQ, kPresenceDb)) {
+    for (const MusicTrack& track : bank_->music) {
+        // A voice may end early in a stretch of frames it is asked for: the rest of it is room too.
+        size_t total = 0;
+        for (uint32_t frames : track.recordingFrames) total += frames + kChunk;
+        recorded_.emplace_back(total > 0 ? new float[total] : nullptr);
+        std::vector<Recording>& recordings = recordings_.emplace_back(track.recordingFrames.size());
+        float* at = recorded_.back().get();
+        for (size_t i = 0; i < recordings.size(); ++i) {
+            recordings[i].samples = at;
+            recordings[i].capacity = track.recordingFrames[i] + kChunk;
+            at += recordings[i].capacity;
+        }
+    }
+}
 
 bool Mixer::PlayEffect(int clip, float gain, float pan, float rate) {
     return queue_.Push({.kind = AudioCommand::Kind::PlayEffect, .index = clip, .gain = gain, .pan = pan, .rate = rate});
@@ -57,7 +70,11 @@ void Mixer::Apply(const AudioCommand& c) {
             now.gain.Set(0, c.seconds);
             current_ = 1 - current_;
             MusicPlayer& p = players_[static_cast<size_t>(current_)];
-            for (SynthVoice& v : p.voices) v.Cut();
+            for (size_t v = 0; v < kMusicVoices; ++v) {
+                p.voices[v].Cut();
+                Abandon(p.playback[v]);
+                if (p.playback[v].from) p.playback[v].fadeStep = -1.f / kVoiceFadeFrames;
+            }
             p.part = {};  // the old track's parts may be more than the new one's: its last few ms go through the first
             p.track = c.index;
             p.filters = {};
@@ -143,10 +160,11 @@ void Mixer::RenderEffects(int frames) {
             const double left = (last - v.pos) / v.rate;
             made = std::min(n, static_cast<size_t>(std::max(0.0, std::ceil(left))));
             const float* s0 = s + base;
-            for (size_t i = 0; i < made; ++i) {
+            // A chunk's offsets are small: a 32-bit conversion is their floor.
+            for (int i = 0; i < static_cast<int>(made); ++i) {
                 const float q = from + static_cast<float>(i) * v.rate;
-                const size_t k = static_cast<size_t>(q);
-                scratch_[i] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
+                const int k = static_cast<int>(q);
+                scratch_[static_cast<size_t>(i)] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
             }
             v.pos += static_cast<double>(made) * v.rate;
         } else {
@@ -168,6 +186,45 @@ void Mixer::RenderEffects(int frames) {
     }
 }
 
+bool Mixer::Sounding(const MusicPlayer& p, size_t voice) const {
+    return p.playback[voice].from || p.voices[voice].active();
+}
+
+float Mixer::Level(const MusicPlayer& p, size_t voice) const {
+    const Playback& play = p.playback[voice];
+    if (!play.from) return p.voices[voice].level();
+    // A recording's envelope is not kept: its peak over the next few ms stands for it.
+    float peak = 0;
+    for (uint32_t i = play.pos; i < std::min(play.from->length, play.pos + 64); ++i)
+        peak = std::max(peak, std::fabs(play.from->samples[i]));
+    return play.unit > 0 ? peak / play.unit * play.fade : 0.f;
+}
+
+void Mixer::Abandon(Playback& play) {
+    // A recording cut short or faded is not the note: it is taken again at its next play.
+    if (!play.into) return;
+    play.into->taking = false;
+    play.into->length = 0;
+    play.into = nullptr;
+}
+
+void Mixer::PlayRecording(Playback& play, float* out, int frames) {
+    const Recording& r = *play.from;
+    const uint32_t take = std::min(static_cast<uint32_t>(frames), r.length - play.pos);
+    const float* s = r.samples + play.pos;
+    const float g = play.gain;
+    if (play.fadeStep == 0) {
+        for (uint32_t i = 0; i < take; ++i) out[i] += s[i] * g;
+    } else {
+        for (uint32_t i = 0; i < take; ++i) {
+            out[i] += s[i] * g * play.fade;
+            play.fade = std::max(0.f, play.fade + play.fadeStep);
+        }
+    }
+    play.pos += take;
+    if (play.pos >= r.length || play.fade <= 0) play.from = nullptr;
+}
+
 void Mixer::StepMusic(MusicPlayer& p) {
     const MusicTrack& track = bank_->music[static_cast<size_t>(p.track)];
     while (p.next < track.notes.size() && track.notes[p.next].step == p.step) {
@@ -175,17 +232,39 @@ void Mixer::StepMusic(MusicPlayer& p) {
         const MusicPart& part = track.parts[n.part];
         size_t voice = kMusicVoices;
         for (size_t i = 0; i < kMusicVoices; ++i) {
-            if (!p.voices[i].active()) {
+            if (!Sounding(p, i)) {
                 voice = i;
                 break;
             }
             // Else the quietest gives way.
-            if (voice == kMusicVoices || p.voices[i].level() < p.voices[voice].level()) voice = i;
+            if (voice == kMusicVoices || Level(p, i) < Level(p, voice)) voice = i;
         }
-        p.voices[voice].Start(bank_->instruments[static_cast<size_t>(part.instrument)], n.midi,
-                              static_cast<float>(n.steps * track.stepSeconds) * kGate, n.velocity * part.gain, ++p.seed,
-                              !part.sharedFilter);
+        Playback& play = p.playback[voice];
+        Abandon(play);
+        play = {};
         p.part[voice] = n.part;
+        const Instrument& instrument = bank_->instruments[static_cast<size_t>(part.instrument)];
+        const uint32_t seed = ++p.seed;
+        if (n.recording == kLiveNote) {
+            p.voices[voice].Start(instrument, n.midi, track.HeldSeconds(n), n.velocity * part.gain, seed,
+                                  !part.sharedFilter);
+            continue;
+        }
+        // A recorded part's voices play at velocity 1, scaled after.
+        Recording& r = recordings_[static_cast<size_t>(p.track)][n.recording];
+        play.gain = n.velocity * part.gain;
+        play.unit = instrument.gain;
+        if (r.ready) {
+            play.from = &r;
+            if (p.voices[voice].active()) p.voices[voice] = SynthVoice();
+            continue;
+        }
+        p.voices[voice].Start(instrument, n.midi, track.HeldSeconds(n), 1.f, seed, !part.sharedFilter);
+        if (!r.taking) {
+            r.taking = true;
+            r.length = 0;
+            play.into = &r;
+        }
     }
     if (++p.step >= track.totalSteps) {
         p.step = 0;
@@ -199,8 +278,32 @@ void Mixer::RenderMusic(MusicPlayer& p, int frames) {
     while (done < frames) {
         if (p.untilStep <= 0) StepMusic(p);
         const int n = std::min(frames - done, std::max(1, static_cast<int>(std::ceil(p.untilStep))));
-        for (size_t v = 0; v < kMusicVoices; ++v)
-            if (p.voices[v].active()) p.voices[v].Render(parts_[p.part[v]].data() + done, n, 1.f);
+        for (size_t v = 0; v < kMusicVoices; ++v) {
+            Playback& play = p.playback[v];
+            float* out = parts_[p.part[v]].data() + done;
+            if (play.from) {
+                PlayRecording(play, out, n);
+                continue;
+            }
+            SynthVoice& voice = p.voices[v];
+            if (!voice.active()) continue;
+            if (play.into && play.into->length + static_cast<uint32_t>(n) > play.into->capacity) Abandon(play);
+            if (!play.into) {
+                voice.Render(out, n, play.gain);
+                continue;
+            }
+            Recording& r = *play.into;
+            float* to = r.samples + r.length;
+            std::fill(to, to + n, 0.f);
+            voice.Render(to, n, 1.f);
+            for (int i = 0; i < n; ++i) out[i] += to[i] * play.gain;
+            r.length += static_cast<uint32_t>(n);
+            if (!voice.active()) {
+                r.ready = true;
+                r.taking = false;
+                play.into = nullptr;
+            }
+        }
         p.untilStep -= n;
         done += n;
     }
@@ -260,14 +363,18 @@ void Mixer::Render(float* out, int frames) {
                 }
                 if (p.gain.value <= 0 && p.gain.target <= 0) {
                     for (SynthVoice& v : p.voices) v = SynthVoice();
+                    for (Playback& play : p.playback) {
+                        Abandon(play);
+                        play = {};
+                    }
                     p.track = -1;
                 }
             }
         }
         if (!silent) {
-            float in = 0;
+            int in = 0;
+            for (size_t i = 0; i < count; ++i) in |= static_cast<int>(music_.left[i] != 0) | (music_.right[i] != 0);
             for (size_t i = 0; i < count; ++i) {
-                in = std::max(in, std::fabs(music_.left[i]) + std::fabs(music_.right[i]));
                 music_.left[i] = RunSection(presence_, presenceState_[0], music_.left[i]);
                 music_.right[i] = RunSection(presence_, presenceState_[1], music_.right[i]);
             }
@@ -275,7 +382,7 @@ void Mixer::Render(float* out, int frames) {
             float ringing = 0;
             for (const SectionState& z : presenceState_)
                 ringing = std::max({ringing, std::fabs(z[0]), std::fabs(z[1])});
-            if (in == 0 && ringing < 1e-9f) presenceState_ = {};
+            if (!in && ringing < 1e-9f) presenceState_ = {};
         }
         RenderEffects(n);
 
@@ -297,24 +404,32 @@ void Mixer::Render(float* out, int frames) {
             }
         }
 
-        float peak = 0;
+        int over = 0;
         for (size_t i = 0; i < count; ++i)
-            peak = std::max(peak, std::max(std::fabs(music_.left[i]), std::fabs(music_.right[i])));
-        if (limiter_ == 1.f && peak <= kCeiling) {
+            over |= static_cast<int>(std::fabs(music_.left[i]) > kCeiling) | (std::fabs(music_.right[i]) > kCeiling);
+        if (limiter_ == 1.f && !over) {
             // Nothing to hold back.
             for (size_t i = 0; i < count; ++i) {
                 out[2 * i] = music_.left[i];
                 out[2 * i + 1] = music_.right[i];
             }
         } else {
+            // Only the limiter's gain follows the frames one by one; the peaks and the clamp run straight.
+            Chunk& gain = scratch_;
+            for (size_t i = 0; i < count; ++i)
+                gain[i] = std::max(std::fabs(music_.left[i]), std::fabs(music_.right[i]));
+            float g = limiter_;
             for (size_t i = 0; i < count; ++i) {
-                const float l = music_.left[i], r = music_.right[i];
-                const float p = std::max(std::fabs(l), std::fabs(r));
-                if (p * limiter_ > kCeiling) limiter_ = kCeiling / p;
-                else limiter_ = std::min(1.f, limiter_ + (1.f - limiter_) * kReleasePerFrame);
-                // The division may round a hair over the ceiling.
-                out[2 * i] = std::clamp(l * limiter_, -kCeiling, kCeiling);
-                out[2 * i + 1] = std::clamp(r * limiter_, -kCeiling, kCeiling);
+                const float p = gain[i];
+                if (p * g > kCeiling) g = kCeiling / p;
+                else g = std::min(1.f, g + (1.f - g) * kReleasePerFrame);
+                gain[i] = g;
+            }
+            limiter_ = g;
+            // The division may round a hair over the ceiling.
+            for (size_t i = 0; i < count; ++i) {
+                out[2 * i] = std::clamp(music_.left[i] * gain[i], -kCeiling, kCeiling);
+                out[2 * i + 1] = std::clamp(music_.right[i] * gain[i], -kCeiling, kCeiling);
             }
         }
         out += 2 * n;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Engine/Audio/CommandQueue.h"
 #include "Engine/Audio/SoundBank.h"
@@ -64,6 +65,21 @@ private:
         float fade = 1, fadeStep = 0;  // a stolen or paused voice fades out over a few ms
         uint32_t age = 0;
     };
+    // A note's first play as it sounded at velocity 1: later plays of it are read from here.
+    struct Recording {
+        float* samples = nullptr;
+        uint32_t capacity = 0, length = 0;
+        bool ready = false, taking = false;
+    };
+    // What a music voice plays from a recording, or records of its synthesiser.
+    struct Playback {
+        const Recording* from = nullptr;  // playing a recording, the synthesiser at rest
+        Recording* into = nullptr;        // recording what the synthesiser plays
+        uint32_t pos = 0;
+        float gain = 1;                // a recorded part's velocity times its gain
+        float unit = 1;                // the instrument's gain, in the recording
+        float fade = 1, fadeStep = 0;  // a recording cut off fades out over a few ms
+    };
     struct MusicPlayer {
         int track = -1;
         uint32_t step = 0;
@@ -71,6 +87,7 @@ private:
         double untilStep = 0;  // frames until the next step
         Ramp gain;
         std::array<SynthVoice, kMusicVoices> voices;
+        std::array<Playback, kMusicVoices> playback{};
         std::array<uint16_t, kMusicVoices> part{};                   // the part each voice plays
         std::array<std::array<float, 2>, kMaxMusicParts> filters{};  // of the parts that share one
         uint32_t seed = 1;
@@ -88,8 +105,17 @@ private:
     void RenderEffects(int frames);
     void RenderMusic(MusicPlayer& p, int frames);
     void StepMusic(MusicPlayer& p);
+    // Whether a music voice sounds, and how loud it is at velocity 1 (the quietest gives way).
+    bool Sounding(const MusicPlayer& p, size_t voice) const;
+    float Level(const MusicPlayer& p, size_t voice) const;
+    static void Abandon(Playback& play);
+    static void PlayRecording(Playback& play, float* out, int frames);
 
     std::shared_ptr<const SoundBank> bank_;
+    // Room for every track's recordings, taken at construction: the callback never allocates. Pages
+    // never written (the notes of a track not played) cost no memory on a system that maps lazily.
+    std::vector<std::unique_ptr<float[]>> recorded_;
+    std::vector<std::vector<Recording>> recordings_;  // by track, by MusicNote::recording
     CommandQueue<AudioCommand, 256> queue_;
     std::array<EffectVoice, kEffectVoices> effects_;
     std::array<MusicPlayer, 2> players_;

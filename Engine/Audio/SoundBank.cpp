@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 using json = nlohmann::json;
@@ -327,6 +328,29 @@ MusicTrack ParseTrack(const SoundBank& bank, const std::string& name, const json
     }
     std::stable_sort(track.notes.begin(), track.notes.end(),
                      [](const MusicNote& a, const MusicNote& b) { return a.step < b.step; });
+
+    // The parts whose every note can be recorded, and one recording for each note they play.
+    auto lasting = [&](const MusicNote& n) {
+        const Instrument& in = bank.instruments[static_cast<size_t>(track.parts[n.part].instrument)];
+        return SynthVoice::LastingFrames(in, track.HeldSeconds(n));
+    };
+    std::vector<bool> recorded(track.parts.size());
+    for (size_t p = 0; p < track.parts.size(); ++p) {
+        const Instrument& in = bank.instruments[static_cast<size_t>(track.parts[p].instrument)];
+        recorded[p] = in.wave != Wave::Noise && in.noise == 0;
+    }
+    for (const MusicNote& n : track.notes)
+        if (lasting(n) > kRecordedSecondsMax * kSampleRate) recorded[n.part] = false;
+    std::map<std::tuple<uint16_t, float, uint16_t>, uint16_t> recordings;
+    for (MusicNote& n : track.notes) {
+        if (!recorded[n.part]) continue;
+        auto [at, added] = recordings.try_emplace({n.part, n.midi, n.steps}, track.recordingFrames.size());
+        if (added) {
+            if (track.recordingFrames.size() == kLiveNote - 1) Fail(where, "too many different notes");
+            track.recordingFrames.push_back(static_cast<uint32_t>(lasting(n)));
+        }
+        n.recording = at->second;
+    }
     return track;
 }
 }  // namespace

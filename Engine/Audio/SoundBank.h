@@ -26,12 +26,16 @@ struct EffectClip {
     float Seconds() const { return static_cast<float>(samples.size()) / kSampleRate; }
 };
 
+inline constexpr uint16_t kLiveNote = 0xffff;
+
 struct MusicNote {
     uint32_t step;
     uint16_t part;
     uint16_t steps;  // how long it is held
     float midi;
     float velocity;
+    // The track's recording of this note at velocity 1 (see MusicTrack::recordingFrames), or kLiveNote.
+    uint16_t recording = kLiveNote;
 };
 
 struct MusicPart {
@@ -42,7 +46,9 @@ struct MusicPart {
     bool sharedFilter = false;  // its voices are low-passed once, summed (SharesFilter)
 };
 
-inline constexpr size_t kMaxMusicParts = 8;  // a track's parts, each mixed apart before it is panned
+inline constexpr size_t kMaxMusicParts = 8;
+// A note sounding longer than this is not recorded: a long pad would take more memory than it saves.
+inline constexpr float kRecordedSecondsMax = 1.f;  // a track's parts, each mixed apart before it is panned
 
 struct MusicTrack {
     std::string name;
@@ -50,7 +56,13 @@ struct MusicTrack {
     uint32_t totalSteps = 0;
     std::vector<MusicPart> parts;
     std::vector<MusicNote> notes;  // by step
+    // A short note of an instrument without noise sounds the same each time it is played, so the mixer
+    // records its first play and plays the recording after: the longest each recording can be.
+    std::vector<uint32_t> recordingFrames;
     double Seconds() const { return stepSeconds * totalSteps; }
+    // A note sounds for this share of its steps, so repeats stay apart.
+    static constexpr float kGate = 0.92f;
+    float HeldSeconds(const MusicNote& n) const { return static_cast<float>(n.steps * stepSeconds) * kGate; }
 };
 
 // An effect's notes, checked, to be rendered into its clip.

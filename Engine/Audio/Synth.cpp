@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 constexpr float kTwoPi = 6.28318531f;
@@ -90,23 +91,38 @@ float Shape(float p) {
     else return p < 0.5f ? 1.f : -1.f;
 }
 
-// Rounds the jumps of one oscillator's saw or square, already in `x` times `weight`.
-template <Wave W>
-void Smooth(const Osc& o, float weight, Block& x) {
+// Where an oscillator's frames go: into a block, for the noise and the filter after it, or, when
+// nothing comes between, straight out through the envelope.
+struct IntoBlock {
+    Block& x;
+    void Set(size_t i, float v) { x[i] = v; }
+    void Add(size_t i, float v) { x[i] += v; }
+};
+struct ThroughEnvelope {
+    float* out;
+    float base, slope;  // the envelope is base + slope * curve, the gain in both
+    const float* curve;
+    void Set(size_t i, float v) { out[i] += v * (base + slope * curve[i]); }
+    void Add(size_t i, float v) { Set(i, v); }
+};
+
+// Rounds the jumps of one oscillator's saw or square, already in the sink times `weight`.
+template <Wave W, class Sink>
+void Smooth(const Osc& o, float weight, Sink& x) {
     if constexpr (W == Wave::Saw) {
-        NearJumps(o, 0.f, [&](size_t i) { x[i] -= weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i)); });
+        NearJumps(o, 0.f, [&](size_t i) { x.Add(i, -weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i))); });
     } else if constexpr (W == Wave::Square) {
-        NearJumps(o, 0.f, [&](size_t i) { x[i] += weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i)); });
+        NearJumps(o, 0.f, [&](size_t i) { x.Add(i, weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i))); });
         NearJumps(o, 0.5f, [&](size_t i) {
             const float p = Wrap(o.Unwrapped(i));
-            x[i] -= weight * PolyBlep(p + 0.5f - (p >= 0.5f ? 1.f : 0.f), o.Step(i));
+            x.Add(i, -weight * PolyBlep(p + 0.5f - (p >= 0.5f ? 1.f : 0.f), o.Step(i)));
         });
     }
 }
 
 // One oscillator, or the sum of two, times `weight`, over a block: one straight loop.
-template <Wave W, bool Two, bool Glides>
-void Oscillate(const Osc& a, const Osc& b, float weight, Block& x) {
+template <Wave W, bool Two, bool Glides, class Sink>
+void Oscillate(const Osc& a, const Osc& b, float weight, Sink& x) {
     for (size_t i = 0; i < a.frames; ++i) {
         float q = a.phase + a.inc * kFrame[i];
         if constexpr (Glides) q += a.glide * kGlide[i];
@@ -116,17 +132,27 @@ void Oscillate(const Osc& a, const Osc& b, float weight, Block& x) {
             if constexpr (Glides) q2 += b.glide * kGlide[i];
             v += Shape<W>(Wrap(q2));
         }
-        x[i] = weight * v;
+        x.Set(i, weight * v);
     }
     Smooth<W>(a, weight, x);
     if constexpr (Two) Smooth<W>(b, weight, x);
 }
 
-template <Wave W>
-void OscillateWave(bool two, const Osc& a, const Osc& b, float weight, Block& x) {
+template <class Sink>
+void OscillateWave(Wave wave, bool two, const Osc& a, const Osc& b, float weight, Sink& x) {
     const bool glides = a.glide != 0;
-    if (two) glides ? Oscillate<W, true, true>(a, b, weight, x) : Oscillate<W, true, false>(a, b, weight, x);
-    else glides ? Oscillate<W, false, true>(a, b, weight, x) : Oscillate<W, false, false>(a, b, weight, x);
+    auto run = [&](auto shape) {
+        constexpr Wave W = decltype(shape)::value;
+        if (two) glides ? Oscillate<W, true, true>(a, b, weight, x) : Oscillate<W, true, false>(a, b, weight, x);
+        else glides ? Oscillate<W, false, true>(a, b, weight, x) : Oscillate<W, false, false>(a, b, weight, x);
+    };
+    switch (wave) {
+        case Wave::Sine: run(std::integral_constant<Wave, Wave::Sine>{}); break;
+        case Wave::Triangle: run(std::integral_constant<Wave, Wave::Triangle>{}); break;
+        case Wave::Saw: run(std::integral_constant<Wave, Wave::Saw>{}); break;
+        case Wave::Square: run(std::integral_constant<Wave, Wave::Square>{}); break;
+        case Wave::Noise: break;
+    }
 }
 
 float Advance(const Osc& o, int n) {
@@ -231,6 +257,14 @@ void SynthVoice::Start(const Instrument& instrument, float midi, float seconds, 
     noise_ = seed * 2654435761u + 1u;
 }
 
+int SynthVoice::LastingFrames(const Instrument& in, float seconds) {
+    // The envelope is at most 1 when the release begins, and the voice stops within the block in which
+    // it has fallen below kSilent.
+    const float held = std::max(1.f, seconds * kSampleRate), attack = in.attack * kSampleRate;
+    const float release = in.release * kSampleRate * std::log(1.f / kSilent);
+    return static_cast<int>(std::ceil(held + attack + release)) + kBlock;
+}
+
 void SynthVoice::Cut() {
     if (!active_) return;
     released_ = true;
@@ -259,20 +293,39 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
     }
     const float glide = (Increment() - inc) / static_cast<float>(n);
 
+    // The envelope: a straight attack, a fall towards the sustain level while held, then the release;
+    // each is base + slope * curve over the block.
+    float base = 0, slope = env_;
+    const float* curve = releasePow_.data() + 1;
+    if (attackLeft_ > 0) {
+        base = env_;
+        slope = attackStep_;
+        curve = kFrameAfter.data();
+    } else if (!released_) {
+        base = in.sustain;
+        slope = env_ - in.sustain;
+        curve = decayPow_.data() + 1;
+    }
+    ThroughEnvelope through{out, base * gain, slope * gain, curve};
+    auto step = [&] {
+        env_ = base + slope * curve[count - 1];
+        if (attackLeft_ > 0 && (attackLeft_ -= n) == 0) env_ = 1.f;
+        if (!released_ && (held_ -= n) <= 0) released_ = true;
+        if ((released_ || in.sustain <= 0) && attackLeft_ == 0 && env_ < kSilent) active_ = false;
+    };
+
+    const bool noisy = in.wave == Wave::Noise || in.noise > 0, filtered = in.cutoffHz > 0 && filter_;
     Block x;
+    IntoBlock into{x};
     if (in.wave != Wave::Noise) {
         const bool two = in.detuneCents != 0;
         const Osc a{phase1_, inc, glide, count}, b{phase2_, inc * detuneRatio_, glide * detuneRatio_, count};
         const float weight = (two ? 0.5f : 1.f) * (in.noise > 0 ? 1.f - in.noise : 1.f);
-        switch (in.wave) {
-            case Wave::Sine: OscillateWave<Wave::Sine>(two, a, b, weight, x); break;
-            case Wave::Triangle: OscillateWave<Wave::Triangle>(two, a, b, weight, x); break;
-            case Wave::Saw: OscillateWave<Wave::Saw>(two, a, b, weight, x); break;
-            case Wave::Square: OscillateWave<Wave::Square>(two, a, b, weight, x); break;
-            case Wave::Noise: break;
-        }
+        if (noisy || filtered) OscillateWave(in.wave, two, a, b, weight, into);
+        else OscillateWave(in.wave, two, a, b, weight, through);
         phase1_ = Advance(a, n);
         if (two) phase2_ = Advance(b, n);
+        if (!noisy && !filtered) return step();
     } else {
         std::fill(x.begin(), x.begin() + n, 0.f);
     }
@@ -316,25 +369,8 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         lp2_ = lp2;
     }
 
-    // The envelope: a straight attack, a fall towards the sustain level while held, then the release;
-    // each is base + slope * curve over the block, folded into the gain.
-    float base = 0, slope = env_;
-    const float* curve = releasePow_.data() + 1;
-    if (attackLeft_ > 0) {
-        base = env_;
-        slope = attackStep_;
-        curve = kFrameAfter.data();
-    } else if (!released_) {
-        base = in.sustain;
-        slope = env_ - in.sustain;
-        curve = decayPow_.data() + 1;
-    }
-    const float bg = base * gain, sg = slope * gain;
-    for (size_t i = 0; i < count; ++i) out[i] += x[i] * (bg + sg * curve[i]);
-    env_ = base + slope * curve[count - 1];
-    if (attackLeft_ > 0 && (attackLeft_ -= n) == 0) env_ = 1.f;
-    if (!released_ && (held_ -= n) <= 0) released_ = true;
-    if ((released_ || in.sustain <= 0) && attackLeft_ == 0 && env_ < kSilent) active_ = false;
+    for (size_t i = 0; i < count; ++i) through.Set(i, x[i]);
+    step();
 }
 
 void SynthVoice::Render(float* out, int frames, float gain) {

@@ -78,6 +78,9 @@ public:
     void Cut();
     bool active() const { return active_; }
     float level() const { return env_; }
+    // A voice of an instrument without noise sounds the same every time it plays a note: how many
+    // frames of a note of `seconds` it renders at most (its release included) before it falls silent.
+    static int LastingFrames(const Instrument& instrument, float seconds);
 
 private:
     void RenderBlock(float* out, int n, float gain);

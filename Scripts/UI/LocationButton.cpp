@@ -29,6 +29,7 @@ void LocationButton::Init(int worldIndex, std::function<void(int)> onClick) {
     } else if (picture) {
         picture->sprite = InactiveLocation;
     }
+    if (CurrentMark) CurrentMark->SetActive(worldIndex == save.CurrentWorld);
     // The scene's own listeners stay; only the game's are replaced.
     LocButton->onClick.RemoveAllListeners();
     LocButton->onClick.AddListener([onClick, worldIndex] { onClick(worldIndex); });

@@ -16,6 +16,7 @@ public:
     Ref<Button> LocButton;
     SpriteRef ActiveLocation;
     SpriteRef InactiveLocation;
+    Ref<GameObject> CurrentMark;  // shown on the current world's entry, beside its own look
 
     void Init(int worldIndex, std::function<void(int)> onClick);
 };

@@ -17,6 +17,7 @@
 #include "Scripts/UI/FlyRewardWindow.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Host/MemoryClipboard.h"
+#include "Scripts/UI/TourWindow.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
 #include "tests/TempDir.h"
@@ -102,7 +103,15 @@ void CheckEveryScreen(Game& game, const std::string& size, std::vector<Overflow>
     game.app().scene().Find("FlyRewardWindow")->GetComponent<FlyRewardWindow>()->ShowWindow();
     game.Do("step 0.5");
     game.Check(size + "gift", overflows);
-    game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
+    game.Do("click FlyRewardWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick MilestonesButton\nstep 0.5");
+    game.Check(size + "milestones", overflows);
+    game.Do("click MilestonesWindow/CloseButton\nstep 0.5\nclick OptionsButton\nclick StatisticsButton\nstep 0.5");
+    game.Check(size + "statistics", overflows);
+    game.Do("click StatisticsWindow/CloseButton\nstep 0.5");
+    game.app().scene().Find("TourWindow")->GetComponent<TourWindow>()->ShowWindow();
+    game.Do("step 0.5");
+    game.Check(size + "tour", overflows);
+    game.Do("click TourWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
     game.Check(size + "welcome back", overflows);
     game.Do("click WelcomeBackWindow/CloseButton\nstep 0.5");
 
