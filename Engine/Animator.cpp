@@ -461,8 +461,9 @@ void Animator::OnDisable() { WakeUp(); }
 // time: a clip that moves goes to the pose loop, any other needs no visit at all.
 void Animator::RestIfSteady() {
     const BoundState& s = *state_;
-    if (pending_ || s.hasEvents || !(s.length > 0) || !(s.loop || ended_)) return;
-    rest_ = s.loop && s.moves ? Rest::Looping : Rest::Still;
+    if (pending_ || s.hasEvents || !(s.length >= 0) || !(s.loop || ended_)) return;
+    // A clip of no length is sampled at 0 in every frame: it holds still, looping or not.
+    rest_ = s.loop && s.moves && s.length > 0 ? Rest::Looping : Rest::Still;
     restHeld_ = s.pairHeld;
     restMoving_ = s.pairMoving;
     RestUpdates(true);
