@@ -180,13 +180,12 @@ private:
     // it, so its last rectangle is still right, and its children need it.
     void Refresh(GameObject& node, const Frame& parent) {
         Marks& m = UiLayoutAccess::MarksOf(node);
-        if (!node.activeSelf()) return;
+        if ((!m.dirty && !m.dirtyBelow) || !node.activeSelf()) return;
         NoVisit none;
         if (m.dirty) {
             if (Needed(m)) Place(node, parent, none);
             return;
         }
-        if (!m.dirtyBelow) return;
         m.dirtyBelow = false;
         const RectTransform* rt = node.GetComponent<RectTransform>();
         const Frame frame = rt ? UiLayoutAccess::FrameOf(*rt) : PlaceNode(node, nullptr, parent);
