@@ -92,6 +92,19 @@ Canvas* CanvasOf(const GameObject& root) {
 template <class F>
 void ForEachCanvas(Scene& scene, F&& f) {
     const auto& roots = scene.roots();
+    // The game has one: then a single look over the roots does.
+    Canvas* only = nullptr;
+    size_t count = 0;
+    for (GameObject* root : roots)
+        if (root->activeSelf())
+            if (Canvas* c = CanvasOf(*root)) {
+                only = c;
+                ++count;
+            }
+    if (count <= 1) {
+        if (only) f(*only);
+        return;
+    }
     int lastOrder = INT_MIN;
     size_t lastIndex = 0;
     bool first = true;
