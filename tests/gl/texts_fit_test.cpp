@@ -14,6 +14,7 @@
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/UI/PriceTag.h"
 #include "Scripts/UI/TourWindow.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
@@ -85,6 +86,7 @@ private:
 // window in turn with the texts the game writes into it; `size` names the text size in a failure.
 void CheckEveryScreen(Game& game, const std::string& size, std::vector<Overflow>& overflows) {
     for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
+    game.app().scene().Find("LevelObjects")->GetComponent<PriceTag>()->Refuse(123456789);  // "Need 123.46M more"
     game.Do("click OptionsButton\nstep");
     game.Check(size + "main", overflows);
     game.Do("click OptionsButton\nstep");
