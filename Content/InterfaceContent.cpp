@@ -1000,10 +1000,11 @@ void BuildPurchaseEffects(Scene& scene, Builder& b, MainWindow* mw) {
 // unread-save card takes pointers as a window does, and the notice of another game takes them all.
 void BuildSaveStatus(Builder& b, GameObject* canvas) {
     auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
-    // Just above the upgrade tray, clear of its buttons.
-    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {960, 150});
+    // Just above the upgrade tray, clear of its buttons; tall enough for a message of four lines.
+    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 507}, {960, 220});
     b.Picture(strip, "PanelSmall", Color{0.55f, 0.1f, 0.14f, 0.9f});
-    saveStatus->Message = b.Label("Text", strip, "", 36, kCenter, {0, 2}, {920, 130});
+    saveStatus->Message = b.Label("Text", strip, "", 36, kCenter, {0, 2}, {920, 200});
+    saveStatus->Message->wrap = true;  // a long clause on two lines rather than one too small
     strip->SetActive(false);
     saveStatus->Banner = strip;
 
