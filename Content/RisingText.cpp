@@ -16,7 +16,9 @@ float Spread(long long frame, float step) {
 }  // namespace
 
 void RisingText::OnEnable() {
-    Text* text = gameObject().GetComponent<Text>();
+    _rect = gameObject().GetComponent<RectTransform>();
+    _text = gameObject().GetComponent<Text>();
+    Text* text = _text.get();
     if (text && !_colorsKept) {
         _color = text->color;
         _shadow = text->shadowColor;
@@ -37,11 +39,10 @@ void RisingText::Pose() {
     const float t = std::clamp(_age / lifetime, 0.f, 1.f);
     // Quick out of the hat, slowing as it goes.
     const float up = 1 - (1 - t) * (1 - t);
-    if (RectTransform* rt = gameObject().GetComponent<RectTransform>())
-        rt->anchoredPosition = {_start.x, _start.y + rise * up};
+    if (RectTransform* rt = _rect.get()) rt->anchoredPosition = {_start.x, _start.y + rise * up};
     const float pop = t < 0.15f ? 0.7f + 0.45f * (t / 0.15f) : std::max(0.85f, 1.15f - (t - 0.15f) * 1.2f);
     gameObject().SetLocalScale({pop, pop, 1});
-    if (Text* text = gameObject().GetComponent<Text>()) {
+    if (Text* text = _text.get()) {
         // Full for the first half, then gone by the end.
         const float alpha = t < 0.5f ? 1 : 1 - (t - 0.5f) / 0.5f;
         text->color = Color{_color.r, _color.g, _color.b, _color.a * alpha};

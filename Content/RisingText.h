@@ -2,6 +2,7 @@
 // The floating money text's own animation: each spawn starts a little aside from the last, pops,
 // rises and fades, so texts of coins caught close together stay apart and readable.
 #include "Engine/Scene.h"
+#include "Engine/UI.h"
 
 class RisingText : public Component {
 public:
@@ -16,6 +17,9 @@ public:
 private:
     void Pose();
 
+    // Its own rectangle and label, looked up once a spawn.
+    Ref<RectTransform> _rect;
+    Ref<Text> _text;
     float _age = 0;
     Vec2 _start;
     Color _color, _shadow;

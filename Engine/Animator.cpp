@@ -188,9 +188,17 @@ void Animator::Bind() {
     for (BoundState& s : boundStates_) {
         s.tracks = tracks_.data() + s.firstTrack;
         s.tracksEnd = s.tracks + s.trackCount;
-        for (const BoundTrack* t = s.tracks; t != s.tracksEnd; ++t)
-            s.moves = s.moves || t->write == Write::MovingPosition || t->write == Write::MovingRotation ||
-                      t->write == Write::MovingScale;
+        s.moves = false;
+        for (const BoundTrack* t = s.tracks; t != s.tracksEnd; ++t) s.moves = s.moves || IsMoving(t->write);
+        if (s.trackCount == 0 || s.trackCount > 2) continue;
+        BoundTrack* first = s.tracks;
+        BoundTrack* last = s.tracksEnd - 1;
+        if (s.trackCount == 1 && IsMoving(first->write)) s.pairMoving = first;
+        if (s.trackCount == 2 && IsMoving(first->write) != IsMoving(last->write) &&
+            (first->node != last->node || WrittenValue(first->write) != WrittenValue(last->write))) {
+            s.pairMoving = IsMoving(first->write) ? first : last;
+            s.pairHeld = IsMoving(first->write) ? last : first;
+        }
     }
     nodesFoundAt_ = scene_->destructions();
     ready_ = true;
@@ -408,6 +416,33 @@ inline void Animator::Sample(BoundTrack& track, float t) {
     }
 }
 
+// ApplyPose for a pose loop member whose state has one moving track and at most one held one (a
+// fan's bobbing head and held arm): the same writes, without the walk over the tracks.
+[[gnu::always_inline]] inline void Animator::ApplyPairPose(unsigned long long destructions) {
+    if (destructions != nodesFoundAt_) FindNodes();
+    if (BoundTrack* held = restHeld_) {
+        if (held->write == Write::Rotation) held->node->SetLocalRotation(held->rotation);
+        else if (held->write == Write::Position) held->node->SetLocalPosition(held->value);
+        else if (held->write == Write::Scale) held->node->SetLocalScale(held->value);
+    }
+    BoundTrack& track = *restMoving_;
+    const float t = time_;
+    if (!(sampledTime_ == t)) {
+        sampledTime_ = t;
+        if (track.write == Write::MovingPosition) {
+            Sample(track, t);
+            track.node->SetLocalPosition(track.value);
+            return;
+        }
+        if (track.write == Write::Nothing) return;
+        Sample(track, t);
+        if (track.write == Write::MovingRotation) Turn(track, track.keys->value);
+    }
+    if (track.write == Write::MovingPosition) track.node->SetLocalPosition(track.value);
+    else if (track.write == Write::MovingRotation) track.node->SetLocalRotation(track.rotation);
+    else if (track.write == Write::MovingScale) track.node->SetLocalScale(track.value);
+}
+
 void Animator::OnEnable() {
     if (!ready_) {
         if (bound_ || states.empty()) return;
@@ -426,8 +461,11 @@ void Animator::OnDisable() { WakeUp(); }
 // time: a clip that moves goes to the pose loop, any other needs no visit at all.
 void Animator::RestIfSteady() {
     const BoundState& s = *state_;
-    if (pending_ || s.hasEvents || !(s.length > 0) || !(s.loop || ended_)) return;
-    rest_ = s.loop && s.moves ? Rest::Looping : Rest::Still;
+    if (pending_ || s.hasEvents || !(s.length >= 0) || !(s.loop || ended_)) return;
+    // A clip of no length is sampled at 0 in every frame: it holds still, looping or not.
+    rest_ = s.loop && s.moves && s.length > 0 ? Rest::Looping : Rest::Still;
+    restHeld_ = s.pairHeld;
+    restMoving_ = s.pairMoving;
     RestUpdates(true);
     if (rest_ == Rest::Looping) app().poses().Join(*this);
 }
@@ -445,18 +483,21 @@ void Animator::WakeUp() {
 }
 
 // Update's step for a looping clip without events while no parameter changed.
-[[gnu::always_inline]] inline void Animator::StepAtRest(float deltaTime) {
+[[gnu::always_inline]] inline void Animator::StepAtRest(float deltaTime, unsigned long long destructions) {
     const float dt = deltaTime * speed;
     if (dt > 0) {
         const float to = time_ + dt;
         if (to < state_->length) time_ = to;
         else Advance(dt);
     }
-    ApplyPose();
+    if (restMoving_) ApplyPairPose(destructions);
+    else ApplyPose();
 }
 
 void Animator::StepAllAtRest(Animator* const* animators, size_t count, float deltaTime) {
-    for (Animator* const* a = animators; a != animators + count; ++a) (*a)->StepAtRest(deltaTime);
+    if (count == 0) return;
+    const unsigned long long destructions = animators[0]->scene_->destructions();
+    for (Animator* const* a = animators; a != animators + count; ++a) (*a)->StepAtRest(deltaTime, destructions);
 }
 
 void Animator::Update() {

@@ -113,6 +113,9 @@ private:
         MovingRotation,
         MovingScale
     };
+    static constexpr bool IsMoving(Write w) { return w >= Write::MovingPosition; }
+    // Which of a node's local values a track writes.
+    static constexpr int WrittenValue(Write w) { return w == Write::Nothing ? -1 : (static_cast<int>(w) - 1) % 3; }
     struct BoundTrack {
         GameObject* node = nullptr;
         Write write = Write::Nothing;
@@ -144,6 +147,10 @@ private:
         bool loop = false;
         bool hasEvents = false;
         bool moves = false;  // a track whose keys differ
+        // A state of one moving track and at most one held one, on other values or nodes (a fan's
+        // bobbing head and held arm): the two, which the pose loop writes without a walk over the tracks.
+        BoundTrack* pairHeld = nullptr;
+        BoundTrack* pairMoving = nullptr;
     };
 
     Param& FindParam(std::string_view name, bool isTrigger);
@@ -161,9 +168,10 @@ private:
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
     void ApplyPose();
+    void ApplyPairPose(unsigned long long destructions);
     void RestIfSteady();
     void WakeUp();
-    void StepAtRest(float deltaTime);
+    void StepAtRest(float deltaTime, unsigned long long destructions);
     // The pose loop's step, in one place with the step of each so that it is made inline.
     static void StepAllAtRest(Animator* const* animators, size_t count, float deltaTime);
 
@@ -189,4 +197,7 @@ private:
     Rest rest_ = Rest::None;
     bool poseJoining_ = false;  // PoseLoop's: in its list of those that joined this frame
     size_t poseSlot_ = 0;       // PoseLoop's: the place in its list
+    // At rest in a pair state: its two tracks, else null.
+    BoundTrack* restHeld_ = nullptr;
+    BoundTrack* restMoving_ = nullptr;
 };

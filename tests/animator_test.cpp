@@ -339,6 +339,44 @@ TEST_F(AnimatorTest, AnAnimatorAtRestPosesAsOneVisitedEveryFrame) {
     EXPECT_EQ(app.poses().size(), 1u);
 }
 
+// A buy button's feedback: an idle clip of no length, which rests once played, and a pop on a trigger
+// that ends back in it. The twin's idle has an event, which keeps it in the walk.
+TEST_F(AnimatorTest, AClipOfNoLengthRestsAndPosesAsOneVisitedEveryFrame) {
+    auto make = [&](bool twin) {
+        GameObject* root = app.scene().CreateObject(twin ? "TwinButton" : "Button");
+        Animator* a = root->AddComponent<Animator>();
+        AnimState idle{"idle", {"idle", 0, false, {{AnimTrack::Property::Scale, "", {{0, {1, 1, 1}}}}}, {}}, {}};
+        if (twin) idle.clip.events.push_back({99, "Never"});
+        idle.transitions.push_back({"pop", "pop", "", true, false});
+        AnimState pop{"pop",
+                      {"pop",
+                       0.5f,
+                       false,
+                       {{AnimTrack::Property::Scale, "", {{0, {0.5f, 0.5f, 1}}, {0.5f, {1.2f, 1.2f, 1}}}}},
+                       {}},
+                      {}};
+        pop.transitions.push_back({"idle", "", "", true, true});
+        a->states = {idle, pop};
+        a->OnEnable();
+        return a;
+    };
+    Animator* animators[2] = {make(false), make(true)};
+    bool rested = false;
+    for (int frame = 1; frame <= 120; ++frame) {
+        if (frame == 20 || frame == 70)
+            for (Animator* a : animators) a->SetTrigger("pop");
+        Step(1.f / 60);
+        rested = rested || animators[0]->atRest();
+        EXPECT_FALSE(animators[1]->atRest());
+        ASSERT_EQ(animators[0]->CurrentState(), animators[1]->CurrentState()) << "frame " << frame;
+        ASSERT_TRUE(SameBits(animators[0]->gameObject().localScale(), animators[1]->gameObject().localScale()))
+            << "frame " << frame;
+    }
+    EXPECT_TRUE(rested);
+    EXPECT_TRUE(animators[0]->atRest());
+    EXPECT_EQ(animators[0]->CurrentState(), "idle");
+}
+
 TEST_F(AnimatorTest, KeysOutOfOrderAreRefusedWhenBound) {
     for (float bad : {0.1f, std::nanf("")}) {
         GameObject* o = app.scene().CreateObject("Unordered");

@@ -86,6 +86,12 @@ TEST(Balance, OperationsFollowTheLiveSave) {
     live.CurrentWorld = 2;
     EXPECT_EQ(logic->GetCurrentPriceObject(), 600);
     EXPECT_EQ(logic->GetFansGiveMoney(-3), 50);
+    // The same levels in another world: each price is the new world's.
+    live.Worlds[2].Upgrades = {1, 1, 1};
+    EXPECT_EQ(logic->GetCurrentPriceObject(), CommonWorldBalance::PriceObject(live));
+    EXPECT_EQ(logic->GetCurrentPriceSpeed(), CommonWorldBalance::PriceSpeed(live));
+    EXPECT_EQ(logic->GetCurrentPriceFans(), CommonWorldBalance::PriceFans(live));
+    EXPECT_NE(logic->GetCurrentPriceSpeed(), std::pow(2.0, static_cast<double>(2.6f)) * 200 + 300);
 
     EXPECT_THROW(CommonWorldBalance(nullptr), std::invalid_argument);
 }

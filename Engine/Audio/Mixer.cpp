@@ -75,7 +75,7 @@ void Mixer::Apply(const AudioCommand& c) {
                 Abandon(p.playback[v]);
                 if (p.playback[v].from) p.playback[v].fadeStep = -1.f / kVoiceFadeFrames;
             }
-            p.part = {};  // the old track's parts may be more than the new one's: its last few ms go through the first
+            p.bus = {};  // the old track's sums may be more than the new one's: its last few ms go through the first
             p.track = c.index;
             p.filters = {};
             p.step = 0;
@@ -140,9 +140,10 @@ void Mixer::Stereo::Clear(int frames) {
 
 void Mixer::RenderEffects(int frames) {
     const size_t n = static_cast<size_t>(frames);
+    // The voices placed alike are summed in mono, then panned once.
+    size_t places = 0;
     for (EffectVoice& v : effects_) {
         if (!v.clip) continue;
-        Stereo& out = v.clip->overPause ? over_ : normal_;
         const float* s = v.clip->samples.data();
         const double last = static_cast<double>(v.clip->samples.size() - 1);
         const float* x = scratch_.data();
@@ -160,11 +161,18 @@ void Mixer::RenderEffects(int frames) {
             const double left = (last - v.pos) / v.rate;
             made = std::min(n, static_cast<size_t>(std::max(0.0, std::ceil(left))));
             const float* s0 = s + base;
-            // A chunk's offsets are small: a 32-bit conversion is their floor.
+            // A chunk's offsets are small: a 32-bit conversion is their floor. Where to read runs
+            // straight; only the reading goes sample by sample.
+            std::array<int, kChunk> at;
             for (int i = 0; i < static_cast<int>(made); ++i) {
+                const size_t j = static_cast<size_t>(i);
                 const float q = from + static_cast<float>(i) * v.rate;
-                const int k = static_cast<int>(q);
-                scratch_[static_cast<size_t>(i)] = s0[k] + (s0[k + 1] - s0[k]) * (q - static_cast<float>(k));
+                at[j] = static_cast<int>(q);
+                scratch_[j] = q - static_cast<float>(at[j]);
+            }
+            for (size_t i = 0; i < made; ++i) {
+                const float* k = s0 + at[i];
+                scratch_[i] = k[0] + (k[1] - k[0]) * scratch_[i];
             }
             v.pos += static_cast<double>(made) * v.rate;
         } else {
@@ -177,12 +185,28 @@ void Mixer::RenderEffects(int frames) {
                 v.fade += v.fadeStep;
             }
         }
-        const float l = v.left, r = v.right;
-        for (size_t i = 0; i < made; ++i) {
+        size_t at = 0;
+        while (at < places &&
+               !(places_[at].over == v.clip->overPause && places_[at].left == v.left && places_[at].right == v.right))
+            ++at;
+        Chunk& sum = placed_[at];
+        if (at == places) {
+            places_[places++] = {v.clip->overPause, v.left, v.right};
+            std::copy(x, x + made, sum.begin());
+            std::fill(sum.begin() + static_cast<std::ptrdiff_t>(made), sum.begin() + frames, 0.f);
+        } else {
+            for (size_t i = 0; i < made; ++i) sum[i] += x[i];
+        }
+        if (made < n || v.pos >= last || v.fade <= 0) v.clip = nullptr;
+    }
+    for (size_t k = 0; k < places; ++k) {
+        Stereo& out = places_[k].over ? over_ : normal_;
+        const float l = places_[k].left, r = places_[k].right;
+        const float* x = placed_[k].data();
+        for (size_t i = 0; i < n; ++i) {
             out.left[i] += x[i] * l;
             out.right[i] += x[i] * r;
         }
-        if (made < n || v.pos >= last || v.fade <= 0) v.clip = nullptr;
     }
 }
 
@@ -242,7 +266,7 @@ void Mixer::StepMusic(MusicPlayer& p) {
         Playback& play = p.playback[voice];
         Abandon(play);
         play = {};
-        p.part[voice] = n.part;
+        p.bus[voice] = part.bus;
         const Instrument& instrument = bank_->instruments[static_cast<size_t>(part.instrument)];
         const uint32_t seed = ++p.seed;
         if (n.recording == kLiveNote) {
@@ -280,7 +304,7 @@ void Mixer::RenderMusic(MusicPlayer& p, int frames) {
         const int n = std::min(frames - done, std::max(1, static_cast<int>(std::ceil(p.untilStep))));
         for (size_t v = 0; v < kMusicVoices; ++v) {
             Playback& play = p.playback[v];
-            float* out = parts_[p.part[v]].data() + done;
+            float* out = buses_[p.bus[v]].data() + done;
             if (play.from) {
                 PlayRecording(play, out, n);
                 continue;
@@ -336,17 +360,17 @@ void Mixer::Render(float* out, int frames) {
             for (MusicPlayer& p : players_) {
                 if (p.track < 0) continue;
                 const MusicTrack& track = bank_->music[static_cast<size_t>(p.track)];
-                for (size_t k = 0; k < track.parts.size(); ++k)
-                    std::fill(parts_[k].begin(), parts_[k].begin() + n, 0.f);
+                for (size_t k = 0; k < track.buses.size(); ++k)
+                    std::fill(buses_[k].begin(), buses_[k].begin() + n, 0.f);
                 RenderMusic(p, n);
-                for (size_t k = 0; k < track.parts.size(); ++k)
-                    if (track.parts[k].sharedFilter)
-                        LowPass(bank_->instruments[static_cast<size_t>(track.parts[k].instrument)], parts_[k].data(), n,
-                                p.filters[k]);
+                for (size_t k = 0; k < track.buses.size(); ++k)
+                    if (track.buses[k].sharedFilter >= 0)
+                        LowPass(bank_->instruments[static_cast<size_t>(track.buses[k].sharedFilter)], buses_[k].data(),
+                                n, p.filters[k]);
                 const bool fading = ramp(p.gain, count, scratch_);
-                for (size_t k = 0; k < track.parts.size(); ++k) {
-                    float l = track.parts[k].left, r = track.parts[k].right;
-                    const float* x = parts_[k].data();
+                for (size_t k = 0; k < track.buses.size(); ++k) {
+                    float l = track.buses[k].left, r = track.buses[k].right;
+                    const float* x = buses_[k].data();
                     if (fading) {
                         for (size_t i = 0; i < count; ++i) {
                             music_.left[i] += x[i] * scratch_[i] * l;

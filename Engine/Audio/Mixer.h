@@ -88,11 +88,11 @@ private:
         Ramp gain;
         std::array<SynthVoice, kMusicVoices> voices;
         std::array<Playback, kMusicVoices> playback{};
-        std::array<uint16_t, kMusicVoices> part{};                   // the part each voice plays
-        std::array<std::array<float, 2>, kMaxMusicParts> filters{};  // of the parts that share one
+        std::array<uint16_t, kMusicVoices> bus{};                    // the sum each voice plays into
+        std::array<std::array<float, 2>, kMaxMusicParts> filters{};  // of the sums low-passed once
         uint32_t seed = 1;
     };
-    static constexpr int kChunk = 256;
+    static constexpr int kChunk = 512;
     using Chunk = std::array<float, kChunk>;
     // Left and right apart, so every loop over the frames is straight.
     struct Stereo {
@@ -124,10 +124,18 @@ private:
     bool paused_ = false;
     float limiter_ = 1;
     uint32_t age_ = 0;
-    // Each music part sounds from its instrument's place: its voices are summed in mono, then panned.
-    std::array<Chunk, kMaxMusicParts> parts_{};
+    // Each music part sounds from its instrument's place: its voices are summed in mono, then panned
+    // (MusicBus).
+    std::array<Chunk, kMaxMusicParts> buses_{};
     Stereo music_{}, normal_{}, over_{};
     Section presence_{};
     std::array<SectionState, 2> presenceState_{};
     Chunk scratch_{};
+    // The effects of this chunk by where they sound: their bus and pan, and their mono sum.
+    struct Place {
+        bool over = false;
+        float left = 1, right = 1;
+    };
+    std::array<Place, kEffectVoices> places_{};
+    std::array<Chunk, kEffectVoices> placed_{};
 };

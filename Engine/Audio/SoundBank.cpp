@@ -270,6 +270,17 @@ MusicTrack ParseTrack(const SoundBank& bank, const std::string& name, const json
         track.parts.push_back(part);
     }
 
+    for (MusicPart& part : track.parts) {
+        auto joins = [&](const MusicBus& bus) {
+            return !part.sharedFilter && bus.sharedFilter < 0 && bus.left == part.left && bus.right == part.right;
+        };
+        size_t bus = 0;
+        while (bus < track.buses.size() && !joins(track.buses[bus])) ++bus;
+        if (bus == track.buses.size())
+            track.buses.push_back({part.left, part.right, part.sharedFilter ? part.instrument : -1});
+        part.bus = static_cast<uint16_t>(bus);
+    }
+
     const json& patterns = j.at("patterns");
     struct Section {
         std::vector<std::pair<uint16_t, std::vector<Token>>> parts;

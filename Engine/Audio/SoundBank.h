@@ -44,6 +44,14 @@ struct MusicPart {
     float gain = 1;
     float left = 1, right = 1;  // the instrument's pan
     bool sharedFilter = false;  // its voices are low-passed once, summed (SharesFilter)
+    uint16_t bus = 0;           // the mono sum its voices go into (MusicTrack::buses)
+};
+
+// The parts panned alike whose voices low-pass themselves sound through one mono sum, panned once;
+// a part whose voices share a low-pass has a sum of its own.
+struct MusicBus {
+    float left = 1, right = 1;
+    int sharedFilter = -1;  // the instrument whose low-pass the sum goes through, or -1
 };
 
 inline constexpr size_t kMaxMusicParts = 8;
@@ -55,6 +63,7 @@ struct MusicTrack {
     double stepSeconds = 0.125;
     uint32_t totalSteps = 0;
     std::vector<MusicPart> parts;
+    std::vector<MusicBus> buses;
     std::vector<MusicNote> notes;  // by step
     // A short note of an instrument without noise sounds the same each time it is played, so the mixer
     // records its first play and plays the recording after: the longest each recording can be.

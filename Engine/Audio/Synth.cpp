@@ -16,13 +16,6 @@ float SineTurn(float p) {
     return 0.225f * (y * std::fabs(y) - y) + y;
 }
 
-// Rounds off the jump of a saw or square so its overtones do not fold back as harsh tones. Both
-// sides are worked out and weighed by whether they apply, so a loop over frames vectorises.
-float PolyBlep(float t, float dt) {
-    const float u = t / dt, v = (t - 1.f) / dt;
-    return (t < dt ? u + u - u * u - 1.f : 0.f) + (t > 1.f - dt ? v * v + v + v + 1.f : 0.f);
-}
-
 constexpr int kBlock = SynthVoice::kBlock;
 using Block = std::array<float, kBlock>;
 
@@ -58,28 +51,39 @@ struct Osc {
 
 float Wrap(float q) { return q - static_cast<float>(static_cast<int>(q)); }
 
-// Calls f(i) on the two frames beside each jump of a wave whose phase, moved on by `offset`, passes
-// a whole cycle within the block or just outside it: PolyBlep gives nothing on any other frame. (A
-// rising pitch would leave a trace on the frame after those two, far below hearing.)
+// The jump of a saw or square is rounded off (a polynomial step, polyBLEP) so its overtones do not
+// fold back as harsh tones: calls add(i, r) with the rounding r of each frame beside a jump of a
+// wave whose phase, moved on by `offset`, passes a whole cycle within the block or just outside it;
+// it is nothing on any other frame. Within the block, the share d of a step that comes before its
+// jump gives both frames' at once. (A rising pitch would leave a trace on the frame after those
+// two, far below hearing.)
 template <class F>
-void NearJumps(const Osc& o, float offset, F f) {
+void NearJumps(const Osc& o, float offset, F add) {
+    const size_t end = o.frames - 1;
     const float first = o.Unwrapped(0) + offset;
-    const int end = static_cast<int>(o.frames) - 1;
-    const float last = o.Unwrapped(o.frames - 1) + offset;
+    const float last = o.Unwrapped(end) + offset;
     // Both are positive: a conversion is their floor. The jump before the block reaches its first
     // frame only if it came within that frame's step, the one after it its last frame likewise.
     const int firstCycle = static_cast<int>(first), lastCycle = static_cast<int>(last);
-    if (first - static_cast<float>(firstCycle) < o.Step(0)) f(0);
+    const float t = first - static_cast<float>(firstCycle);
+    if (t < o.Step(0)) {
+        const float u = t / o.Step(0);
+        add(0, u + u - u * u - 1.f);
+    }
+    const int lastFrame = static_cast<int>(end);
     for (int c = firstCycle + 1; c <= lastCycle; ++c) {
         const float cycle = static_cast<float>(c);
         // The first frame at or past the jump, guessed from the mean step, then made exact.
-        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, end);
+        int at = std::clamp(static_cast<int>((cycle - first) / o.inc), 1, lastFrame);
         while (at > 1 && o.Unwrapped(static_cast<size_t>(at - 1)) + offset >= cycle) --at;
-        while (at < end && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
-        f(static_cast<size_t>(at - 1));
-        f(static_cast<size_t>(at));
+        while (at < lastFrame && o.Unwrapped(static_cast<size_t>(at)) + offset < cycle) ++at;
+        const size_t i = static_cast<size_t>(at);
+        const float d = (cycle - (o.Unwrapped(i - 1) + offset)) / o.Step(i - 1);
+        add(i - 1, (1.f - d) * (1.f - d));
+        add(i, -d * d);
     }
-    if (static_cast<float>(lastCycle + 1) - last < o.Step(o.frames - 1)) f(o.frames - 1);
+    const float v = (last - static_cast<float>(lastCycle) - 1.f) / o.Step(end);
+    if (v > -1.f) add(end, v * v + v + v + 1.f);
 }
 
 // The plain waves, before their jumps are rounded.
@@ -110,13 +114,10 @@ struct ThroughEnvelope {
 template <Wave W, class Sink>
 void Smooth(const Osc& o, float weight, Sink& x) {
     if constexpr (W == Wave::Saw) {
-        NearJumps(o, 0.f, [&](size_t i) { x.Add(i, -weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i))); });
+        NearJumps(o, 0.f, [&](size_t i, float r) { x.Add(i, -weight * r); });
     } else if constexpr (W == Wave::Square) {
-        NearJumps(o, 0.f, [&](size_t i) { x.Add(i, weight * PolyBlep(Wrap(o.Unwrapped(i)), o.Step(i))); });
-        NearJumps(o, 0.5f, [&](size_t i) {
-            const float p = Wrap(o.Unwrapped(i));
-            x.Add(i, -weight * PolyBlep(p + 0.5f - (p >= 0.5f ? 1.f : 0.f), o.Step(i)));
-        });
+        NearJumps(o, 0.f, [&](size_t i, float r) { x.Add(i, weight * r); });
+        NearJumps(o, 0.5f, [&](size_t i, float r) { x.Add(i, -weight * r); });
     }
 }
 
@@ -326,48 +327,58 @@ void SynthVoice::RenderBlock(float* out, int n, float gain) {
         phase1_ = Advance(a, n);
         if (two) phase2_ = Advance(b, n);
         if (!noisy && !filtered) return step();
-    } else {
-        std::fill(x.begin(), x.begin() + n, 0.f);
-    }
-    if (in.wave == Wave::Noise || in.noise > 0) {
-        const float share = in.wave == Wave::Noise ? 1.f : in.noise;
-        const bool breath = in.noiseCutoffHz > 0;
-        for (size_t i = 0; i < count; ++i) {
-            noise_ ^= noise_ << 13;
-            noise_ ^= noise_ >> 17;
-            noise_ ^= noise_ << 5;
-            float n = static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f;
-            if (breath) n = RunSection(breath_[1], breathState_[1], RunSection(breath_[0], breathState_[0], n));
-            x[i] += n * share;
-        }
     }
 
-    if (in.cutoffHz > 0 && filter_) {
-        // Two one-pole low-passes; an opening cutoff closes with the decay.
-        float lp1 = lp1_, lp2 = lp2_;
-        if (in.cutoffEnvHz != 0) {
-            Block a;
-            for (size_t i = 0; i < count; ++i) {
-                const float w = kTwoPi * (in.cutoffHz + in.cutoffEnvHz * cutEnv_ * decayPow_[i]) / kSampleRate;
-                a[i] = w / (1.f + w);
+    // The noise, then the filter: each frame of them follows from the one before, so one loop
+    // takes both.
+    const float share = in.wave == Wave::Noise ? 1.f : in.noise;
+    const bool breath = in.noiseCutoffHz > 0;
+    auto noise = [&] {
+        noise_ ^= noise_ << 13;
+        noise_ ^= noise_ >> 17;
+        noise_ ^= noise_ << 5;
+        float v = static_cast<float>(noise_) * (2.f / 4294967296.f) - 1.f;
+        if (breath) v = RunSection(breath_[1], breathState_[1], RunSection(breath_[0], breathState_[0], v));
+        return v * share;
+    };
+    // Two one-pole low-passes; an opening cutoff closes with the decay.
+    float lp1 = lp1_, lp2 = lp2_;
+    auto serial = [&](auto pitched, auto noisy, auto filtered, auto coefficient) {
+        for (size_t i = 0; i < count; ++i) {
+            float v = 0;
+            if constexpr (decltype(pitched)::value) v = x[i];
+            if constexpr (decltype(noisy)::value) v += noise();
+            if constexpr (decltype(filtered)::value) {
+                const float k = coefficient(i);
+                lp1 += k * (v - lp1);
+                lp2 += k * (lp1 - lp2);
+                v = lp2;
             }
-            cutEnv_ *= decayPow_[count];
-            for (size_t i = 0; i < count; ++i) {
-                lp1 += a[i] * (x[i] - lp1);
-                lp2 += a[i] * (lp1 - lp2);
-                x[i] = lp2;
-            }
-        } else {
-            const float w = kTwoPi * in.cutoffHz / kSampleRate, a = w / (1.f + w);
-            for (size_t i = 0; i < count; ++i) {
-                lp1 += a * (x[i] - lp1);
-                lp2 += a * (lp1 - lp2);
-                x[i] = lp2;
-            }
+            x[i] = v;
         }
-        lp1_ = lp1;
-        lp2_ = lp2;
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    auto run = [&](auto coefficient) {
+        if (in.wave == Wave::Noise)
+            filtered ? serial(No{}, Yes{}, Yes{}, coefficient) : serial(No{}, Yes{}, No{}, coefficient);
+        else if (!noisy) serial(Yes{}, No{}, Yes{}, coefficient);
+        else filtered ? serial(Yes{}, Yes{}, Yes{}, coefficient) : serial(Yes{}, Yes{}, No{}, coefficient);
+    };
+    if (filtered && in.cutoffEnvHz != 0) {
+        Block a;
+        for (size_t i = 0; i < count; ++i) {
+            const float w = kTwoPi * (in.cutoffHz + in.cutoffEnvHz * cutEnv_ * decayPow_[i]) / kSampleRate;
+            a[i] = w / (1.f + w);
+        }
+        cutEnv_ *= decayPow_[count];
+        run([&](size_t i) { return a[i]; });
+    } else {
+        const float w = kTwoPi * in.cutoffHz / kSampleRate, a = w / (1.f + w);
+        run([a](size_t) { return a; });
     }
+    lp1_ = lp1;
+    lp2_ = lp2;
 
     for (size_t i = 0; i < count; ++i) through.Set(i, x[i]);
     step();

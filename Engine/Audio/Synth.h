@@ -65,7 +65,7 @@ public:
     // A falling pitch bends too fast for one slope over a whole block: it is followed this closely.
     static constexpr int kDropBlock = 16;
     // A vibrato's pitch is followed block by block of this many frames.
-    static constexpr int kVibratoBlock = 64;
+    static constexpr int kVibratoBlock = 128;
 
     // Starts a note of `seconds` (the release follows) at `velocity`; `seed` varies the noise. With
     // `ownFilter` false the instrument's low-pass is left to the caller, who runs one on the sum of

@@ -94,8 +94,10 @@ void CurlHttpClient::Get(const std::string& url, std::function<void(const std::s
 }
 
 void CurlHttpClient::Poll() {
+    if (!anyDone_.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(mutex_);
+        anyDone_.store(false, std::memory_order_relaxed);
         if (done_.empty()) return;
         running_.swap(done_);
     }
@@ -153,7 +155,10 @@ void CurlHttpClient::Work() {
         }
         std::lock_guard lock(mutex_);
         --busy_;
-        if (ok && !stop_) done_.push_back({std::move(request.onSuccess), std::move(transfer.body)});
+        if (ok && !stop_) {
+            done_.push_back({std::move(request.onSuccess), std::move(transfer.body)});
+            anyDone_.store(true, std::memory_order_release);
+        }
     }
     if (curl) api->easy_cleanup(curl);
 }

@@ -3,6 +3,7 @@
 // successful ones wait for Poll() on the main thread. Failures (no network, status 400 and up, a body
 // too large) are dropped without a word, as the callers want.
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -51,7 +52,8 @@ private:
     std::condition_variable wake_;
     std::deque<Request> queue_;
     std::vector<Done> done_;
-    std::vector<Done> running_;  // Poll's own list, so continuations run without the lock
+    std::atomic<bool> anyDone_{false};  // done_ holds something: a frame with none takes no lock
+    std::vector<Done> running_;         // Poll's own list, so continuations run without the lock
     size_t busy_ = 0;
     bool stop_ = false;
     std::thread worker_;

@@ -26,9 +26,24 @@ CommonWorldBalance::CommonWorldBalance(SaveSource save) : _save(std::move(save))
 
 const SaveData& CommonWorldBalance::Save() const { return _save(); }
 
-double CommonWorldBalance::GetCurrentPriceObject() const { return PriceObject(Save()); }
-double CommonWorldBalance::GetCurrentPriceSpeed() const { return PriceSpeed(Save()); }
-double CommonWorldBalance::GetCurrentPriceFans() const { return PriceFans(Save()); }
+template <class Price>
+double CommonWorldBalance::Remembered(Known& known, const SaveData& save, int32_t level, Price price) {
+    if (known.level != level || known.world != save.CurrentWorld) known = {save.CurrentWorld, level, price(save)};
+    return known.price;
+}
+
+double CommonWorldBalance::GetCurrentPriceObject() const {
+    const SaveData& save = Save();
+    return Remembered(_known[0], save, CurrentUpgrades(save).LevelCountObjects, PriceObject);
+}
+double CommonWorldBalance::GetCurrentPriceSpeed() const {
+    const SaveData& save = Save();
+    return Remembered(_known[1], save, CurrentUpgrades(save).LevelSpeed, PriceSpeed);
+}
+double CommonWorldBalance::GetCurrentPriceFans() const {
+    const SaveData& save = Save();
+    return Remembered(_known[2], save, CurrentUpgrades(save).LevelFans, PriceFans);
+}
 double CommonWorldBalance::GetFansGiveMoney(int worldIndex) const { return FansGiveMoney(Save(), worldIndex); }
 
 double CommonWorldBalance::PriceObject(const SaveData& save) {

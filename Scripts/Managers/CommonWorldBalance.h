@@ -26,5 +26,15 @@ public:
     const SaveData& Save() const;
 
 private:
+    // The last price of each upgrade and the world and level it is for: a price is a power that is dear
+    // to work out, and the interface asks for the same ones frame after frame.
+    struct Known {
+        int32_t world = -1, level = -1;
+        double price = 0;
+    };
+    template <class Price>
+    static double Remembered(Known& known, const SaveData& save, int32_t level, Price price);
+
     SaveSource _save;
+    mutable Known _known[3];
 };

@@ -9,7 +9,7 @@
 void MilestoneBanner::Start() { _shown = Storage::Instance()->Progress.Milestones.size(); }
 
 void MilestoneBanner::Update() {
-    const std::vector<std::string>& reached = Storage::Instance()->Progress.Milestones;
+    const std::vector<std::string>& reached = Storage::Instance(_storage)->Progress.Milestones;
     if (_left > 0) {
         _left -= app().time().deltaTime;
         if (_left <= 0) Banner->SetActive(false);

@@ -4,6 +4,8 @@
 
 #include "Engine/UI.h"
 
+class Storage;
+
 class MilestoneBanner : public Component {
 public:
     static constexpr float kShowTime = 3.5f;
@@ -15,6 +17,7 @@ public:
     void Update() override;
 
 private:
+    Ref<::Storage> _storage;
     size_t _shown = 0;
     float _left = 0;
 };
