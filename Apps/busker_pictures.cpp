@@ -1,7 +1,5 @@
-// busker-pictures DIR: paints every interface picture once, at build time, into DIR/NAME.png, which
-// the page reads in place of painting them at its start. busker-pictures --icons DIR: the game's icon at
-// the sizes phones ask an installed page for, DIR/icon-SIZE.png. Under emscripten the painter runs in the
-// same wasm arithmetic as the page's, so the files hold the very pixels the page would paint.
+// busker-pictures --icons DIR: the game's icon at the sizes phones ask an installed page for,
+// DIR/icon-SIZE.png, painted by the game's own picture code.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -32,25 +30,16 @@ void Write(const Sprite& s, const std::filesystem::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
-    if (argc != 2 && !icons) {
-        std::cerr << "usage: busker-pictures DIR | busker-pictures --icons DIR\n";
+    if (argc != 3 || std::string(argv[1]) != "--icons") {
+        std::cerr << "usage: busker-pictures --icons DIR\n";
         return 2;
     }
     try {
         namespace fs = std::filesystem;
-        if (icons) {
-            fs::create_directories(argv[2]);
-            // The launcher's sizes, the splash screen's, and Apple's home screen.
-            for (int size : {48, 72, 96, 144, 180, 192, 512})
-                Write(*AppIcon(size), fs::path(argv[2]) / ("icon-" + std::to_string(size) + ".png"));
-            return 0;
-        }
-        const fs::path dir = argv[1];
-        // A picture renamed or dropped must not live on in the page's data.
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        for (const SpriteRef& s : PaintPictures()) { Write(*s, dir / (s->name + ".png")); }
+        fs::create_directories(argv[2]);
+        // The launcher's sizes, the splash screen's, and Apple's home screen.
+        for (int size : {48, 72, 96, 144, 180, 192, 512})
+            Write(*AppIcon(size), fs::path(argv[2]) / ("icon-" + std::to_string(size) + ".png"));
     } catch (const std::exception& e) {
         std::cerr << "busker-pictures: " << e.what() << "\n";
         return 1;

@@ -690,8 +690,6 @@ std::vector<SpriteRef> PaintEveryPixel() {
     return all;
 }
 
-std::vector<SpriteRef> PaintPictures() { return MakeSprites(true); }
-
 bool PaintNextPicture(const App& app) {
     for (const std::string& name : SpriteNames()) {
         SpriteRef s = app.FindSprite(name);
@@ -706,16 +704,7 @@ bool PaintNextPicture(const App& app) {
 void RegisterSprites(App& app) {
     // The pictures are the same for every app: made once per process, shared after that. A headless
     // app draws nothing, so its pictures have names and sizes but no pixels.
-    BakedPictures* baked = app.options().headless ? nullptr : app.service<BakedPictures>();
-    if (baked) {
-        // Each app reads its own, from its own store; a missing one stops the start, not a frame.
-        static const std::vector<SpriteRef> bare = MakeSprites(false);
-        for (const SpriteRef& b : bare) {
-            auto s = std::make_shared<Sprite>(*b);
-            s->paint = baked->Open(s->name, s->width, s->height);
-            app.RegisterSprite(std::move(s));
-        }
-    } else if (app.options().headless) {
+    if (app.options().headless) {
         static const std::vector<SpriteRef> unpainted = MakeSprites(false);
         for (const SpriteRef& s : unpainted) app.RegisterSprite(s);
     } else if (app.options().lazyPictures) {

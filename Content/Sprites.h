@@ -7,16 +7,13 @@
 
 #include "Engine/App.h"
 
-// An app with BakedPictures among its services reads its pictures from there when first drawn, and
-// paints none.
+// Every picture by name: painted at once, or with `lazyPictures` when first drawn; a headless app's
+// have their names and sizes only.
 void RegisterSprites(App& app);
 
-// Paints or reads the next of `app`'s lazy or baked pictures not drawn yet, so that later windows
-// open without making theirs; false once every one is made.
+// Paints the next of `app`'s lazy pictures not drawn yet, so that later windows open without making
+// theirs; false once every one is made.
 bool PaintNextPicture(const App& app);
-
-// Every picture painted, as an app that draws and paints its own gets them: what the build bakes.
-std::vector<SpriteRef> PaintPictures();
 
 // Every picture painted pixel by pixel, without the quick path that passes over empty tiles: for
 // checking that both paint the same.

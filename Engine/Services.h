@@ -105,13 +105,3 @@ public:
     virtual ~LocalClock() = default;
     virtual DateTime Now() = 0;
 };
-
-// The interface's pictures made at build time (the page's come with its download), so that a start
-// reads them instead of painting them.
-class BakedPictures {
-public:
-    virtual ~BakedPictures() = default;
-    // The picture `name` of `width` x `height`: throws at once when it is missing or of another size,
-    // and gives what reads its RGBA pixels (rows from the top) when it is first drawn.
-    virtual std::function<std::vector<uint8_t>()> Open(const std::string& name, int width, int height) = 0;
-};

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -404,50 +403,6 @@ TEST(UiPictures, TheQuickPainterPaintsEveryPixelAsThePlainOne) {
         ASSERT_TRUE(quick);
         EXPECT_TRUE(quick->rgba == plain->rgba);
     }
-}
-
-// Pictures held by a store, as the page's baked ones are: each is looked up at start and read when
-// first drawn; the app paints none of them.
-struct PictureShelf : BakedPictures {
-    std::map<std::string, SpriteRef> pictures;
-    std::vector<std::string> read;
-    std::function<std::vector<uint8_t>()> Open(const std::string& name, int width, int height) override {
-        auto it = pictures.find(name);
-        if (it == pictures.end() || it->second->width != width || it->second->height != height)
-            throw std::runtime_error("no picture " + name);
-        return [this, picture = it->second] {
-            read.push_back(picture->name);
-            return picture->rgba;
-        };
-    }
-};
-
-TEST(UiPictures, BakedPicturesAreReadWhenFirstDrawnAndAMissingOneStopsTheStart) {
-    PictureShelf shelf;
-    for (const SpriteRef& s : PaintPictures()) shelf.pictures[s->name] = s;
-    AppServices services;
-    services.Add<BakedPictures>(&shelf);
-    AppOptions drawing = TestApp::Defaults();
-    drawing.headless = false;
-    TestApp app(services, drawing);
-    RegisterSprites(app.app);
-    EXPECT_TRUE(shelf.read.empty());
-    const std::vector<std::string>& names = SpriteNames();
-    EXPECT_EQ(app.app.FindSprite(names[3])->Pixels(), shelf.pictures[names[3]]->rgba);
-    size_t ahead = 0;
-    while (PaintNextPicture(app.app)) ++ahead;
-    EXPECT_EQ(ahead, names.size() - 1);
-    EXPECT_EQ(shelf.read.size(), names.size());
-    for (const std::string& name : names) EXPECT_EQ(app.app.FindSprite(name)->rgba, shelf.pictures[name]->rgba) << name;
-
-    // A build that lost a picture fails before anything is drawn.
-    PictureShelf broken;
-    broken.pictures = shelf.pictures;
-    broken.pictures.erase(names.back());
-    AppServices brokenServices;
-    brokenServices.Add<BakedPictures>(&broken);
-    TestApp brokenApp(brokenServices, drawing);
-    EXPECT_THROW(RegisterSprites(brokenApp.app), std::runtime_error);
 }
 
 // Lazy pictures have their names and sizes at once, and when first drawn (or painted ahead, one at a

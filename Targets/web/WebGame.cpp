@@ -58,7 +58,6 @@ WebGame::WebGame(AppOptions options, const HouseAdSettings& ads)
           s.app.advertisingId = &advertisingId_;
           s.app.clock = &clock_;
           s.app.Add<Clipboard>(&clipboard_);
-          s.app.Add<BakedPictures>(&pictures_);
           // The browser's answers reach the game once a frame.
           s.ticks.push_back([this](float) { clipboard_.Poll(); });
           if (audio_) s.app.Add<Audio>(audio_.get());
@@ -390,17 +389,6 @@ int WebGame::CountActive(const std::string& name) {
         for (const GameObject* child : node->children()) open.push_back(child);
     }
     return count;
-}
-
-std::string WebGame::PicturesCheckJson() {
-    json unlike = json::array();
-    int compared = 0;
-    for (const SpriteRef& painted : PaintPictures()) {
-        SpriteRef baked = app().FindSprite(painted->name);
-        ++compared;
-        if (!baked || baked->Pixels() != painted->rgba) unlike.push_back(painted->name);
-    }
-    return json{{"compared", compared}, {"unlike", unlike}}.dump();
 }
 
 void WebGame::HandOver() {

@@ -12,7 +12,6 @@
 #include "Host/LimitedAdvertisingId.h"
 #include "Host/Web/FetchHttpClient.h"
 #include "Host/Web/LocalStorageSettingsStore.h"
-#include "Host/Web/PreloadedPictures.h"
 #include "Host/Web/WebClipboard.h"
 #include "Host/Web/WebAudioOutput.h"
 #include "Host/Web/WebClock.h"
@@ -68,9 +67,6 @@ public:
     bool Click(const std::string& path);
     // Active nodes of this name in the scene (pooled effects, fans, coins).
     int CountActive(const std::string& name);
-    // Paints every picture here, as the page did before its pictures were baked, and names those whose
-    // baked pixels differ: {"compared": N, "unlike": [names]}.
-    std::string PicturesCheckJson();
     // Another tab asked to play: the last save, then the store lets go.
     void HandOver();
     // Asks for a rewarded video as a reward button would; the reward only logs.
@@ -102,7 +98,6 @@ private:
     LimitedAdvertisingId advertisingId_;
     WebClock clock_;
     WebClipboard clipboard_;
-    PreloadedPictures pictures_{"/pictures"};
     std::shared_ptr<SoundBank> sounds_;  // its effects rendered one a frame after the first
     std::unique_ptr<Audio> audio_;
     std::unique_ptr<WebAudioOutput> sound_;
@@ -114,7 +109,7 @@ private:
     double cssWidth_ = 1, cssHeight_ = 1;  // canvas size on the page
     double lastFrameMs_ = 0;
     bool firstFrameDrawn_ = false;
-    bool allPainted_ = false;  // every picture read, those not drawn yet included
+    bool allPainted_ = false;  // every picture painted, those not drawn yet included
     bool pageVisible_ = true;
     int fixedFps_ = 0;
     int drawnRate_ = 60;  // the frames a second the browser's loop runs at now

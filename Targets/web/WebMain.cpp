@@ -58,9 +58,6 @@ EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return 
 // Heap allocations (operator new) since the page started; asking makes none.
 EMSCRIPTEN_KEEPALIVE double busker_allocations() { return static_cast<double>(AllocationCount()); }
 #endif
-EMSCRIPTEN_KEEPALIVE const char* busker_pictures_check(WebGame* game) {
-    return game ? game->Keep(game->PicturesCheckJson()) : "null";
-}
 // Another tab asked to play: this one saves now, even while hidden and drawing no frames, and lets go.
 EMSCRIPTEN_KEEPALIVE void busker_hand_over(WebGame* game) {
     if (game) game->HandOver();
@@ -102,6 +99,8 @@ int main(int argc, char** argv) {
     for (const std::string& w : launch.warnings) Log::Warning("page: " + w);
     AppOptions options = launch.app;
     options.assetsDir = kAssetsDir;
+    // The first frame paints only the pictures it shows; the rest follow one a frame.
+    options.lazyPictures = true;
     options.culture = BrowserCulture().name;
     options.language = BrowserLanguage();
     // clang-format off

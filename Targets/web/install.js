@@ -23,9 +23,10 @@
     button.hidden = true;
   });
 
-  // After the game's own downloads, so the worker's copy does not slow the first start.
+  // After the first frame, so the worker's copy does not share the line with the game's own downloads
+  // (the page's load comes before them: fetches do not hold it back).
   if ("serviceWorker" in navigator && window.isSecureContext) {
-    window.addEventListener("load", function () {
+    window.addEventListener("buskerfirstframe", function () {
       navigator.serviceWorker.register("sw.js").catch(function (error) {
         console.warn("no offline start: " + error.message);
       });

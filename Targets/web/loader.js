@@ -294,6 +294,7 @@
         timings.firstFrame = performance.now();
         performance.mark("busker-first-frame");
         loading.hidden = true;
+        window.dispatchEvent(new Event("buskerfirstframe"));
       },
       onGameError: function (text) {
         timings.error = text;

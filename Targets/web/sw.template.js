@@ -14,11 +14,18 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-async function fetchChecked(name, digest) {
-  const response = await fetch(new Request(name, { cache: "reload" }));
+async function fetchOnce(name, digest, cache) {
+  const response = await fetch(new Request(name, { cache }));
   if (!response.ok) throw new Error(name + ": HTTP " + response.status);
   const body = await response.clone().arrayBuffer();
-  if (hex(await crypto.subtle.digest("SHA-256", body)) !== digest) throw new Error(name + " is not of " + VERSION);
+  return hex(await crypto.subtle.digest("SHA-256", body)) === digest ? response : null;
+}
+
+// The page has just downloaded these files: the browser's copy, once the server says it is current,
+// costs a round trip and no bytes. A copy that is not of this version is fetched anew.
+async function fetchChecked(name, digest) {
+  const response = (await fetchOnce(name, digest, "no-cache")) || (await fetchOnce(name, digest, "reload"));
+  if (!response) throw new Error(name + " is not of " + VERSION);
   return response;
 }
 

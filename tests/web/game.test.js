@@ -58,12 +58,6 @@ describe("a fresh game on a phone", () => {
     assert.ok(c.distinct > 40 && c.topShare < 0.9, `canvas looks blank: ${JSON.stringify(c)}`);
   });
 
-  it("reads its pictures baked by the build, the very pixels the page would paint", async () => {
-    const check = JSON.parse(await game.call("busker_pictures_check", "string"));
-    assert.ok(check.compared >= 30, `${check.compared} pictures compared`);
-    assert.deepEqual(check.unlike, []);
-  });
-
   it("a tap on the play area leaves a tap mark and dismisses the first hint", async () => {
     assert.equal((await game.node("Tutor1")).active, true);
     const { screen } = await game.state();
@@ -274,6 +268,7 @@ describe("a browser without WebGL 2", () => {
     const context = await phone(shared.browser);
     try {
       await context.addInitScript(() => {
+        delete window.WebGL2RenderingContext;
         const real = HTMLCanvasElement.prototype.getContext;
         HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
           return kind === "webgl2" ? null : real.call(this, kind, ...rest);

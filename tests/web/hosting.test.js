@@ -60,15 +60,27 @@ describe("the page served compressed", () => {
     }
   });
 
-  it("starts the game in the browser from the compressed files", async () => {
+  it("starts the game in the browser from the compressed files, each fetched once, the worker after", async () => {
     const context = await phone(browser);
     const page = await context.newPage();
-    const encodings = {};
-    page.on("response", (r) => { encodings[path.basename(new URL(r.url()).pathname) || "index.html"] = r.headers()["content-encoding"]; });
+    const encodings = {}, fetched = {};
+    let workerAsked = 0;
+    page.on("response", (r) => {
+      const name = path.basename(new URL(r.url()).pathname) || "index.html";
+      encodings[name] = r.headers()["content-encoding"];
+      fetched[name] = (fetched[name] || 0) + 1;
+    });
+    context.on("request", (r) => { if (r.url().endsWith("/sw.js") && !workerAsked) workerAsked = Date.now(); });
     const game = new Game(page);
-    await game.open(site.url + "/?seed=7");
+    const timings = await game.open(site.url + "/?seed=7");
     assert.deepEqual(FILES.map((f) => encodings[f]), FILES.map(() => "br"));
+    // A preload the loader's fetch does not match would download the file twice.
+    assert.deepEqual(FILES.map((f) => fetched[f]), FILES.map(() => 1));
     assert.equal((await game.state()).world, 0);
+    // The worker's copy of every file must not share the line with the game's first download.
+    await game.until(() => workerAsked, (t) => t > 0, 10000, "the worker");
+    const firstFrameAt = await page.evaluate((t) => performance.timeOrigin + t, timings.firstFrame);
+    assert.ok(workerAsked >= firstFrameAt, `the worker was asked for ${firstFrameAt - workerAsked} ms before the first frame`);
     await context.close();
   });
 });
