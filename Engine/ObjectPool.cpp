@@ -28,26 +28,21 @@ void ObjectPool::Awake() {
             GameObject* instance = scene().Instantiate(*original, staging);
             instance->SetActive(false);
             instance->SetParent(&self, false);
-            entries_.push_back(Entry{original, instance, false});
+            entries_.push_back(Entry{original, instance, instance, false});
         }
     }
     if (staging) scene().Destroy(staging);
 }
 
 GameObject* ObjectPool::Spawn(const GameObject& original, GameObject* parent) {
+    // The first idle instance of the original, in the order they were made; the handles, which cost more
+    // to read, only of those that could be it.
     Entry* idle = nullptr;
-    Entry* freeSlot = nullptr;
-    for (Entry& e : entries_) {
-        GameObject* instance = e.instance.get();
-        if (!instance) {
-            if (!freeSlot) freeSlot = &e;
-            continue;
-        }
-        if (!e.active && e.original == &original) {
+    for (Entry& e : entries_)
+        if (!e.active && e.original == &original && e.instance.get()) {
             idle = &e;
             break;
         }
-    }
     // Room for every instance of the pool, the first time the parent's is full: a road segment that
     // once held 64 fans would otherwise grow its list minutes into play.
     if (parent) parent->MakeRoomForChildren(entries_.size());
@@ -66,20 +61,24 @@ GameObject* ObjectPool::Spawn(const GameObject& original, GameObject* parent) {
         instance.SetActive(true);
         return &instance;
     }
+    // A new instance takes the place of the first one destroyed, if any.
+    size_t freeSlot = 0;
+    while (freeSlot < entries_.size() && entries_[freeSlot].instance.get()) ++freeSlot;
     GameObject* instance = scene().Instantiate(original, parent);
     if (!instance) return nullptr;
     instance->SetActive(true);
-    if (freeSlot) {
-        *freeSlot = Entry{&original, instance, true};
+    if (freeSlot < entries_.size()) {
+        entries_[freeSlot] = Entry{&original, instance, instance, true};
     } else {
-        entries_.push_back(Entry{&original, instance, true});
+        entries_.push_back(Entry{&original, instance, instance, true});
     }
     return instance;
 }
 
 void ObjectPool::Despawn(GameObject& instance, GameObject* newParent) {
     for (Entry& e : entries_) {
-        if (e.instance.get() != &instance) continue;
+        // A destroyed instance's address may be another object's now: the handle decides.
+        if (e.address != &instance || e.instance.get() != &instance) continue;
         if (!e.active) return;
         e.active = false;
         instance.SetActive(false);

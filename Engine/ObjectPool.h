@@ -30,6 +30,7 @@ private:
     struct Entry {
         const GameObject* original;
         Ref<GameObject> instance;
+        const GameObject* address;  // where the instance is or was, for a quick look before the handle's
         bool active;
     };
     std::vector<Entry> entries_;

@@ -54,6 +54,26 @@ TEST_F(PoolTest, PrewarmedInstancesAreIdleAndReusedBeforeAnyNewOne) {
 
 // A parent's list of children that grew one step at a time would reallocate mid-play, whenever more
 // instances than ever before stood under it.
+// Which instance comes back is part of a seeded run: the first made of those idle, whatever order
+// they were despawned in.
+TEST_F(PoolTest, TheFirstMadeOfTheIdleInstancesComesBackFirst) {
+    GameObject* made[3];
+    for (GameObject*& o : made) o = pool->Spawn(*ball, parent);
+    pool->Despawn(*made[2]);
+    pool->Despawn(*made[0]);
+    EXPECT_EQ(pool->Spawn(*ball, parent), made[0]);
+    EXPECT_EQ(pool->Spawn(*ball, parent), made[2]);
+    // A destroyed one's place goes to the next new instance, which then comes back before a later one.
+    app.scene().Destroy(made[1]);
+    GameObject* fresh = pool->Spawn(*ball, parent);
+    GameObject* later = pool->Spawn(*ball, parent);
+    pool->Despawn(*later);
+    pool->Despawn(*fresh);
+    EXPECT_EQ(pool->Spawn(*ball, parent), fresh);
+    EXPECT_EQ(pool->ActiveCount(), 3);
+    EXPECT_EQ(pool->IdleCount(), 1);
+}
+
 TEST_F(PoolTest, TheFirstSpawnUnderAParentMakesRoomThereForTheWholePool) {
     pool->Spawn(*ball, parent);
     const size_t room = parent->children().capacity();

@@ -28,6 +28,7 @@ BUSKER_PACKAGES=(
   chromium
   python3-fonttools
   python3-brotli
+  zopfli
   clang
   clang-format
   clang-tidy

@@ -138,7 +138,7 @@ void Mixer::Stereo::Clear(int frames) {
     std::fill(right.begin(), right.begin() + frames, 0.f);
 }
 
-void Mixer::RenderEffects(int frames) {
+size_t Mixer::RenderEffects(int frames) {
     const size_t n = static_cast<size_t>(frames);
     // The voices placed alike are summed in mono, then panned once.
     size_t places = 0;
@@ -199,15 +199,30 @@ void Mixer::RenderEffects(int frames) {
         }
         if (made < n || v.pos >= last || v.fade <= 0) v.clip = nullptr;
     }
+    return places;
+}
+
+bool Mixer::PanEffects(int frames, size_t places, Stereo& out, bool over) {
+    const size_t n = static_cast<size_t>(frames);
+    bool any = false;
     for (size_t k = 0; k < places; ++k) {
-        Stereo& out = places_[k].over ? over_ : normal_;
+        if (places_[k].over != over) continue;
         const float l = places_[k].left, r = places_[k].right;
         const float* x = placed_[k].data();
-        for (size_t i = 0; i < n; ++i) {
-            out.left[i] += x[i] * l;
-            out.right[i] += x[i] * r;
+        if (!any) {
+            for (size_t i = 0; i < n; ++i) {
+                out.left[i] = x[i] * l;
+                out.right[i] = x[i] * r;
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                out.left[i] += x[i] * l;
+                out.right[i] += x[i] * r;
+            }
         }
+        any = true;
     }
+    return any;
 }
 
 bool Mixer::Sounding(const MusicPlayer& p, size_t voice) const {
@@ -348,8 +363,6 @@ void Mixer::Render(float* out, int frames) {
         const int n = std::min(frames, kChunk);
         const size_t count = static_cast<size_t>(n);
         music_.Clear(n);
-        normal_.Clear(n);
-        over_.Clear(n);
 
         // Fully paused, the game's sound stands still: the music resumes where it stopped.
         const bool silent = paused_ && pause_.value <= 0;
@@ -408,7 +421,11 @@ void Mixer::Render(float* out, int frames) {
                 ringing = std::max({ringing, std::fabs(z[0]), std::fabs(z[1])});
             if (!in && ringing < 1e-9f) presenceState_ = {};
         }
-        RenderEffects(n);
+        // The effects' buses are cleared only when an effect sounds in them.
+        const size_t places = RenderEffects(n);
+        const bool normal = PanEffects(n, places, normal_, false), overPause = PanEffects(n, places, over_, true);
+        if (!normal) normal_.Clear(n);
+        if (!overPause) over_.Clear(n);
 
         // The buses and the pause as gains per frame, folded into the music and the effects.
         const bool busesRest = musicBus_.value == musicBus_.target && effectsBus_.value == effectsBus_.target &&
@@ -416,9 +433,16 @@ void Mixer::Render(float* out, int frames) {
         if (busesRest) {
             const float mb = pause_.value * musicBus_.value, eb = pause_.value * effectsBus_.value,
                         ob = effectsBus_.value;
-            for (size_t i = 0; i < count; ++i) {
-                music_.left[i] = mb * music_.left[i] + eb * normal_.left[i] + ob * over_.left[i];
-                music_.right[i] = mb * music_.right[i] + eb * normal_.right[i] + ob * over_.right[i];
+            if (overPause) {
+                for (size_t i = 0; i < count; ++i) {
+                    music_.left[i] = mb * music_.left[i] + eb * normal_.left[i] + ob * over_.left[i];
+                    music_.right[i] = mb * music_.right[i] + eb * normal_.right[i] + ob * over_.right[i];
+                }
+            } else {
+                for (size_t i = 0; i < count; ++i) {
+                    music_.left[i] = mb * music_.left[i] + eb * normal_.left[i];
+                    music_.right[i] = mb * music_.right[i] + eb * normal_.right[i];
+                }
             }
         } else {
             for (size_t i = 0; i < count; ++i) {
@@ -428,10 +452,10 @@ void Mixer::Render(float* out, int frames) {
             }
         }
 
-        int over = 0;
+        int loud = 0;
         for (size_t i = 0; i < count; ++i)
-            over |= static_cast<int>(std::fabs(music_.left[i]) > kCeiling) | (std::fabs(music_.right[i]) > kCeiling);
-        if (limiter_ == 1.f && !over) {
+            loud |= static_cast<int>(std::fabs(music_.left[i]) > kCeiling) | (std::fabs(music_.right[i]) > kCeiling);
+        if (limiter_ == 1.f && !loud) {
             // Nothing to hold back.
             for (size_t i = 0; i < count; ++i) {
                 out[2 * i] = music_.left[i];

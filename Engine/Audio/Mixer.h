@@ -102,7 +102,10 @@ private:
 
     void Apply(const AudioCommand& c);
     void StartEffect(const AudioCommand& c);
-    void RenderEffects(int frames);
+    // Sums the effects by where they sound (places_, placed_), and gives how many places there are.
+    size_t RenderEffects(int frames);
+    // Pans the places of the pause-proof effects or the others into `out`; false if there are none.
+    bool PanEffects(int frames, size_t places, Stereo& out, bool over);
     void RenderMusic(MusicPlayer& p, int frames);
     void StepMusic(MusicPlayer& p);
     // Whether a music voice sounds, and how loud it is at velocity 1 (the quietest gives way).

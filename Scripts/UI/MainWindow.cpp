@@ -28,6 +28,8 @@ constexpr double kMaxAbsence = WelcomeBackWindow::kLongestAbsence;
 }  // namespace
 
 SaveData& MainWindow::Save() { return Storage::Instance()->SaveData; }
+MainManager& MainWindow::Manager() { return *MainManager::Instance(_manager); }
+SaveData& MainWindow::LiveSave() { return Storage::Instance(_storage)->SaveData; }
 
 UpgradesData& MainWindow::Upgrades() {
     SaveData& save = Save();
@@ -122,8 +124,8 @@ void MainWindow::Init() {
 }
 
 void MainWindow::UpdateMoney() {
-    SaveData& save = Save();
-    MainManager* mm = MainManager::Instance();
+    SaveData& save = LiveSave();
+    MainManager* mm = &Manager();
     MoneyText->text = MyUtils::MoneyToString(save.Worlds.at(save.CurrentWorld).Money);
     const double price = mm->GetNextPlayerLevelPrice();
     if (save.Experience > price) {
@@ -139,7 +141,7 @@ void MainWindow::UpdateMoney() {
     }
     if (!save.Player.HideTutor2 && save.PlayerLevel >= mm->StaticData.WorldsStatic.at(1).WorldRequestLevel - 1)
         Tutor2->SetActive(true);
-    TourButton->gameObject().SetActive(mm->CanTour() || Storage::Instance()->Progress.Tours > 0);
+    TourButton->gameObject().SetActive(mm->CanTour() || Storage::Instance(_storage)->Progress.Tours > 0);
 }
 
 void MainWindow::UpdateLables() {

@@ -20,6 +20,8 @@ class TransferWindow;
 class TourWindow;
 class MilestonesWindow;
 class StatisticsWindow;
+class MainManager;
+class Storage;
 struct SaveData;
 struct UpgradesData;
 struct UpgradeStaticData;
@@ -117,6 +119,9 @@ public:
 
 private:
     static SaveData& Save();
+    // The managers, kept: for what runs every frame that money changes.
+    MainManager& Manager();
+    SaveData& LiveSave();
     static UpgradesData& Upgrades();
     static const UpgradeStaticData& Caps();
     static void SaveNow();
@@ -124,6 +129,8 @@ private:
     // The seconds of the last save, from its text in this culture or else from the stamp beside it.
     bool LastPlaySeconds(double& seconds);
 
+    Ref<MainManager> _manager;
+    Ref<::Storage> _storage;
     bool _needUpdateMoney = false;
     bool _lostFocus = false;
 };

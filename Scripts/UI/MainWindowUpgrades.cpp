@@ -18,6 +18,7 @@ constexpr Kind kKinds[] = {Kind::Objects, Kind::Speed, Kind::Fans};
 // Everything that belongs to one upgrade: its level in the current world, its cap, its price, its
 // controls, its event and its purchase effect.
 struct Row {
+    MainManager& manager;
     int& level;
     int cap;
     double (IBalanceLogic::*price)() const;
@@ -28,33 +29,39 @@ struct Row {
     Ref<ParticleSystem>& effect;
 
     double Price() const {
-        IBalanceLogic* logic = MainManager::Instance()->BalanceLogic.get();
+        IBalanceLogic* logic = manager.BalanceLogic.get();
         // The game manager makes it on its first frame; a price asked earlier is a fault of the caller.
         if (!logic) throw std::logic_error("upgrade prices asked before the game manager's first frame");
         return (logic->*price)();
     }
 };
 
-Row RowOf(MainWindow& w, Kind kind) {
-    MainManager* mm = MainManager::Instance();
-    SaveData& save = Storage::Instance()->SaveData;
+Row RowOf(MainWindow& w, Kind kind, MainManager& mm, SaveData& save) {
     UpgradesData& up = save.Worlds.at(save.CurrentWorld).Upgrades;
-    const UpgradeStaticData& caps = mm->StaticData.WorldsStatic.at(save.CurrentWorld).UpgradesStatic;
+    const UpgradeStaticData& caps = mm.StaticData.WorldsStatic.at(save.CurrentWorld).UpgradesStatic;
     switch (kind) {
         case Kind::Objects:
-            return {up.LevelCountObjects,     caps.MaxLevelObjects, &IBalanceLogic::GetCurrentPriceObject,
-                    w.LevelObjects,           w.LevelObjectsView,   w.LevelObjectsPrice,
-                    mm->OnChangeLevelObjects, w.SfxObject};
+            return {mm,
+                    up.LevelCountObjects,
+                    caps.MaxLevelObjects,
+                    &IBalanceLogic::GetCurrentPriceObject,
+                    w.LevelObjects,
+                    w.LevelObjectsView,
+                    w.LevelObjectsPrice,
+                    mm.OnChangeLevelObjects,
+                    w.SfxObject};
         case Kind::Speed:
-            return {up.LevelSpeed,          caps.MaxLevelSpeed, &IBalanceLogic::GetCurrentPriceSpeed,
-                    w.LevelSpeed,           w.LevelSpeedView,   w.LevelSpeedPrice,
-                    mm->OnChangeLevelSpeed, w.SfxOSpeed};
+            return {mm,           up.LevelSpeed,    caps.MaxLevelSpeed, &IBalanceLogic::GetCurrentPriceSpeed,
+                    w.LevelSpeed, w.LevelSpeedView, w.LevelSpeedPrice,  mm.OnChangeLevelSpeed,
+                    w.SfxOSpeed};
         case Kind::Fans: break;
     }
-    return {up.LevelFans,          caps.MaxLevelFans, &IBalanceLogic::GetCurrentPriceFans,
-            w.LevelFans,           w.LevelFansView,   w.LevelFansPrice,
-            mm->OnChangeLevelFans, w.SfxFans};
+    return {mm,          up.LevelFans,    caps.MaxLevelFans, &IBalanceLogic::GetCurrentPriceFans,
+            w.LevelFans, w.LevelFansView, w.LevelFansPrice,  mm.OnChangeLevelFans,
+            w.SfxFans};
 }
+
+Row RowOf(MainWindow& w, Kind kind) { return RowOf(w, kind, *MainManager::Instance(), Storage::Instance()->SaveData); }
 
 void SaveNow() {
     Storage* storage = Storage::Instance();
@@ -115,10 +122,13 @@ void MainWindow::UpdatePrices() {
     CheckEnoughPrices();
 }
 
+// Every frame that money changes: the managers this window keeps, no lookup.
 void MainWindow::CheckEnoughPrices() {
-    const double money = MainManager::Instance()->GetCurrentMoney();
+    MainManager& mm = Manager();
+    SaveData& save = LiveSave();
+    const double money = mm.GetCurrentMoney();
     for (Kind kind : kKinds) {
-        Row row = RowOf(*this, kind);
+        Row row = RowOf(*this, kind, mm, save);
         // Money equal to the price is enough.
         const bool affordable = row.level < row.cap && !(row.Price() > money);
         row.button->interactable = affordable;

@@ -60,11 +60,15 @@ describe("the page served compressed", () => {
     }
   });
 
-  it("starts the game in the browser from the compressed files, each fetched once, the worker after", async () => {
+  it("starts the game from the compressed files, each sent once: the worker asks after the first frame, for the browser's copies", async () => {
     const context = await phone(browser);
     const page = await context.newPage();
     const encodings = {}, fetched = {};
     let workerAsked = 0;
+    const workerGot = {};
+    context.on("requestfinished", async (r) => {
+      if (r.serviceWorker()) workerGot[path.basename(new URL(r.url()).pathname)] = (await r.sizes()).responseBodySize;
+    });
     page.on("response", (r) => {
       const name = path.basename(new URL(r.url()).pathname) || "index.html";
       encodings[name] = r.headers()["content-encoding"];
@@ -81,6 +85,11 @@ describe("the page served compressed", () => {
     await game.until(() => workerAsked, (t) => t > 0, 10000, "the worker");
     const firstFrameAt = await page.evaluate((t) => performance.timeOrigin + t, timings.firstFrame);
     assert.ok(workerAsked >= firstFrameAt, `the worker was asked for ${firstFrameAt - workerAsked} ms before the first frame`);
+    // Nor does it download them again: the browser's copy, confirmed by the server, costs no body.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const big = ["busker.js", "busker.wasm", "busker.data"];
+    await game.until(() => big.filter((f) => f in workerGot), (got) => got.length === big.length, 10000, "the worker's copies");
+    assert.deepEqual(big.map((f) => workerGot[f]), big.map(() => 0));
     await context.close();
   });
 });
