@@ -771,32 +771,32 @@ void BuildTourButton(Builder& b, MainWindow* mw, GameObject* hud) {
 void BuildDebugPanel(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* debug = b.Node("DebugUI", hud, kCenter, {0, 60}, {960, 820});
     b.Picture(debug, "Panel", Color{0.12f, 0.13f, 0.2f, 0.94f}, true);
-    b.Label("Title", debug, "DEBUG", 48, kTop, {0, -56}, {600, 60});
+    b.Label("Title", debug, b.T("debug.title"), 48, kTop, {0, -56}, {600, 60});
     struct DebugButton {
         const char* name;
-        const char* caption;
+        const char* caption;  // the key of its text
         const char* sprite;
     };
     const DebugButton grid[4][3] = {
-        {{"LevelObjectsI", "Juggle +", "ButtonGreen"},
-         {"LevelSpeedI", "Speed +", "ButtonGreen"},
-         {"LevelFansI", "Fans +", "ButtonGreen"}},
-        {{"LevelObjectsD", "Juggle -", "ButtonOrange"},
-         {"LevelSpeedD", "Speed -", "ButtonOrange"},
-         {"LevelFansD", "Fans -", "ButtonOrange"}},
-        {{"AddMoney", "Add money", "ButtonBlue"},
-         {"ChangeType", "Variant", "ButtonBlue"},
-         {"ResetButton", "Reset", "ButtonPurple"}},
-        {{"StorageLoad", "Load", "ButtonGray"},
-         {"StorageClear", "Clear", "ButtonGray"},
-         {"StorageSave", "Save", "ButtonGray"}},
+        {{"LevelObjectsI", "debug.objectsUp", "ButtonGreen"},
+         {"LevelSpeedI", "debug.speedUp", "ButtonGreen"},
+         {"LevelFansI", "debug.fansUp", "ButtonGreen"}},
+        {{"LevelObjectsD", "debug.objectsDown", "ButtonOrange"},
+         {"LevelSpeedD", "debug.speedDown", "ButtonOrange"},
+         {"LevelFansD", "debug.fansDown", "ButtonOrange"}},
+        {{"AddMoney", "debug.addMoney", "ButtonBlue"},
+         {"ChangeType", "debug.variant", "ButtonBlue"},
+         {"ResetButton", "debug.reset", "ButtonPurple"}},
+        {{"StorageLoad", "debug.load", "ButtonGray"},
+         {"StorageClear", "debug.clear", "ButtonGray"},
+         {"StorageSave", "debug.save", "ButtonGray"}},
     };
     std::vector<Button*> debugButtons;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c) {
             const DebugButton& d = grid[r][c];
             debugButtons.push_back(b.CaptionButton(d.name, debug, kCenter, {(c - 1) * 300.f, 200 - r * 160.f},
-                                                   {280, 130}, d.sprite, d.caption, 40));
+                                                   {280, 130}, d.sprite, b.T(d.caption), 40));
         }
     mw->LevelObjectsI = debugButtons[0];
     mw->LevelSpeedI = debugButtons[1];

@@ -1,5 +1,6 @@
 // Tours, milestones and statistics through the driver: a tour taken and its fame on the next coin,
 // kills around a tour, a tour cut short on disk, hostile progress, and save codes old and new.
+#include <cmath>
 #include <filesystem>
 
 #include "Scripts/Data/Crc32.h"
@@ -73,10 +74,11 @@ TEST_F(ToursTest, ATourStartsEveryWorldAgainAndItsFameLiftsEveryCoin) {
     Do("click TourButton\nrun 1");
     const Json offer = Tour();
     const int gain = offer["gain"];
-    // The money of this tour (4M: two stars) and the milestones banked so far.
-    EXPECT_EQ(gain, 2 + offer["banked"].get<int>());
+    // The money of this tour (4M: 52 stars) and the milestones banked so far.
+    EXPECT_EQ(gain, 52 + offer["banked"].get<int>());
     EXPECT_EQ(Text("TourWindow/GainText"), "+" + std::to_string(gain) + " stars");
-    const double factor = 1 + 0.05 * gain;
+    // Each star compounds on the ones before.
+    const double factor = std::pow(1 + 0.0042, gain);
     EXPECT_EQ(Text("TourWindow/FactorText"),
               "Every coin then pays " + TourWindow::FactorLabel(factor, Culture::EnUS()));
 
@@ -96,8 +98,17 @@ TEST_F(ToursTest, ATourStartsEveryWorldAgainAndItsFameLiftsEveryCoin) {
     EXPECT_TRUE(Shown("TourButton"));  // for good, once toured
 
     // The next coin pays the fame's share more; its experience follows the coin.
-    EXPECT_EQ(NextCoin(), 50 * factor);
-    EXPECT_EQ(save().Experience, 50 * factor);
+    EXPECT_NEAR(NextCoin(), 50 * factor, 1e-9);  // as the purse adds it
+    EXPECT_DOUBLE_EQ(save().Experience, 50 * factor);
+    // So does the experience from the worlds before this one, which carries the level before the last world.
+    save().PlayerLevel = 1;  // coins give none from here
+    save().CurrentWorld = 1;
+    save().Worlds[0].Upgrades = {0, 1, 2};  // objects, speed, fans
+    const double experience = save().Experience;
+    Frames(static_cast<int>(std::ceil(mm().timeToAddExp() * 60)) + 1);
+    EXPECT_DOUBLE_EQ(save().Experience - experience, 50 * factor * 5 / 60);
+    save().PlayerLevel = 0;
+    save().CurrentWorld = 0;
 
     // On disk the save and its progress went together.
     const Json progress = Stored("gamedata.progress");
@@ -190,7 +201,7 @@ TEST_F(ToursTest, HostileProgressIsRefusedOrBroughtIntoRangeByName) {
         {"{\"Fame\":1e30}", 0, 0, 0, "gamedata.progress.unreadable."},
         {"{\"Fame\":100000000,\"Tours\":-3,\"Banked\":7,\"Milestones\":[\"Coins100\",\"Nope\",\"Coins100\"],"
          "\"Statistics\":{\"CoinsCaught\":-5,\"FirstStarted\":1e300}}",
-         400, 0, 1, "gamedata.progress.beforeclamp."},
+         930, 0, 1, "gamedata.progress.beforeclamp."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -290,8 +301,11 @@ TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
     // The cap holds whatever a tour earns, and a tour never gives less than its least.
     EXPECT_EQ(shipped.StarsFor(1e300), shipped.Tour.MaxStars);
     EXPECT_EQ(shipped.StarsFor(1), shipped.Tour.MinStarsPerTour);
-    EXPECT_EQ(shipped.StarsFor(16e6), 4);
-    EXPECT_LE(shipped.CoinFactor(shipped.Tour.MaxStars), 21);
+    EXPECT_EQ(shipped.StarsFor(16e6), 208);
+    // Stars compound: two tours of a hundred stars lift a coin as the first one did, twice over.
+    EXPECT_DOUBLE_EQ(shipped.CoinFactor(200), shipped.CoinFactor(100) * shipped.CoinFactor(100));
+    EXPECT_EQ(shipped.CoinFactor(0), 1);
+    EXPECT_LE(shipped.CoinFactor(shipped.Tour.MaxStars), 50);
 
     const std::string good = R"({"Tour": {"StarsBaseMoney": 1000, "StarsScale": 1, "StarsExponent": 0.5,
         "MinStarsPerTour": 1, "StarBonus": 0.05, "MaxStars": 10},
@@ -301,8 +315,10 @@ TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
         std::string from, to, message;
     } bad[] = {
         {"\"MaxStars\": 10", "\"MaxStars\": 0", "Progression.Tour.MaxStars is 0; it must be from 1 to 100000"},
-        {"\"StarBonus\": 0.05, \"MaxStars\": 10", "\"StarBonus\": 10, \"MaxStars\": 200",
-         "StarBonus times MaxStars is 2000"},
+        {"\"StarBonus\": 0.05, \"MaxStars\": 10", "\"StarBonus\": 0.05, \"MaxStars\": 142",
+         "the coin factor at MaxStars is 1020.66; it must be at most 1000"},
+        {"\"StarBonus\": 0.05, \"MaxStars\": 10", "\"StarBonus\": 10, \"MaxStars\": 100000",
+         "the coin factor at MaxStars is inf"},
         {"\"StarsScale\": 1,", "", "Progression.Tour.StarsScale is missing"},
         {"\"Stars\": 1}", "\"Stars\": 1, \"Star\": 2}", "Progression.Milestones[0] has the unknown field \"Star\""},
         {"\"CoinsCaught\"", "\"Coins\"", "Progression.Milestones[0].Stat \"Coins\" is not a figure the game counts"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -57,6 +58,7 @@ public:
 // Far beyond any tuning: the stars of a tour and the goals stay in the exact range of a double.
 constexpr double kMostMoney = 1e18;
 constexpr int32_t kMostStars = 100000;
+constexpr double kMostFactor = 1000;
 
 }  // namespace
 
@@ -91,10 +93,14 @@ Progression Progression::Parse(std::string_view json) {
     t.StarBonus = tour.Number("StarBonus", 0.0001, 10);
     t.MaxStars = tour.Int("MaxStars", 1, kMostStars);
     tour.Done();
-    // The cap bounds every coin: at most about a thousandfold.
-    if (t.StarBonus * t.MaxStars > 1000)
-        Fail("Progression.Tour: StarBonus times MaxStars is " + Json(t.StarBonus * t.MaxStars).dump() +
-             "; it must be at most 1000, or coins outgrow the money text");
+    // The cap bounds every coin: at most a thousandfold, so a coin of the dearest street, doubled, stays
+    // far inside the money text's largest suffix.
+    if (const double most = p.CoinFactor(t.MaxStars); !(most <= kMostFactor)) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.6g", most);
+        Fail(std::string("Progression.Tour: the coin factor at MaxStars is ") + shown + "; it must be at most " +
+             Json(kMostFactor).dump() + ", or coins outgrow the money text");
+    }
     if (t.MinStarsPerTour > t.MaxStars) Fail("Progression.Tour.MinStarsPerTour is above MaxStars");
 
     const Json& list = root.Take("Milestones");
@@ -135,6 +141,8 @@ int32_t Progression::StarsFor(double earned) const {
     if (stars >= Tour.MaxStars) return Tour.MaxStars;
     return std::max(Tour.MinStarsPerTour, static_cast<int32_t>(stars));
 }
+
+double Progression::CoinFactor(int32_t fame) const { return exact::Pow(1.0 + Tour.StarBonus, fame); }
 
 const MilestoneStaticData* Progression::Find(std::string_view name) const {
     for (const MilestoneStaticData& m : Milestones)

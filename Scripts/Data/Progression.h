@@ -29,7 +29,9 @@ struct TourStaticData {
     double StarsScale = 0;
     double StarsExponent = 0;
     int32_t MinStarsPerTour = 0;
-    // What each star adds to every coin, as a share (0.05: five per cent).
+    // What each star adds to every coin, as a share (0.05: five per cent); the stars compound, so each
+    // tour lifts the coins by a like share of what they already were and every tour is faster by about
+    // as much as the one before.
     double StarBonus = 0;
     // Fame stops here, so no coin grows without bound.
     int32_t MaxStars = 0;
@@ -55,8 +57,9 @@ struct Progression {
 
     // The stars a tour would give now, before the cap: 0 while nothing was earned.
     int32_t StarsFor(double earned) const;
-    // What every coin is multiplied by at this fame.
-    double CoinFactor(int32_t fame) const { return 1.0 + Tour.StarBonus * fame; }
+    // What every coin, and the experience from the other worlds, is multiplied by at this fame:
+    // (1 + StarBonus) ^ fame.
+    double CoinFactor(int32_t fame) const;
     const MilestoneStaticData* Find(std::string_view name) const;
 };
 

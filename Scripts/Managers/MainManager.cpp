@@ -92,7 +92,11 @@ void MainManager::Update() {
         if (i == save.CurrentWorld) break;
         if (save.PlayerLevel >= StaticData.WorldsStatic[i].WorldRequestLevel - 1) {
             const UpgradesData& u = save.Worlds[i].Upgrades;
-            save.Experience += BalanceLogic->GetFansGiveMoney(-1) * (u.LevelFans + u.LevelSpeed + 2) / 60;
+            double coin = BalanceLogic->GetFansGiveMoney(-1);
+            // Fame lifts this experience as it lifts the coins, or the levels it carries would be a wait
+            // no tour shortens; before the first tour nothing is multiplied.
+            if (Progress().Fame > 0) coin *= CoinFactor();
+            save.Experience += coin * (u.LevelFans + u.LevelSpeed + 2) / 60;
         }
     }
 }

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
 
+#include "Engine/Culture.h"
+#include "Scripts/MyUtils.h"
 #include "Targets/sim/SimText.h"
 
 namespace {
+// Runs with more tours list the milestones of the first ones only.
+constexpr size_t kToursInFull = 10;
+
 std::string Fixed(double v, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
@@ -86,8 +92,20 @@ void WriteReport(const std::vector<RunResult>& runs, std::ostream& out) {
         out << "\n## " << r.label << "\n\n";
         out << "Model " << r.model << ", buying " << r.policy << " first, seed " << r.seed << ", configuration "
             << r.config << ".\n\n### Milestones\n\n";
-        for (const Milestone& m : r.milestones)
+        // Past the first tours each tour plays like the one before, only faster: their tours say enough.
+        const double fullUntil =
+            r.tours.size() > kToursInFull ? r.tours[kToursInFull - 1].time : std::numeric_limits<double>::infinity();
+        for (const Milestone& m : r.milestones) {
+            if (m.time > fullUntil && m.text.rfind("tour ", 0) != 0) continue;
             out << "- " << DurationText(m.time) << " (" << DurationText(m.played) << " played): " << m.text << "\n";
+        }
+        if (r.tours.size() > kToursInFull) out << "\nAfter tour " << kToursInFull << " only the tours are listed.\n";
+        // What the money text must show at most: the fullest purse of any sample.
+        double most = 0;
+        for (const RunSample& sample : r.samples)
+            for (double money : sample.money) most = std::max(most, money);
+        out << "\nThe most money held at a sample: " << MoneyText(most) << ", shown as \""
+            << xShrink::Shrink(most, Culture::EnUS()) << "\".\n";
         out << "\n### Stalls, longest first\n\n";
         std::vector<Stall> ranked = r.RankedStalls();
         if (ranked.size() > 10) ranked.resize(10);

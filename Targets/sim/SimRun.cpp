@@ -229,8 +229,9 @@ bool SimRun::Act() {
 bool SimRun::TourDue() const {
     const MainManager& mm = *MainManager::Instance();
     const SaveData& save = Save();
-    if (!s_.tours || save.CurrentWorld != SaveData::kWorldCount - 1 || !mm.CanTour() || mm.TourGain() <= 0)
-        return false;
+    // At the fame's cap a tour gives no stars, but the game still offers it and it is all there is left
+    // to play: the bot goes on.
+    if (!s_.tours || save.CurrentWorld != SaveData::kWorldCount - 1 || !mm.CanTour()) return false;
     const UpgradeStaticData& caps =
         mm.StaticData.WorldsStatic.at(static_cast<size_t>(save.CurrentWorld)).UpgradesStatic;
     const UpgradesData& u = save.Worlds[static_cast<size_t>(save.CurrentWorld)].Upgrades;
