@@ -173,7 +173,7 @@ public:
         auto* img = o->AddComponent<Image>();
         if (sprite) img->sprite = Sprite(sprite);
         img->color = color;
-        img->raycastTarget = raycast;
+        img->SetRaycastTarget(raycast);
         if (sprite && img->sprite->border[0] > 0) img->type = ImageType::Sliced;
         return img;
     }
@@ -634,8 +634,8 @@ FlyBonusController* BuildFlyBonus(Scene& scene, Builder& b, MainWindow* mw, Game
     // Up to a fixed distance below the top of the screen, whatever its shape: the gift (and the
     // path's swing past its points) stays clear of the top bar.
     flyRect->SetAnchors({0, 0.34f}, {1, 1});
-    flyRect->pivot = {0.5f, 0};
-    flyRect->sizeDelta = {0, -kFlyTopInset};
+    flyRect->SetPivot({0.5f, 0});
+    flyRect->SetSizeDelta({0, -kFlyTopInset});
     auto* fly = flyArea->AddComponent<FlyBonusController>();
     Button* flyButton = b.MakeButton("FlyButton", flyArea, {0, 0}, {0, 0}, {170, 170}, "FlyBonus");
     flyButton->gameObject().GetComponent<Image>()->preserveAspect = true;
@@ -771,32 +771,32 @@ void BuildTourButton(Builder& b, MainWindow* mw, GameObject* hud) {
 void BuildDebugPanel(Builder& b, MainWindow* mw, GameObject* hud) {
     GameObject* debug = b.Node("DebugUI", hud, kCenter, {0, 60}, {960, 820});
     b.Picture(debug, "Panel", Color{0.12f, 0.13f, 0.2f, 0.94f}, true);
-    b.Label("Title", debug, "DEBUG", 48, kTop, {0, -56}, {600, 60});
+    b.Label("Title", debug, b.T("debug.title"), 48, kTop, {0, -56}, {600, 60});
     struct DebugButton {
         const char* name;
-        const char* caption;
+        const char* caption;  // the key of its text
         const char* sprite;
     };
     const DebugButton grid[4][3] = {
-        {{"LevelObjectsI", "Juggle +", "ButtonGreen"},
-         {"LevelSpeedI", "Speed +", "ButtonGreen"},
-         {"LevelFansI", "Fans +", "ButtonGreen"}},
-        {{"LevelObjectsD", "Juggle -", "ButtonOrange"},
-         {"LevelSpeedD", "Speed -", "ButtonOrange"},
-         {"LevelFansD", "Fans -", "ButtonOrange"}},
-        {{"AddMoney", "Add money", "ButtonBlue"},
-         {"ChangeType", "Variant", "ButtonBlue"},
-         {"ResetButton", "Reset", "ButtonPurple"}},
-        {{"StorageLoad", "Load", "ButtonGray"},
-         {"StorageClear", "Clear", "ButtonGray"},
-         {"StorageSave", "Save", "ButtonGray"}},
+        {{"LevelObjectsI", "debug.objectsUp", "ButtonGreen"},
+         {"LevelSpeedI", "debug.speedUp", "ButtonGreen"},
+         {"LevelFansI", "debug.fansUp", "ButtonGreen"}},
+        {{"LevelObjectsD", "debug.objectsDown", "ButtonOrange"},
+         {"LevelSpeedD", "debug.speedDown", "ButtonOrange"},
+         {"LevelFansD", "debug.fansDown", "ButtonOrange"}},
+        {{"AddMoney", "debug.addMoney", "ButtonBlue"},
+         {"ChangeType", "debug.variant", "ButtonBlue"},
+         {"ResetButton", "debug.reset", "ButtonPurple"}},
+        {{"StorageLoad", "debug.load", "ButtonGray"},
+         {"StorageClear", "debug.clear", "ButtonGray"},
+         {"StorageSave", "debug.save", "ButtonGray"}},
     };
     std::vector<Button*> debugButtons;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c) {
             const DebugButton& d = grid[r][c];
             debugButtons.push_back(b.CaptionButton(d.name, debug, kCenter, {(c - 1) * 300.f, 200 - r * 160.f},
-                                                   {280, 130}, d.sprite, d.caption, 40));
+                                                   {280, 130}, d.sprite, b.T(d.caption), 40));
         }
     mw->LevelObjectsI = debugButtons[0];
     mw->LevelSpeedI = debugButtons[1];
@@ -824,9 +824,14 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
                                                                   "IconStar", b.T("levelUp.subtitle"), &levelUpParts);
     levelUpParts.info->gameObject().SetName("LevelReached");
     // Read top down: the level reached, then what it pays.
-    std::swap(
-        levelUpParts.info->gameObject().GetComponent<RectTransform>()->anchoredPosition,
-        levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>()->anchoredPosition);
+    {
+        RectTransform* reached = levelUpParts.info->gameObject().GetComponent<RectTransform>();
+        RectTransform* subtitle =
+            levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>();
+        const Vec2 was = reached->anchoredPosition();
+        reached->SetAnchoredPosition(subtitle->anchoredPosition());
+        subtitle->SetAnchoredPosition(was);
+    }
     levelUpParts.info->fontSize = 50;
     levelUpWindow->LevelReached = levelUpParts.info;
     mw->LevelUpWindow = levelUpWindow;

@@ -26,8 +26,18 @@ TEST_F(DisplayOptionsTest, TheFrameRateGoesBetween60And30AndOutlivesARestart) {
     EXPECT_EQ(nlohmann::json::parse(Do("get FrameRateButton/Caption"))["text"], "30 FPS");
     Do("restart\nstep");
     EXPECT_EQ(app().screen().frameRate, 30);
+    // The driver plays frames as the window would: a second is 30 of them, a frame 1/30 s.
+    auto framesOf = [&](const char* lines) {
+        const long long before = app().time().frameCount;
+        const double start = app().time().time;
+        Do(lines);
+        return std::make_pair(app().time().frameCount - before, app().time().time - start);
+    };
+    EXPECT_EQ(framesOf("run 1").first, 30);
+    EXPECT_NEAR(framesOf("step").second, 1.0 / 30, 1e-6);
     Do("click OptionsButton\nclick FrameRateButton\nstep");
     EXPECT_EQ(app().screen().frameRate, 60);
+    EXPECT_EQ(framesOf("run 1").first, 60);
     // A value that is not ours leaves the default.
     Do("store set framerate 144\nrestart\nstep");
     EXPECT_EQ(app().screen().frameRate, 60);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Scripts/Data/Progression.h"
+#include "Engine/Strings.h"
 #include "Engine/Version.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Scripts/Data/StaticData.h"
@@ -23,6 +24,18 @@ const StaticData& Config() {
 const Progression& Tours() {
     static const Progression progression = Progression::LoadFile(std::string(BUSKER_ASSETS_DIR) + "/Progression.json");
     return progression;
+}
+
+// The player reads a refusal from the game's texts: in English exactly the driver's sentence, and in
+// another language a sentence of its own around the same details.
+void ReadsAsTheTextsSayIt(const SaveCodeResult& r, const std::string& what) {
+    static const Strings english = Strings::Load(BUSKER_ASSETS_DIR "/Strings", "en");
+    static const Strings german = Strings::Load(BUSKER_ASSETS_DIR "/Strings", "de");
+    auto detail = [&](size_t i) { return i < r.details.size() ? std::string_view(r.details[i]) : ""; };
+    EXPECT_EQ(english.Format(r.reason, {detail(0), detail(1)}), r.error) << what;
+    const std::string inGerman = german.Format(r.reason, {detail(0), detail(1)});
+    EXPECT_NE(inGerman, r.error) << what;
+    for (const std::string& d : r.details) EXPECT_NE(inGerman.find(d), std::string::npos) << what;
 }
 
 // A save far from the defaults in every field.
@@ -104,6 +117,7 @@ TEST(SaveCode, RefusesWhatIsNotAWholeCodeOfOurs) {
         SaveCodeResult r = SaveCode::Decode(c.code, Config(), Tours());
         EXPECT_FALSE(r.save) << c.what;
         EXPECT_EQ(r.error, c.message) << c.what;
+        ReadsAsTheTextsSayIt(r, c.what);
     }
 }
 
@@ -168,6 +182,7 @@ TEST(SaveCode, RefusesHostileSavesInsideAValidChecksum) {
         EXPECT_FALSE(r.save) << c.what;
         if (c.message.back() == ' ') EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << c.what << ": " << r.error;
         else EXPECT_EQ(r.error, c.message) << c.what;
+        ReadsAsTheTextsSayIt(r, c.what);
     }
 }
 

@@ -1,9 +1,12 @@
 // The texts of every language: checked against English when loaded, chosen in the options, kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <stdexcept>
 
 #include "Engine/Strings.h"
+#include "Scripts/UI/BaseWindow.h"
 #include "Scripts/UI/LanguageButton.h"
 #include "tests/GameFixture.h"
 #include "tests/TempDir.h"
@@ -20,6 +23,32 @@ TEST(Strings, EveryShippedLanguageHasEveryKeyOfEnglishWithItsPlaceholders) {
         EXPECT_EQ(s.Get("language.name"), l.name);
     }
     EXPECT_THROW(Strings::Load(BUSKER_ASSETS_DIR "/Strings", "xx"), std::invalid_argument);
+}
+
+// The page's fonts keep only some glyphs: a text outside them would show replacement signs there.
+TEST(Strings, EveryTextIsWrittenInGlyphsThePagesFontsKeep) {
+    std::vector<std::pair<char32_t, char32_t>> kept;
+    std::istringstream ranges(BUSKER_WEB_GLYPHS);
+    for (std::string range; std::getline(ranges, range, ',');) {
+        const size_t dash = range.find('-');
+        const auto from = static_cast<char32_t>(std::stoul(range.substr(2, dash - 2), nullptr, 16));
+        kept.emplace_back(from, dash == std::string::npos ? from : std::stoul(range.substr(dash + 1), nullptr, 16));
+    }
+    for (const Strings::Language& l : Strings::Languages()) {
+        const Strings strings = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code);
+        for (const auto& [key, text] : strings.texts())
+            for (size_t i = 0; i < text.size();) {
+                const auto lead = static_cast<unsigned char>(text[i]);
+                const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                char32_t c = n == 1 ? lead : lead & (0x3F >> (n - 1));
+                for (size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
+                i += n;
+                if (c == '\n') continue;
+                const bool shown =
+                    std::any_of(kept.begin(), kept.end(), [c](auto r) { return c >= r.first && c <= r.second; });
+                EXPECT_TRUE(shown) << l.code << " " << key << ": U+" << std::hex << static_cast<uint32_t>(c);
+            }
+    }
 }
 
 TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
@@ -69,6 +98,33 @@ TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesA
     for (int i = 0; i < 5; ++i) Do("click OptionsButton\nclick LanguageButton\nstep\nstep");
     EXPECT_EQ(text("LanguageButton/Caption"), "English");
     EXPECT_EQ(text("LevelSpeed/Title"), "SPEED");
+}
+
+// The designers' milestones and the windows the page's news tells of: no language falls back to English.
+TEST_F(LanguageTest, EveryShippedMilestoneAndWindowIsNamedInEveryLanguage) {
+    StartGame();
+    std::vector<BaseWindow*> windows;
+    app().scene().FindObjectsOfType(windows, true);
+    ASSERT_GE(windows.size(), 8u);
+    for (const Strings::Language& l : Strings::Languages()) {
+        const Strings s = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code);
+        for (const MilestoneStaticData& m : mm().Progression.Milestones) {
+            const std::string key = "milestone." + m.Name;
+            EXPECT_TRUE(s.texts().count(key)) << l.code << " " << key;
+            if (l.code == "en") EXPECT_EQ(s.GetOr(key, ""), m.Text) << key;
+        }
+        for (const BaseWindow* w : windows)
+            EXPECT_TRUE(s.texts().count("reader.opened." + w->gameObject().name()))
+                << l.code << " " << w->gameObject().name();
+    }
+    // The window and the banner show them.
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick MilestonesButton\nstep");
+    EXPECT_EQ(nlohmann::json::parse(Do("get MilestonesWindow/Milestone0/Goal"))["text"], "100 Münzen fangen");
+    Do("click MilestonesWindow/CloseButton\nrun 1");
+    for (int i = 0; i < 10; ++i) Do("tap 540 900");
+    Do("run 1.1");
+    EXPECT_EQ(nlohmann::json::parse(Do("get MilestoneBanner/Banner/BannerText"))["text"],
+              "Meilenstein! Straße 10-mal antippen\n+1 Stern für die nächste Tour");
 }
 
 TEST_F(LanguageTest, AStoredLanguageWeDoNotShipLeavesTheDevicesOne) {

@@ -117,6 +117,28 @@ TEST_F(TransferTest, ARefusedCodeSaysWhyAndChangesNothing) {
     EXPECT_TRUE(KeysAside().empty());
 }
 
+TEST_F(TransferTest, TheImportWindowRefusesInThePlayersLanguageAndTheDriverInEnglish) {
+    StartGame();
+    SaveData tooFar = save();
+    tooFar.Worlds[0].Upgrades.LevelFans = 1000;
+    const std::string outOfRange = SaveCode::Encode(tooFar, {});
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick ImportButton\nstep");
+    auto refusal = [&](const std::string& code) {
+        game->clipboard().text_ = code;
+        Do("click TransferWindow/PasteButton");
+        return Json::parse(Do("get TransferWindow/MessageText"))["text"].get<std::string>();
+    };
+    EXPECT_EQ(refusal(outOfRange.substr(0, 40)),
+              "Dieser Code ist unvollständig.\nKopiere ihn erneut und füge ihn ganz ein.");
+    EXPECT_EQ(refusal(outOfRange),
+              "Dieser Spielstand passt nicht zum Spiel:\nWerte außerhalb des Bereichs:\nWorlds[0].Upgrades.LevelFans.");
+    out.str("");
+    EXPECT_FALSE(driver->Execute("import " + outOfRange));
+    EXPECT_EQ(Json::parse(out.str())["error"],
+              "This code holds a save the game cannot use: these values are out of range: "
+              "Worlds[0].Upgrades.LevelFans.");
+}
+
 TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {
     StartGame(nullptr, phone.path().string());
     save().PlayerLevel = 9;

@@ -158,29 +158,61 @@ std::optional<Bytes> FromBase64Url(std::string_view in, bool& strayBits) {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// The limits a save must keep for this configuration; the reason when it does not. A stored save
+// Why a code is refused: the key of the sentence in the game's texts, and the sentence in English.
+struct Refusal {
+    const char* key;
+    const char* english;
+};
+constexpr Refusal kEmpty{"code.empty", "Paste a save code first."};
+constexpr Refusal kTooLong{"code.tooLong", "This code is far too long to be a Busker save code."};
+constexpr Refusal kNotACode{"code.notACode", "This is not a Busker save code."};
+constexpr Refusal kDamaged{"code.damaged", "This code has been changed or damaged. Copy it again and paste all of it."};
+constexpr Refusal kTruncated{"code.truncated", "This code is incomplete. Copy it again and paste all of it."};
+constexpr Refusal kNewer{"code.newer", "This code comes from a newer version of Busker. Update the game to import it."};
+constexpr Refusal kUnreadable{"code.unreadable", "This code does not hold a readable save."};
+constexpr Refusal kUnusable{"code.unusable", "This code holds a save the game cannot use: {0}."};
+constexpr Refusal kOutOfRange{"code.outOfRange",
+                              "This code holds a save the game cannot use: these values are out of range: {0}."};
+constexpr Refusal kWorldCount{"code.worldCount",
+                              "This code holds a save the game cannot use: it holds {0} worlds and this game has {1}."};
+
+SaveCodeResult Refused(const Refusal& why, std::vector<std::string> details = {}) {
+    SaveCodeResult r;
+    const std::string_view english = why.english;
+    for (size_t i = 0; i < english.size(); ++i) {
+        const size_t n = i + 2 < english.size() && english[i] == '{' && english[i + 2] == '}'
+                             ? static_cast<size_t>(english[i + 1] - '0')
+                             : details.size();
+        if (n < details.size()) {
+            r.error += details[n];
+            i += 2;
+        } else {
+            r.error += english[i];
+        }
+    }
+    r.reason = why.key;
+    r.details = std::move(details);
+    return r;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) text += (i ? ", " : "") + parts[i];
+    return text;
+}
+
+// The limits a save must keep for this configuration; the refusal when it does not. A stored save
 // out of range is brought into range when it loads; a code is refused instead, since the player can
 // still choose another one.
-std::optional<std::string> OutOfRange(const SaveData& save, const StaticData& config) {
+std::optional<SaveCodeResult> OutOfRange(const SaveData& save, const StaticData& config) {
     if (config.WorldsStatic.size() != save.Worlds.size())
-        return "it holds " + std::to_string(save.Worlds.size()) + " worlds and this game has " +
-               std::to_string(config.WorldsStatic.size());
+        return Refused(kWorldCount, {std::to_string(save.Worlds.size()), std::to_string(config.WorldsStatic.size())});
     SaveData probe = save;
     std::vector<std::string> off = probe.ClampToRanges();
     for (std::string& path : probe.ClampToCaps(config)) off.push_back(std::move(path));
     if (off.empty()) return std::nullopt;
-    std::string text = "these values are out of range: ";
-    for (size_t i = 0; i < off.size(); ++i) text += (i ? ", " : "") + off[i];
-    return text;
+    return Refused(kOutOfRange, {Joined(off)});
 }
-
-SaveCodeResult Refused(std::string message) {
-    return SaveCodeResult{std::nullopt, std::nullopt, {}, std::move(message)};
-}
-
-constexpr const char* kNotACode = "This is not a Busker save code.";
-constexpr const char* kDamaged = "This code has been changed or damaged. Copy it again and paste all of it.";
-constexpr const char* kTruncated = "This code is incomplete. Copy it again and paste all of it.";
 
 }  // namespace
 
@@ -206,11 +238,11 @@ std::string SaveCode::EncodeBody(std::string_view body, size_t size, int version
 }
 
 SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config, const Progression& progression) {
-    if (code.size() > kMaxCodeLength) return Refused("This code is far too long to be a Busker save code.");
+    if (code.size() > kMaxCodeLength) return Refused(kTooLong);
     std::string text;
     for (char c : code)
         if (!IsSpace(c)) text.push_back(c);
-    if (text.empty()) return Refused("Paste a save code first.");
+    if (text.empty()) return Refused(kEmpty);
 
     const std::string_view prefix = kPrefix;
     if (std::string_view(text).substr(0, prefix.size()) != prefix) return Refused(kNotACode);
@@ -223,8 +255,7 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config,
 
     // The version first: a newer game may lay out everything after it differently.
     int version = (*bin)[0];
-    if (version > kVersion)
-        return Refused("This code comes from a newer version of Busker. Update the game to import it.");
+    if (version > kVersion) return Refused(kNewer);
     if (version < 1) return Refused(kNotACode);
 
     size_t p = 1;
@@ -241,7 +272,7 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config,
     // From here the code is as it was made; what it holds may still be hostile.
     std::optional<std::string> json;
     if (*size <= kMaxSaveLength) json = Decompress(bin->data() + p, *bodySize, *size);
-    if (!json) return Refused("This code does not hold a readable save.");
+    if (!json) return Refused(kUnreadable);
     std::string_view saveJson = *json;
     std::optional<ProgressData> progress;
     std::string gameVersion;
@@ -249,7 +280,7 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config,
     if (version >= 2) {
         // The save's JSON is one line: the first line feed ends it.
         const size_t end = saveJson.find('\n');
-        if (end == std::string_view::npos) return Refused("This code does not hold a readable save.");
+        if (end == std::string_view::npos) return Refused(kUnreadable);
         std::string_view progressJson = saveJson.substr(end + 1);
         if (const size_t tail = progressJson.find('\n'); tail != std::string_view::npos) {
             gameVersion = progressJson.substr(tail + 1);
@@ -257,21 +288,21 @@ SaveCodeResult SaveCode::Decode(std::string_view code, const StaticData& config,
             // A version is a few dotted numbers; anything else is not a code of ours.
             if (gameVersion.empty() || gameVersion.size() > 32 ||
                 gameVersion.find_first_not_of("0123456789.") != std::string::npos)
-                return Refused("This code does not hold a readable save.");
+                return Refused(kUnreadable);
         }
         progress = ProgressData::FromJson(progressJson, &why);
-        if (!progress) return Refused("This code holds a save the game cannot use: " + why + ".");
+        if (!progress) return Refused(kUnusable, {why});
         ProgressData probe = *progress;
-        if (std::vector<std::string> off = probe.ClampToRanges(progression); !off.empty()) {
-            std::string text = "these values are out of range: ";
-            for (size_t i = 0; i < off.size(); ++i) text += (i ? ", " : "") + off[i];
-            return Refused("This code holds a save the game cannot use: " + text + ".");
-        }
+        if (std::vector<std::string> off = probe.ClampToRanges(progression); !off.empty())
+            return Refused(kOutOfRange, {Joined(off)});
         saveJson = saveJson.substr(0, end);
     }
     std::optional<SaveData> save = SaveData::FromJson(saveJson, &why);
-    if (!save) return Refused("This code holds a save the game cannot use: " + why + ".");
-    if (std::optional<std::string> range = OutOfRange(*save, config))
-        return Refused("This code holds a save the game cannot use: " + *range + ".");
-    return SaveCodeResult{std::move(save), std::move(progress), std::move(gameVersion), {}};
+    if (!save) return Refused(kUnusable, {why});
+    if (std::optional<SaveCodeResult> refused = OutOfRange(*save, config)) return std::move(*refused);
+    SaveCodeResult r;
+    r.save = std::move(save);
+    r.progress = std::move(progress);
+    r.gameVersion = std::move(gameVersion);
+    return r;
 }

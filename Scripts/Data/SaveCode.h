@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Scripts/Data/ProgressData.h"
 #include "Scripts/Data/SaveData.h"
@@ -18,7 +19,10 @@ struct SaveCodeResult {
     std::optional<ProgressData> progress;
     // The version of the game that made the code ("0.9.0"); empty where the code does not say.
     std::string gameVersion;
-    std::string error;  // otherwise the sentence shown to the player
+    std::string error;  // otherwise the sentence, in English (the driver's answer)
+    // The same sentence for the player's language: the key of its text and what fills its placeholders.
+    std::string reason;
+    std::vector<std::string> details;
 };
 
 class SaveCode {

@@ -13,9 +13,11 @@ constexpr size_t kShownTail = 8;
 
 const StaticData& Config() { return MainManager::Instance()->StaticData; }
 
-// Labels shrink a long line to fit; each sentence on a line of its own stays readable.
+// Labels shrink a long line to fit; each sentence, and what follows a colon, on a line of its own stays
+// readable.
 std::string OneSentenceALine(std::string text) {
-    for (size_t at = text.find(". "); at != std::string::npos; at = text.find(". ", at)) text[++at] = '\n';
+    for (const char* end : {". ", ": "})
+        for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at)) text[++at] = '\n';
     return text;
 }
 
@@ -91,7 +93,16 @@ void TransferWindow::SetCode(const std::string& code) {
     if (!result.save) CodeText->text = Abbreviated(code);
     ConfirmButton->gameObject().SetActive(result.save.has_value());
     MessageText->text = result.save ? Summary(*result.save) + "\n" + app().strings().Get("transfer.confirmNote")
-                                    : OneSentenceALine(result.error);
+                                    : OneSentenceALine(Refusal(result));
+}
+
+std::string TransferWindow::Refusal(const SaveCodeResult& result) const {
+    // A list of the save's fields, one a line.
+    std::string details[2];
+    for (size_t i = 0; i < result.details.size() && i < 2; ++i)
+        for (char c : result.details[i])
+            details[i] += c == ' ' && !details[i].empty() && details[i].back() == ',' ? '\n' : c;
+    return app().strings().Format(result.reason, {details[0], details[1]});
 }
 
 void TransferWindow::ClickConfirm() {

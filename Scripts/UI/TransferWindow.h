@@ -9,6 +9,7 @@
 #include "Scripts/UI/BaseWindow.h"
 
 struct SaveData;
+struct SaveCodeResult;
 
 class TransferWindow : public BaseWindow {
 public:
@@ -35,6 +36,8 @@ public:
 
     // What a save holds, for the player to confirm: the level and the money of each world.
     std::string Summary(const SaveData& save) const;
+    // Why a code was refused, in the player's language.
+    std::string Refusal(const SaveCodeResult& result) const;
 
 private:
     void ShowCode();

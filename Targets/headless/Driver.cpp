@@ -89,9 +89,17 @@ void Driver::Frames(float seconds, int frames) {
     for (int i = 0; i < frames && !Stopping(); ++i) game_.Step(seconds);
 }
 
+// The options' frame rate: at 30 a run takes half the frames, each twice as long, as the window and the
+// page play it. Headless there is no clock to wait for, so that is all it changes.
+float Driver::FramePeriod() const {
+    const int rate = game_.app().screen().frameRate;
+    return rate > 0 ? 1.f / static_cast<float>(rate) : kFrame;
+}
+
 void Driver::Run(double seconds) {
-    int frames = static_cast<int>(std::ceil(seconds / kFrame - 1e-4));
-    Frames(kFrame, frames);
+    const float period = FramePeriod();
+    int frames = static_cast<int>(std::ceil(seconds / period - 1e-4));
+    Frames(period, frames);
 }
 
 void Driver::Tap(float x, float y) {
@@ -99,8 +107,8 @@ void Driver::Tap(float x, float y) {
     // Ended one.
     game_.input().TouchDown(0, Vec2{x, y});
     game_.input().TouchUp(0, Vec2{x, y});
-    game_.Step(kFrame);
-    game_.Step(kFrame);
+    game_.Step(FramePeriod());
+    game_.Step(FramePeriod());
 }
 
 std::string Driver::State() {
@@ -164,9 +172,10 @@ std::string Driver::Get(const std::string& path) {
 
 const std::vector<Driver::Command>& Driver::Commands() {
     static const std::vector<Command> kCommands = {
-        {"step", 0, 2, "step [SECONDS] [FRAMES]", "FRAMES frames (default 1) of SECONDS each (default 1/60)",
-         &Driver::DoStep},
-        {"run", 1, 1, "run SECONDS", "frames of 1/60 s until SECONDS of game time have passed", &Driver::DoRun},
+        {"step", 0, 2, "step [SECONDS] [FRAMES]",
+         "FRAMES frames (default 1) of SECONDS each (default a frame: 1/60, or 1/30 at 30 FPS)", &Driver::DoStep},
+        {"run", 1, 1, "run SECONDS", "frames (1/60 s, or 1/30 at 30 FPS) until SECONDS of game time have passed",
+         &Driver::DoRun},
         {"tap", 2, 2, "tap X Y", "a touch at (X, Y) screen pixels (origin bottom left) that ends a frame later",
          &Driver::DoTap},
         {"click", 1, 1, "click PATH", "press the button at PATH", &Driver::DoClick},
@@ -222,7 +231,7 @@ bool Driver::Execute(const std::string& line) {
 }
 
 void Driver::DoStep(const Words& w) {
-    double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, kMaxFrameSeconds) : kFrame;
+    double seconds = w.size() > 1 ? Number(w, 1, "seconds", 0, kMaxFrameSeconds) : FramePeriod();
     double frames = w.size() > 2 ? Number(w, 2, "frames", 0, kMaxFrames) : 1;
     if (frames != std::floor(frames)) throw CommandError("frames must be a whole number: " + w[2]);
     Frames(static_cast<float>(seconds), static_cast<int>(frames));
@@ -267,7 +276,7 @@ void Driver::DoImport(const Words& w) {
         throw CommandError(game_.app().strings().Get(InUseNotice::KeyFor(game_.store())) + ": " +
                            game_.app().strings().Get("save.playHere") + " first, then import");
     game_.app().ReloadActiveScene();
-    Frames(kFrame, 2);
+    Frames(FramePeriod(), 2);
     out_ << R"({"imported": true})"
          << "\n";
 }

@@ -60,6 +60,7 @@ private:
     void DoHelp(const Words& w);
 
     void Frames(float seconds, int frames);
+    float FramePeriod() const;
     void Run(double seconds);
     void Tap(float x, float y);
     std::string State();

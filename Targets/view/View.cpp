@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "Host/HouseAdService.h"
 #include "Engine/Camera.h"
 #include "Engine/MeshRenderer.h"
 #include "Engine/ParticleSystem.h"
+#include "Engine/Strings.h"
 #include "Engine/UI.h"
 
 namespace {
@@ -210,7 +210,7 @@ TextStyle Style(float size, Color color, Align align = Align::Center, bool bold 
 }
 
 // Our own advert for the game: what a house banner shows when the network has nothing else.
-void DrawBanner(Renderer& r, const render::Rect& b) {
+void DrawBanner(const Strings& t, Renderer& r, const render::Rect& b) {
     float u = b.h;
     r.DrawRect(b, Color::Hex(0x24313f));
     r.DrawRect({b.x, b.y + b.h - std::max(1.f, u * 0.04f), b.w, std::max(1.f, u * 0.04f)}, Color::Hex(0x3a4a5c));
@@ -220,15 +220,15 @@ void DrawBanner(Renderer& r, const render::Rect& b) {
     float textX = icon.x + icon.w + u * 0.22f;
     render::Rect cta{b.x + b.w - u * 2.3f, b.y + u * 0.2f, u * 2.1f, u * 0.6f};
     r.DrawRect(cta, kGreen, u * 0.3f);
-    r.DrawText("PLAY", cta, Style(u * 0.3f, kWhite, Align::Center, true));
+    r.DrawText(t.Get("ad.play"), cta, Style(u * 0.3f, kWhite, Align::Center, true));
     float textW = cta.x - textX - u * 0.2f;
     r.DrawText("Busker Stars", {textX, b.y + b.h * 0.5f, textW, b.h * 0.4f},
                Style(u * 0.32f, kWhite, Align::Left, true));
-    r.DrawText("Juggle for the crowd - free!", {textX, b.y + b.h * 0.12f, textW, b.h * 0.36f},
+    r.DrawText(t.Get("ad.bannerLine"), {textX, b.y + b.h * 0.12f, textW, b.h * 0.36f},
                Style(u * 0.24f, Color::Hex(0xb9c6d3), Align::Left));
     render::Rect tag{b.x + b.w - u * 0.5f, b.y + b.h - u * 0.3f, u * 0.44f, u * 0.26f};
     r.DrawRect(tag, Color::Hex(0x3a4a5c), u * 0.06f);
-    r.DrawText("Ad", tag, Style(u * 0.18f, Color::Hex(0xd0dae4)));
+    r.DrawText(t.Get("ad.tag"), tag, Style(u * 0.18f, Color::Hex(0xd0dae4)));
 }
 
 // The rewarded video: a short spot for the game itself, a countdown to the reward and a close button
@@ -257,14 +257,13 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
         r.DrawRect({bx - u * 0.4f, by - u * 0.4f, u * 0.8f, u * 0.8f}, balls[i], u * 0.4f);
     }
     r.DrawText("Busker Stars", {0, h * 0.84f, w, u * 1.1f}, Style(u * 0.9f, kWhite, Align::Center, true));
-    r.DrawText("The street is your stage", {0, h * 0.84f - u * 0.8f, w, u * 0.7f},
+    r.DrawText(app.strings().Get("ad.slogan"), {0, h * 0.84f - u * 0.8f, w, u * 0.7f},
                Style(u * 0.45f, Color::Hex(0xb9c6d3)));
 
     // The reward's countdown and the video's progress.
     const HouseAdSettings& settings = ads.settings();
     const double left = ads.SecondsLeft();
-    char line[48];
-    std::snprintf(line, sizeof line, "Reward in %d s", int(std::ceil(left - 1e-6)));
+    const std::string line = app.strings().Format("ad.rewardIn", {std::to_string(int(std::ceil(left - 1e-6)))});
     r.DrawText(line, {0, h * 0.22f, w, u * 0.9f}, Style(u * 0.55f, kAccent, Align::Center, true));
     const render::Rect bar{w * 0.12f, h * 0.2f, w * 0.76f, u * 0.22f};
     r.DrawRect(bar, Color::Hex(0x2a3a4d), bar.h * 0.5f);
@@ -273,7 +272,7 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
 
     const render::Rect tag{u * 0.4f, h - u * 1.2f, u * 1.0f, u * 0.6f};
     r.DrawRect(tag, Color{1, 1, 1, 0.16f}, u * 0.15f);
-    r.DrawText("Ad", tag, Style(u * 0.34f, Color{1, 1, 1, 0.8f}, Align::Center, true));
+    r.DrawText(app.strings().Get("ad.tag"), tag, Style(u * 0.34f, Color{1, 1, 1, 0.8f}, Align::Center, true));
 
     const render::Rect& c = layout.videoClose;
     if (ads.CanClose()) {
@@ -299,7 +298,8 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
 }
 
 // The mediation debugger: the service's state line by line on a panel that fits them.
-void DrawDebugger(Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h) {
+void DrawDebugger(const Strings& t, Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w,
+                  float h) {
     const float u = std::min(w, h * 0.5625f) / 10.f;
     const std::vector<std::string> lines = ads.DebuggerLines();
     const float lineH = u * 0.62f, headH = u * 1.2f;
@@ -311,7 +311,7 @@ void DrawDebugger(Renderer& r, const HouseAdService& ads, const AdOverlayLayout&
     const render::Rect head{panel.x, top - headH, panel.w, headH};
     r.DrawRect(head, Color::Hex(0x24313f), u * 0.35f);
     r.DrawRect({head.x, head.y, head.w, u * 0.4f}, Color::Hex(0x24313f));
-    r.DrawText("Mediation debugger", {head.x + u * 0.4f, head.y, head.w - u * 1.6f, head.h},
+    r.DrawText(t.Get("ad.debugger"), {head.x + u * 0.4f, head.y, head.w - u * 1.6f, head.h},
                Style(u * 0.48f, kWhite, Align::Left, true));
     const render::Rect& c = layout.debuggerClose;
     r.DrawText("X", c, Style(c.h * 0.55f, kWhite, Align::Center, true));
@@ -409,10 +409,10 @@ void DrawScene(App& app, Renderer& renderer, const ViewOptions& options) {
         AdOverlayLayout layout = AdOverlayLayout::For(width, height);
         // Until the first banner arrives its strip shows our own advert, as the house banner does,
         // rather than an empty grey band.
-        DrawBanner(renderer, layout.banner);
+        DrawBanner(app.strings(), renderer, layout.banner);
         if (ads->IsShowingVideo())
             DrawVideo(app, renderer, *ads, layout, float(width), float(height), options.realtime);
-        if (ads->IsDebuggerVisible()) DrawDebugger(renderer, *ads, layout, float(width), float(height));
+        if (ads->IsDebuggerVisible()) DrawDebugger(app.strings(), renderer, *ads, layout, float(width), float(height));
     }
     renderer.EndFrame();
 }

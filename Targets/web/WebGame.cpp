@@ -364,7 +364,20 @@ std::string WebGame::ControlsJson() {
         for (BaseWindow* w : open)
             if (w->isWindowActive()) windows.push_back(w->gameObject().name());
     }
-    return json{{"controls", controls}, {"windows", windows}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    // The page asks for the reader's texts again when this changes.
+    const std::string language = host_.running() ? app().strings().language() : "";
+    return json{{"controls", controls}, {"windows", windows}, {"language", language}}.dump(
+        -1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string WebGame::ReaderTextsJson() {
+    if (!host_.running()) return "null";
+    constexpr std::string_view kPrefix = "reader.";
+    json texts = json::object();
+    for (const auto& [key, text] : app().strings().texts())
+        if (std::string_view(key).substr(0, kPrefix.size()) == kPrefix) texts[key.substr(kPrefix.size())] = text;
+    return json{{"language", app().strings().language()}, {"numbers", app().culture().name}, {"texts", texts}}.dump(
+        -1, ' ', false, json::error_handler_t::replace);
 }
 
 bool WebGame::Click(const std::string& path) {

@@ -60,9 +60,13 @@ public:
     // For the page's tests: the game's numbers, and one node of the scene, as JSON.
     std::string StateJson();
     std::string NodeJson(const std::string& path);
-    // For the page's hidden buttons: {"controls": [{"path", "name", "on" for a switch}], "windows": [names]}, every
-    // button and switch that a touch on its middle would press now, and the windows open.
+    // For the page's hidden buttons: {"controls": [{"path", "name", "on" for a switch}], "windows": [names],
+    // "language": code}, every button and switch that a touch on its middle would press now, the windows open
+    // and the language they speak.
     std::string ControlsJson();
+    // What the screen reader's news says, in the game's language: the "reader." texts without that
+    // prefix, and the culture whose digits the numbers in them follow.
+    std::string ReaderTextsJson();
     // Presses the control at `path` as the driver's click does; false when it cannot be pressed now.
     bool Click(const std::string& path);
     // Active nodes of this name in the scene (pooled effects, fans, coins).

@@ -52,6 +52,9 @@ EMSCRIPTEN_KEEPALIVE const char* busker_node(WebGame* game, const char* path) {
 EMSCRIPTEN_KEEPALIVE const char* busker_controls(WebGame* game) {
     return game ? game->Keep(game->ControlsJson()) : "null";
 }
+EMSCRIPTEN_KEEPALIVE const char* busker_reader_texts(WebGame* game) {
+    return game ? game->Keep(game->ReaderTextsJson()) : "null";
+}
 EMSCRIPTEN_KEEPALIVE int busker_click(WebGame* game, const char* path) { return game && game->Click(path) ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int busker_count(WebGame* game, const char* name) { return game ? game->CountActive(name) : 0; }
 #ifdef BUSKER_COUNT_ALLOCATIONS

@@ -11,6 +11,7 @@
   var news = document.getElementById("news");
   var buttons = new Map();  // path -> button
   var last = null;  // what the game showed at the previous poll
+  var words = null;  // the game's texts for the news, in its language: {language, numbers, texts}
 
   function game() {
     return window.Module && Module.buskerGame && Module.ccall ? Module.buskerGame : 0;
@@ -22,21 +23,34 @@
   }
 
   function say(text) {
+    if (!text) return;
     var line = document.createElement("p");
     line.textContent = text;
     news.appendChild(line);
     while (news.childNodes.length > KEPT_NEWS) news.removeChild(news.firstChild);
   }
 
-  // "LevelUpWindow" -> "Level up"
-  function windowTitle(name) {
-    var words = name.replace(/Window$/, "").replace(/([a-z])([A-Z])/g, "$1 $2").toLowerCase();
-    return words.charAt(0).toUpperCase() + words.slice(1);
+  // "Level {0} reached" with 7 -> "Level 7 reached"
+  function sentence(key, args) {
+    var text = words.texts[key];
+    if (!text) return "";
+    return text.replace(/\{(\d)\}/g, function (all, n) { return n < args.length ? String(args[n]) : all; });
+  }
+
+  // The game's texts again whenever it changes language; the page then speaks it too.
+  function learnWords(language) {
+    if (words && words.language === language) return;
+    words = ask("busker_reader_texts");
+    if (words) document.documentElement.lang = words.language;
   }
 
   function press(path) {
     if (!game()) return;
-    Module.ccall("busker_click", "number", ["number", "string"], [game(), path]);
+    try {
+      Module.ccall("busker_click", "number", ["number", "string"], [game(), path]);
+    } catch (e) {
+      // A scene just rebuilt takes no press before its first frame; the button stays for another.
+    }
     refresh();
   }
 
@@ -74,17 +88,18 @@
   function tell(now) {
     if (!last) return;
     var world = now.state.world;
-    if (now.state.level > last.state.level) say("Level " + now.state.level + " reached");
+    if (now.state.level > last.state.level) say(sentence("level", [now.state.level]));
     var before = last.state.world === world ? last.state.upgrades[world] : null;
     if (before) {
       now.state.upgrades[world].forEach(function (level, i) {
-        if (level > before[i]) say(["Juggle", "Speed", "Fans"][i] + " upgrade bought, level " + level);
+        if (level > before[i]) say(sentence(["boughtObjects", "boughtSpeed", "boughtFans"][i], [level]));
       });
       var step = moneyStep(now.state.money[world]);
-      if (step > moneyStep(last.state.money[world])) say("Money reached " + Math.pow(10, step).toLocaleString("en-US"));
+      if (step > moneyStep(last.state.money[world]))
+        say(sentence("money", [Math.pow(10, step).toLocaleString(words.numbers)]));
     }
     now.windows.forEach(function (w) {
-      if (last.windows.indexOf(w) < 0) say(windowTitle(w) + " window opened");
+      if (last.windows.indexOf(w) < 0) say(sentence("opened." + w, []));
     });
   }
 
@@ -93,6 +108,8 @@
     var answer = ask("busker_controls");
     var state = ask("busker_state");
     if (!answer || !state || !state.money) return;
+    learnWords(answer.language);
+    if (!words) return;
     showControls(answer.controls);
     var now = { state: state, windows: answer.windows };
     tell(now);

@@ -2,6 +2,7 @@
 // each label, on each screen and window, measured by the real renderer's fonts against its own rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/Data/SaveCode.h"
+#include "Host/MemoryClipboard.h"
 #include "Scripts/UI/TourWindow.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
@@ -53,6 +56,7 @@ public:
         game_.reset();
     }
     App& app() { return game_->app(); }
+    MemoryClipboard& clipboard() { return game_->clipboard(); }
     void Do(const std::string& lines) {
         std::istringstream in(lines);
         for (std::string line; std::getline(in, line);)
@@ -110,6 +114,52 @@ void CheckEveryScreen(Game& game, const std::string& size, std::vector<Overflow>
     game.Do("click TourWindow/CloseButton\nstep 0.5\nrestart 5000\nstep 0.5");
     game.Check(size + "welcome back", overflows);
     game.Do("click WelcomeBackWindow/CloseButton\nstep 0.5");
+
+    // Every page of the milestones, then the banners as they are reached; the milestones reached go
+    // back to what they were, so a second pass sees them afresh.
+    game.Do("click OptionsButton\nclick MilestonesButton\nstep 0.5");
+    const Button* next = game.app().scene().Find("MilestonesWindow/NextButton")->GetComponent<Button>();
+    for (int page = 1; page < 10; ++page) {
+        game.Check(size + "milestones page " + std::to_string(page), overflows);
+        if (!next->interactable) break;
+        game.Do("click MilestonesWindow/NextButton\nstep");
+    }
+    game.Do("click MilestonesWindow/CloseButton\nstep 0.5");
+    // The banner of the longest few: each row's goal has been measured already.
+    const Strings& t = game.app().strings();
+    std::vector<MilestoneStaticData> longest = MainManager::Instance()->Progression.Milestones;
+    auto length = [&](const MilestoneStaticData& m) { return t.GetOr("milestone." + m.Name, m.Text).size(); };
+    std::sort(longest.begin(), longest.end(), [&](const auto& a, const auto& b) { return length(a) > length(b); });
+    longest.resize(std::min<size_t>(longest.size(), 4));
+    std::vector<std::string>& reached = Storage::Instance()->Progress.Milestones;
+    const std::vector<std::string> before = reached;
+    for (const MilestoneStaticData& m : longest) {
+        reached.push_back(m.Name);
+        game.Do("step");
+        game.Check(size + "banner " + m.Name, overflows);
+        game.Do("step 4");
+    }
+    reached = before;
+
+    // The import's refusals, the longest with a detail of the save's own.
+    SaveData tooFar = Storage::Instance()->SaveData;
+    tooFar.Worlds[0].Upgrades.LevelFans = 1000;
+    tooFar.Worlds[1].Upgrades.LevelSpeed = 1000;
+    const std::string code = SaveCode::Encode(tooFar, {});
+    std::string damaged = code;
+    damaged[code.size() / 2] = damaged[code.size() / 2] == 'Q' ? 'R' : 'Q';
+    game.Do("click OptionsButton\nclick ImportButton\nstep 0.5");
+    for (const std::string& pasted : {code, damaged, code.substr(0, 40), std::string("hello"),
+                                      SaveCode::EncodeJson("{}", SaveCode::kVersion + 1)}) {
+        game.clipboard().text_ = pasted;
+        game.Do("click TransferWindow/PasteButton\nstep");
+        game.Check(size + "import refused", overflows);
+    }
+    game.Do("click TransferWindow/CloseButton\nstep 0.5");
+
+    game.Show("DebugUI");
+    game.Check(size + "debug", overflows);
+    game.app().scene().Find("DebugUI")->SetActive(false);
 }
 
 TEST(TextsFit, EveryTextOfEveryLanguageFitsItsBoxOnASmallPhoneAtEitherTextSize) {

@@ -110,4 +110,19 @@ describe("the page for screen readers and the keyboard", () => {
     await game.until(() => game.node("ToggleText"), (n) => n.value === !larger.on, 3000, "switched");
     await game.until(pressed, (p) => p === String(!larger.on), 3000, "the new state");
   });
+
+  it("tells the news in the game's language once the player picks another", async () => {
+    // A press of the previous test may still be rebuilding the scene, which closes the options.
+    const click = (path) => game.call("busker_click", "number", path).then((done) => done === 1, () => false);
+    await game.until(async () => {
+      if (!(await game.node("LanguageButton")).active) await click("Canvas/MainWindow/OptionsButton");
+      return click("LanguageButton");
+    }, (pressed) => pressed, 3000, "the language pressed");
+    await game.until(() => game.page.evaluate(() => document.documentElement.lang), (l) => l === "de", 3000, "lang");
+    const speed = (await game.until(controls, (l) => l.some((c) => c.path.endsWith("/LevelSpeed")), 3000, "speed"))
+      .find((c) => c.path.endsWith("/LevelSpeed"));
+    // The new scene takes no purchase before its first frame: pressed until it is there.
+    await game.until(() => click(speed.path), (pressed) => pressed, 3000, "pressed");
+    await game.until(news, (t) => t.includes("Upgrade Tempo gekauft, Level 1"), 3000, "the news in German");
+  });
 });
