@@ -173,7 +173,7 @@ public:
         auto* img = o->AddComponent<Image>();
         if (sprite) img->sprite = Sprite(sprite);
         img->color = color;
-        img->raycastTarget = raycast;
+        img->SetRaycastTarget(raycast);
         if (sprite && img->sprite->border[0] > 0) img->type = ImageType::Sliced;
         return img;
     }
@@ -634,8 +634,8 @@ FlyBonusController* BuildFlyBonus(Scene& scene, Builder& b, MainWindow* mw, Game
     // Up to a fixed distance below the top of the screen, whatever its shape: the gift (and the
     // path's swing past its points) stays clear of the top bar.
     flyRect->SetAnchors({0, 0.34f}, {1, 1});
-    flyRect->pivot = {0.5f, 0};
-    flyRect->sizeDelta = {0, -kFlyTopInset};
+    flyRect->SetPivot({0.5f, 0});
+    flyRect->SetSizeDelta({0, -kFlyTopInset});
     auto* fly = flyArea->AddComponent<FlyBonusController>();
     Button* flyButton = b.MakeButton("FlyButton", flyArea, {0, 0}, {0, 0}, {170, 170}, "FlyBonus");
     flyButton->gameObject().GetComponent<Image>()->preserveAspect = true;
@@ -824,9 +824,14 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
                                                                   "IconStar", b.T("levelUp.subtitle"), &levelUpParts);
     levelUpParts.info->gameObject().SetName("LevelReached");
     // Read top down: the level reached, then what it pays.
-    std::swap(
-        levelUpParts.info->gameObject().GetComponent<RectTransform>()->anchoredPosition,
-        levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>()->anchoredPosition);
+    {
+        RectTransform* reached = levelUpParts.info->gameObject().GetComponent<RectTransform>();
+        RectTransform* subtitle =
+            levelUpParts.info->gameObject().parent()->Find("Subtitle")->GetComponent<RectTransform>();
+        const Vec2 was = reached->anchoredPosition();
+        reached->SetAnchoredPosition(subtitle->anchoredPosition());
+        subtitle->SetAnchoredPosition(was);
+    }
     levelUpParts.info->fontSize = 50;
     levelUpWindow->LevelReached = levelUpParts.info;
     mw->LevelUpWindow = levelUpWindow;

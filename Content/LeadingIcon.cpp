@@ -37,13 +37,13 @@ void LeadingIcon::Update() {
     if (!label || !icon || (_placed && label->text == _placedFor && scale == _placedScale)) return;
     RectTransform* box = label->gameObject().GetComponent<RectTransform>();
     if (!box) return;
-    if (!_placed) _centre = box->anchoredPosition.x;
-    const float width = TextWidth(*label, box->sizeDelta.x, scale);
-    const float iconWidth = icon->sizeDelta.x;
+    if (!_placed) _centre = box->anchoredPosition().x;
+    const float width = TextWidth(*label, box->sizeDelta().x, scale);
+    const float iconWidth = icon->sizeDelta().x;
     // The pair is centred where the label's centre was: the text moves right by half the icon.
     const float left = _centre - (width + gap + iconWidth) * 0.5f;
-    icon->anchoredPosition.x = left + iconWidth * 0.5f;
-    box->anchoredPosition.x = left + iconWidth + gap + width * 0.5f;
+    icon->SetAnchoredPosition({left + iconWidth * 0.5f, icon->anchoredPosition().y});
+    box->SetAnchoredPosition({left + iconWidth + gap + width * 0.5f, box->anchoredPosition().y});
     _placedFor = label->text;
     _placedScale = scale;
     _placed = true;

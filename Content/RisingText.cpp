@@ -39,7 +39,7 @@ void RisingText::Pose() {
     const float t = std::clamp(_age / lifetime, 0.f, 1.f);
     // Quick out of the hat, slowing as it goes.
     const float up = 1 - (1 - t) * (1 - t);
-    if (RectTransform* rt = _rect.get()) rt->anchoredPosition = {_start.x, _start.y + rise * up};
+    if (RectTransform* rt = _rect.get()) rt->SetAnchoredPosition({_start.x, _start.y + rise * up});
     const float pop = t < 0.15f ? 0.7f + 0.45f * (t / 0.15f) : std::max(0.85f, 1.15f - (t - 0.15f) * 1.2f);
     gameObject().SetLocalScale({pop, pop, 1});
     if (Text* text = _text.get()) {

@@ -4,14 +4,13 @@
 
 namespace {
 WideLayout::Placement Of(const RectTransform& rt) {
-    return {rt.anchorMin, rt.anchorMax, rt.anchoredPosition, rt.sizeDelta, rt.pivot};
+    return {rt.anchorMin(), rt.anchorMax(), rt.anchoredPosition(), rt.sizeDelta(), rt.pivot()};
 }
 void Put(RectTransform& rt, const WideLayout::Placement& p) {
-    rt.anchorMin = p.anchorMin;
-    rt.anchorMax = p.anchorMax;
-    rt.anchoredPosition = p.anchoredPosition;
-    rt.sizeDelta = p.sizeDelta;
-    rt.pivot = p.pivot;
+    rt.SetAnchors(p.anchorMin, p.anchorMax);
+    rt.SetAnchoredPosition(p.anchoredPosition);
+    rt.SetSizeDelta(p.sizeDelta);
+    rt.SetPivot(p.pivot);
 }
 }  // namespace
 

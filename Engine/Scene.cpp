@@ -81,6 +81,9 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
     localChanged_ = true;
+    if (layout_.targets) scene_->MarkLayoutTargetsStale();
+    layout_.placed = false;
+    MarkLayoutChanged();
     RefreshActiveInHierarchy();
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -98,6 +101,7 @@ int GameObject::GetSiblingIndex() const {
 
 void GameObject::SetSiblingIndex(int index) {
     ++scene_->structureVersion_;
+    if (layout_.targets) scene_->MarkLayoutTargetsStale();
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     index = std::clamp(index, 0, static_cast<int>(list.size()));
@@ -106,9 +110,27 @@ void GameObject::SetSiblingIndex(int index) {
 
 void GameObject::SetAsLastSibling() {
     ++scene_->structureVersion_;
+    if (layout_.targets) scene_->MarkLayoutTargetsStale();
     auto& list = parent_ ? parent_->children_ : scene_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it != list.end() && it + 1 != list.end()) std::rotate(it, it + 1, list.end());
+}
+
+void GameObject::MarkLayoutDirty() {
+    layout_.dirty = true;
+    // Without a raycast target below it nothing waits for its rectangle: a pass leaves it out, and its
+    // rectangle is worked out when asked for or drawn.
+    if (layout_.targets) MarkLayoutAbove();
+}
+
+void GameObject::MarkLayoutChanged() {
+    layout_.dirty = layout_.changed = true;
+    MarkLayoutAbove();
+}
+
+// A node marked below stands for its whole chain up.
+void GameObject::MarkLayoutAbove() {
+    for (GameObject* p = parent_; p && !p->layout_.dirtyBelow; p = p->parent_) p->layout_.dirtyBelow = true;
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
@@ -244,12 +266,14 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     o->parent_ = parent;
     o->RefreshActiveInHierarchy();
     (parent ? parent->children_ : roots_).push_back(o);
+    o->MarkLayoutChanged();
     return o;
 }
 
 void Scene::ComponentAdded(Component& c) {
     if (templateStore_) return;
     ++structureVersion_;
+    c.owner_->MarkLayoutChanged();
     c.serial_ = ++nextSerial_;
     components_.push_back(&c);
     if (loading_) {
@@ -328,6 +352,7 @@ void CollectComponents(GameObject& o, std::vector<Component*>& out) {
 void Scene::OnActivityChanged(GameObject& root) {
     if (templateStore_) return;
     ++structureVersion_;
+    root.MarkLayoutChanged();
     // Callbacks may switch other objects, so the walk works on its own list; the lists are kept, so a
     // pooled object switching on and off allocates nothing once warm.
     const size_t depth = activityDepth_;
@@ -436,6 +461,7 @@ void Scene::Destroy(GameObject* object) {
 
 void Scene::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
+    c->owner_->MarkLayoutChanged();
     TearDown(*c);
     garbage_ = true;
 }

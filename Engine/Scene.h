@@ -2,6 +2,7 @@
 // Scene graph: objects with a node (name, parent, ordered children, local placement, active flag) and
 // components. The scene owns the objects; destroying one is immediate for everybody holding a Ref, and
 // its memory goes at the end of the frame, so a component may destroy its own object safely.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +126,7 @@ public:
     // parents can be kept until something up the chain moves.
     const Vec3& localPosition() const { return localPosition_; }
     void SetLocalPosition(Vec3 local) {
+        NoteLayoutMove(localPosition_, local);
         localPosition_ = local;
         localChanged_ = true;
     }
@@ -135,6 +137,7 @@ public:
     }
     const Vec3& localScale() const { return localScale_; }
     void SetLocalScale(Vec3 local) {
+        NoteLayoutMove(localScale_, local);
         localScale_ = local;
         localChanged_ = true;
     }
@@ -169,8 +172,16 @@ public:
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    // For the interface's layout (Engine/UiLayout.cpp), which places again only what was marked: this
+    // node's placement changed, so its rectangle and those below it are out of date.
+    void MarkLayoutDirty();
+    // What this node holds changed (its activity, parent, components or raycast targets), so the
+    // layout's next pass visits it. Activity, parents and components call it themselves.
+    void MarkLayoutChanged();
+
 private:
     friend class Scene;
+    friend struct UiLayoutAccess;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
     Component* Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate);
@@ -187,6 +198,13 @@ private:
     // TransformPoint and InverseTransformPoint once this node is up to date.
     Vec3 FromFreshLocal(Vec3 local) const;
     Vec3 ToFreshLocal(Vec3 world) const;
+
+    // Only a move of a node the layout placed marks it, so a fan's move costs a test. The layout reads
+    // position and scale in the plane only; an animation that writes the same values changes nothing.
+    void NoteLayoutMove(Vec3 from, Vec3 to) {
+        if (layout_.placed && (from.x != to.x || from.y != to.y)) MarkLayoutDirty();
+    }
+    void MarkLayoutAbove();
 
     Scene* scene_;
     std::string name_;
@@ -213,6 +231,14 @@ private:
     bool activeInHierarchy_ = true;  // active itself, alive, and so is every parent
     bool keepOnLoad_ = false;
     bool destroyed_ = false;
+    struct LayoutMarks {
+        bool placed = false;      // a layout placed it
+        bool dirty = false;       // its rectangle and those below it are out of date
+        bool changed = false;     // a pass must visit it: what takes pointers below it may have changed
+        bool dirtyBelow = false;  // a pass must go down: a node below it is changed, or dirty with targets
+        bool targets = false;     // it or a node below it held a raycast target at the last full pass
+    };
+    LayoutMarks layout_;
 };
 
 class Scene {
@@ -274,6 +300,8 @@ public:
         layoutStructure_ = structureVersion_;
     }
     bool layoutStale() const { return layoutStale_; }
+    // The raycast targets changed order or left for another canvas: the next layout lists them anew.
+    void MarkLayoutTargetsStale() { layoutTargetsStale_ = true; }
     // Counts the changes of activity, components and hierarchy: while it holds still, the objects that
     // were on still are, with the same parents and components in the same order.
     unsigned long long structureVersion() const { return structureVersion_; }
@@ -316,6 +344,7 @@ private:
 
     friend class GameObject;
     friend class Component;
+    friend struct UiLayoutAccess;
     App* app_;
     bool templateStore_;
     bool loading_ = false;
@@ -342,6 +371,7 @@ private:
     bool starting_ = false;
     bool garbage_ = false;
     bool layoutStale_ = false;
+    bool layoutTargetsStale_ = false;
     unsigned long long structureVersion_ = 0;
     unsigned long long layoutStructure_ = 0;
     unsigned long long destructions_ = 0;
@@ -361,13 +391,21 @@ T* ComponentCast(Component* c) {
             const std::type_info* type;
             bool is;
         };
-        thread_local std::vector<Answer> answers;
         // Components derive from Component alone and without virtual bases, so once the answer is known
-        // the plain cast gives dynamic_cast's pointer.
+        // the plain cast gives dynamic_cast's pointer. The answers of every class asked about are kept,
+        // and the latest by a hash of the class sit in front of them, as a layout asks of every node.
+        thread_local Answer recent[16] = {};
+        Answer& slot = recent[(reinterpret_cast<std::uintptr_t>(c->type_) * 0x9E3779B97F4A7C15ull) >> 60];
+        if (slot.type == c->type_) return slot.is ? static_cast<T*>(c) : nullptr;
+        thread_local std::vector<Answer> answers;
         for (const Answer& a : answers)
-            if (a.type == c->type_) return a.is ? static_cast<T*>(c) : nullptr;
+            if (a.type == c->type_) {
+                slot = a;
+                return a.is ? static_cast<T*>(c) : nullptr;
+            }
         T* t = dynamic_cast<T*>(c);
         answers.push_back(Answer{c->type_, t != nullptr});
+        slot = answers.back();
         return t;
     }
 }

@@ -26,20 +26,28 @@ struct Rect {
 
 // The placement of an interface node inside its parent's rectangle. A node without one fills its
 // parent.
+// Every change goes through a setter, so the layout places again only what changed.
 class RectTransform final : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 anchoredPosition;     // pivot offset from the anchors' reference point, canvas units
-    Vec2 sizeDelta{100, 100};  // size beyond the anchors' span, canvas units
-    Vec2 pivot{0.5f, 0.5f};
+    const Vec2& anchorMin() const { return anchorMin_; }
+    const Vec2& anchorMax() const { return anchorMax_; }
+    // The pivot's offset from the anchors' reference point, canvas units.
+    const Vec2& anchoredPosition() const { return anchoredPosition_; }
+    // The size beyond the anchors' span, canvas units.
+    const Vec2& sizeDelta() const { return sizeDelta_; }
+    const Vec2& pivot() const { return pivot_; }
 
+    void SetAnchorMin(Vec2 v) { Change(anchorMin_, v); }
+    void SetAnchorMax(Vec2 v) { Change(anchorMax_, v); }
     void SetAnchors(Vec2 min, Vec2 max) {
-        anchorMin = min;
-        anchorMax = max;
+        Change(anchorMin_, min);
+        Change(anchorMax_, max);
     }
+    void SetAnchoredPosition(Vec2 v) { Change(anchoredPosition_, v); }
+    void SetSizeDelta(Vec2 v) { Change(sizeDelta_, v); }
+    void SetPivot(Vec2 v) { Change(pivot_, v); }
     // Anchored at one point with a fixed size.
-    void Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_ = {0.5f, 0.5f});
+    void Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = {0.5f, 0.5f});
     // Stretched over the parent with insets from its edges (canvas units).
     void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
 
@@ -53,6 +61,16 @@ public:
 
 private:
     friend struct UiLayoutAccess;
+    void Change(Vec2& field, Vec2 v) {
+        if (field.x == v.x && field.y == v.y) return;
+        field = v;
+        gameObject().MarkLayoutDirty();
+    }
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 anchoredPosition_;
+    Vec2 sizeDelta_{100, 100};
+    Vec2 pivot_{0.5f, 0.5f};
     Rect rect_;
     float pixelScale_ = 1;
 };
@@ -61,7 +79,7 @@ private:
 // smaller of the two factors, so a layout made for 1080 x 1920 fits any screen.
 class Graphic;
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     Vec2 referenceResolution{1080, 1920};
     int sortingOrder = 0;  // higher canvases are drawn above and hit first
@@ -74,15 +92,19 @@ public:
     static void ForceUpdateCanvases();
 
     // What can take a pointer below it, back to front, with its rectangle, as the last layout left
-    // them: a hit test looks through it while the layout is current (Scene::layoutCurrent).
+    // them: a hit test looks through it while the layout is current (Scene::layoutCurrent). A target
+    // switched off or destroyed since stays listed until the next full pass, and is passed over.
     struct Target {
-        Graphic* graphic;
+        Ref<Graphic> graphic;
         Rect rect;
     };
 
 private:
     friend struct UiLayoutAccess;
     std::vector<Target> targets_;
+    // The screen rectangle and scale of the last pass; another one places everything again.
+    Rect laidOutRect_;
+    float laidOutScale_ = 0;
 };
 
 // A listener list as the interface controls use it: the scene's own listeners survive
@@ -121,21 +143,33 @@ private:
 class Graphic : public Component {
 public:
     Color color{1, 1, 1, 1};
-    bool raycastTarget = true;  // takes part in hit tests; a transparent one still blocks
+
+    // Takes part in hit tests; a transparent one still blocks.
+    bool raycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool on) {
+        if (raycastTarget_ == on) return;
+        raycastTarget_ = on;
+        gameObject().MarkLayoutDirty();
+    }
 
     // No-ops in our layer: geometry is made when drawn. The game calls them to have new content
     // laid out within the frame.
     void SetAllDirty() { ++dirtyCount_; }
     int dirtyCount() const { return dirtyCount_; }
 
+protected:
+    bool raycastTarget_ = true;
+
 private:
+    friend struct UiLayoutAccess;
     int dirtyCount_ = 0;
+    size_t targetSlot_ = 0;  // its place in its canvas's targets, when listed there
 };
 
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
 public:
     SpriteRef sprite;
     ImageType type = ImageType::Simple;
@@ -160,9 +194,9 @@ enum class TextAnchor {
     LowerRight
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
 public:
-    Text() { raycastTarget = false; }
+    Text() { raycastTarget_ = false; }
 
     std::string text;
     float fontSize = 40;  // canvas units
@@ -210,17 +244,23 @@ public:
     // The tint the state gives the target graphic now.
     Color CurrentTint() const;
 
-    // The UiSystem tells a control when a pointer presses it and when that press ends.
-    virtual void OnPointerDown() { ++pressCount_; }
+    // The UiSystem tells a control when a pointer presses it and when that press ends. A press
+    // scales the control, so a change of it lays the control out again.
+    virtual void OnPointerDown() {
+        if (pressCount_++ == 0) gameObject().MarkLayoutDirty();
+    }
     virtual void OnPointerUp() {
-        if (pressCount_ > 0) --pressCount_;
+        if (pressCount_ > 0 && --pressCount_ == 0) gameObject().MarkLayoutDirty();
     }
     // A press and a release over the control.
     virtual void OnPointerClick() {}
     // A pointer came down on the control while it could not be pressed (it may say no).
     virtual void OnPointerRefused() {}
 
-    void OnDisable() override { pressCount_ = 0; }
+    void OnDisable() override {
+        if (pressCount_ > 0) gameObject().MarkLayoutDirty();
+        pressCount_ = 0;
+    }
 
 private:
     int pressCount_ = 0;
@@ -301,8 +341,10 @@ struct UiDrawItem {
 // canvases by sorting order, each in pre-order (a parent before its children, children in order).
 // Allocates nothing.
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit);
-// Lays out every canvas of the scene, drawing nothing.
+// Lays out every canvas of the scene, drawing nothing: only what changed since the last layout.
 void LayoutUi(Scene& scene);
+// Has the next layout place the whole interface again, for a change that reaches every node.
+void MarkUiLayoutDirty(Scene& scene);
 
 // Hit test at a screen point: the front-most active raycast target, or null. Laid out first unless the
 // layout is current; a raycast target switched since takes part from the next layout.

@@ -3,19 +3,18 @@
 
 #include "Engine/UI.h"
 
-void RectTransform::Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot_) {
-    anchorMin = anchorMax = anchor;
-    anchoredPosition = position;
-    sizeDelta = size;
-    pivot = pivot_;
+void RectTransform::Place(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
+    SetAnchors(anchor, anchor);
+    SetAnchoredPosition(position);
+    SetSizeDelta(size);
+    SetPivot(pivot);
 }
 
 void RectTransform::Stretch(float left, float bottom, float right, float top) {
-    anchorMin = {0, 0};
-    anchorMax = {1, 1};
-    pivot = {0.5f, 0.5f};
-    sizeDelta = {-(left + right), -(bottom + top)};
-    anchoredPosition = {(left - right) * 0.5f, (bottom - top) * 0.5f};
+    SetAnchors({0, 0}, {1, 1});
+    SetPivot({0.5f, 0.5f});
+    SetSizeDelta({-(left + right), -(bottom + top)});
+    SetAnchoredPosition({(left - right) * 0.5f, (bottom - top) * 0.5f});
 }
 
 Graphic* Selectable::graphic() const {
@@ -57,8 +56,5 @@ void Toggle::SyncGraphics() {
 void Slider::SetValue(float v) {
     if (std::isnan(v)) v = 0;
     value_ = std::clamp(v, 0.f, 1.f);
-    if (RectTransform* fill = fillRect.get()) {
-        fill->anchorMin.x = 0;
-        fill->anchorMax.x = value_;
-    }
+    if (RectTransform* fill = fillRect.get()) fill->SetAnchors({0, fill->anchorMin().y}, {value_, fill->anchorMax().y});
 }

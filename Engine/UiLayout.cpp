@@ -1,23 +1,39 @@
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "Engine/App.h"
 #include "Engine/UI.h"
 
-struct UiLayoutAccess {
-    static void Set(RectTransform& rt, const Rect& r, float k) {
-        rt.rect_ = r;
-        rt.pixelScale_ = k;
-    }
-    static std::vector<Canvas::Target>& Targets(Canvas& c) { return c.targets_; }
-};
-
 namespace {
-
 struct Frame {
     Rect rect;
     float k = 1;  // pixels per canvas unit
 };
+}  // namespace
+
+struct UiLayoutAccess {
+    using Marks = GameObject::LayoutMarks;
+    static void Set(RectTransform& rt, const Rect& r, float k) {
+        rt.rect_ = r;
+        rt.pixelScale_ = k;
+    }
+    static Frame FrameOf(const RectTransform& rt) { return {rt.rect_, rt.pixelScale_}; }
+    static std::vector<Canvas::Target>& Targets(Canvas& c) { return c.targets_; }
+    static Marks& MarksOf(GameObject& o) { return o.layout_; }
+    static size_t& Slot(Graphic& g) { return g.targetSlot_; }
+    static bool TakeTargetsStale(Scene& s) { return std::exchange(s.layoutTargetsStale_, false); }
+    // Notes the canvas's screen rectangle and scale; true when they differ from the last pass's.
+    static bool Resized(Canvas& c, const Rect& r, float k) {
+        const bool same = c.laidOutScale_ == k && c.laidOutRect_.x == r.x && c.laidOutRect_.y == r.y &&
+                          c.laidOutRect_.width == r.width && c.laidOutRect_.height == r.height;
+        c.laidOutRect_ = r;
+        c.laidOutScale_ = k;
+        return !same;
+    }
+};
+
+namespace {
 
 // The pressed control shrinks about its centre, a small sign that the press was seen.
 float PressScale(const GameObject& node) {
@@ -44,16 +60,16 @@ Frame PlaceNode(const GameObject& node, const RectTransform* rt, const Frame& pa
         return f;
     }
     const Rect& p = parent.rect;
-    const float aMinX = p.x + rt->anchorMin.x * p.width, aMaxX = p.x + rt->anchorMax.x * p.width;
-    const float aMinY = p.y + rt->anchorMin.y * p.height, aMaxY = p.y + rt->anchorMax.y * p.height;
-    const float w = (aMaxX - aMinX) + rt->sizeDelta.x * parent.k;
-    const float h = (aMaxY - aMinY) + rt->sizeDelta.y * parent.k;
-    const float pivotX = aMinX + (aMaxX - aMinX) * rt->pivot.x + (rt->anchoredPosition.x + offset.x) * parent.k;
-    const float pivotY = aMinY + (aMaxY - aMinY) * rt->pivot.y + (rt->anchoredPosition.y + offset.y) * parent.k;
+    const float aMinX = p.x + rt->anchorMin().x * p.width, aMaxX = p.x + rt->anchorMax().x * p.width;
+    const float aMinY = p.y + rt->anchorMin().y * p.height, aMaxY = p.y + rt->anchorMax().y * p.height;
+    const float w = (aMaxX - aMinX) + rt->sizeDelta().x * parent.k;
+    const float h = (aMaxY - aMinY) + rt->sizeDelta().y * parent.k;
+    const float pivotX = aMinX + (aMaxX - aMinX) * rt->pivot().x + (rt->anchoredPosition().x + offset.x) * parent.k;
+    const float pivotY = aMinY + (aMaxY - aMinY) * rt->pivot().y + (rt->anchoredPosition().y + offset.y) * parent.k;
     f.rect.width = w * sx;
     f.rect.height = h * sy;
-    f.rect.x = pivotX - f.rect.width * rt->pivot.x;
-    f.rect.y = pivotY - f.rect.height * rt->pivot.y;
+    f.rect.x = pivotX - f.rect.width * rt->pivot().x;
+    f.rect.y = pivotY - f.rect.height * rt->pivot().y;
     f.k = parent.k * sx;
     return f;
 }
@@ -101,38 +117,125 @@ void ForEachCanvas(Scene& scene, F&& f) {
     }
 }
 
-// Notes the node's raycast targets for the hit tests until the next layout.
-void NoteTargets(GameObject& node, const Frame& frame, std::vector<Canvas::Target>& targets) {
-    for (const auto& comp : node.components()) {
-        auto* g = ComponentCast<Graphic>(comp.get());
-        if (g && g->IsAlive() && g->enabled() && g->raycastTarget) targets.push_back({g, frame.rect});
+using Marks = UiLayoutAccess::Marks;
+
+struct NoVisit {
+    void operator()(GameObject&, const Frame&) const {}
+};
+
+// One canvas's pass: either everything, listing its raycast targets anew, or only what the hit tests
+// need: the nodes marked changed, and the dirty ones with raycast targets below them, moving the
+// listed targets' rectangles. The others stay dirty until drawn or asked for (screenRect). A pass of
+// the dirty parts that meets a target the list lacks (switched on for the first time, say) is missed
+// and must be followed by a full one, which puts it in its place in the drawing order.
+class CanvasPass {
+public:
+    CanvasPass(Canvas& canvas, bool full) : targets_(UiLayoutAccess::Targets(canvas)), full_(full) {
+        if (full_) targets_.clear();
     }
-}
+    bool missed() const { return missed_; }
 
-template <class F>
-void WalkNode(GameObject& node, const Frame& parent, std::vector<Canvas::Target>& targets, F& f) {
-    if (!node.activeSelf()) return;
-    RectTransform* rt = node.GetComponent<RectTransform>();
-    Frame frame = PlaceNode(node, rt, parent);
-    if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
-    NoteTargets(node, frame, targets);
-    f(node, frame);
-    for (GameObject* child : node.children()) WalkNode(*child, frame, targets, f);
-}
-
-template <class F>
-void WalkScene(Scene& scene, F&& f) {
-    scene.MarkLayoutDone();
-    ForEachCanvas(scene, [&](Canvas& canvas) {
-        GameObject& root = canvas.gameObject();
-        Frame frame = CanvasFrame(canvas);
+    template <class F>
+    void Run(GameObject& root, const Frame& frame, F& f) {
+        Marks& m = UiLayoutAccess::MarksOf(root);
+        if (!full_) {
+            m.dirtyBelow = false;
+            for (GameObject* child : root.children()) Refresh(*child, frame);
+            return;
+        }
         if (RectTransform* rt = root.GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
-        std::vector<Canvas::Target>& targets = UiLayoutAccess::Targets(canvas);
-        targets.clear();
-        NoteTargets(root, frame, targets);
+        m.placed = true;
+        m.dirty = m.changed = m.dirtyBelow = false;
+        bool targets = NoteTargets(root, frame.rect);
         f(root, frame);
-        for (GameObject* child : root.children()) WalkNode(*child, frame, targets, f);
-    });
+        for (GameObject* child : root.children()) targets |= Place(*child, frame, f);
+        m.targets = targets;
+    }
+
+private:
+    static bool Needed(const Marks& m) { return m.changed || m.targets || m.dirtyBelow; }
+
+    // Places the node, and below it what the pass needs; true when a raycast target is among them.
+    template <class F>
+    bool Place(GameObject& node, const Frame& parent, F& f) {
+        if (!node.activeSelf()) return false;
+        RectTransform* rt = node.GetComponent<RectTransform>();
+        const Frame frame = PlaceNode(node, rt, parent);
+        if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+        Marks& m = UiLayoutAccess::MarksOf(node);
+        m.placed = true;
+        m.dirty = m.changed = m.dirtyBelow = false;
+        bool targets = NoteTargets(node, frame.rect);
+        f(node, frame);
+        for (GameObject* child : node.children()) {
+            if (full_ || Needed(UiLayoutAccess::MarksOf(*child))) targets |= Place(*child, frame, f);
+            else UiLayoutAccess::MarksOf(*child).dirty = true;
+        }
+        // A pass of the dirty parts only adds: a target gone stays listed until the next full pass.
+        m.targets = full_ ? targets : m.targets || targets;
+        return targets;
+    }
+
+    // What the pass needs below the node. A node on the way down has not changed, nor has any above
+    // it, so its last rectangle is still right, and its children need it.
+    void Refresh(GameObject& node, const Frame& parent) {
+        Marks& m = UiLayoutAccess::MarksOf(node);
+        if (!node.activeSelf()) return;
+        NoVisit none;
+        if (m.dirty) {
+            if (Needed(m)) Place(node, parent, none);
+            return;
+        }
+        if (!m.dirtyBelow) return;
+        m.dirtyBelow = false;
+        const RectTransform* rt = node.GetComponent<RectTransform>();
+        const Frame frame = rt ? UiLayoutAccess::FrameOf(*rt) : PlaceNode(node, nullptr, parent);
+        for (GameObject* child : node.children()) Refresh(*child, frame);
+    }
+
+    bool NoteTargets(GameObject& node, const Rect& rect) {
+        bool any = false;
+        for (const auto& comp : node.components()) {
+            auto* g = ComponentCast<Graphic>(comp.get());
+            if (!g || !g->IsAlive() || !g->enabled() || !g->raycastTarget()) continue;
+            any = true;
+            size_t& slot = UiLayoutAccess::Slot(*g);
+            if (full_) {
+                slot = targets_.size();
+                targets_.push_back({Ref<Graphic>(g), rect});
+            } else if (slot < targets_.size() && targets_[slot].graphic.get() == g) {
+                targets_[slot].rect = rect;
+            } else {
+                missed_ = true;
+            }
+        }
+        return any;
+    }
+
+    std::vector<Canvas::Target>& targets_;
+    bool full_;
+    bool missed_ = false;
+};
+
+// Lays out one canvas: only its dirty parts, unless a full pass is asked for, the screen or the
+// canvas's scale changed, or the canvas itself was marked.
+template <class F>
+void LayOutCanvas(Canvas& canvas, bool full, F& f) {
+    GameObject& root = canvas.gameObject();
+    const Frame frame = CanvasFrame(canvas);
+    const Marks& m = UiLayoutAccess::MarksOf(root);
+    full = UiLayoutAccess::Resized(canvas, frame.rect, frame.k) || full || m.dirty;
+    if (!full && !m.dirtyBelow) return;
+    CanvasPass pass(canvas, full);
+    pass.Run(root, frame, f);
+    if (pass.missed()) CanvasPass(canvas, true).Run(root, frame, f);
+}
+
+template <class F>
+void WalkScene(Scene& scene, bool full, F&& f) {
+    full = UiLayoutAccess::TakeTargetsStale(scene) || full;
+    scene.MarkLayoutDone();
+    ForEachCanvas(scene, [&](Canvas& canvas) { LayOutCanvas(canvas, full, f); });
 }
 
 bool HitRect(const Rect& r, Vec2 p) { return r.width > 0 && r.height > 0 && r.Contains(p); }
@@ -159,18 +262,28 @@ void Canvas::ForceUpdateCanvases() {
     if (App* app = App::Current()) LayoutUi(app->scene());
 }
 
-void LayoutUi(Scene& scene) {
-    WalkScene(scene, [](GameObject&, const Frame&) {});
+void LayoutUi(Scene& scene) { WalkScene(scene, false, NoVisit{}); }
+
+void MarkUiLayoutDirty(Scene& scene) {
+    scene.MarkLayoutTargetsStale();
+    scene.MarkLayoutStale();
 }
 
 const Rect& RectTransform::screenRect() const {
     if (scene().layoutStale()) LayoutUi(scene());
+    // A rectangle the layout left for later.
+    for (GameObject* o = &gameObject(); o; o = o->parent())
+        if (UiLayoutAccess::MarksOf(*o).dirty) {
+            const_cast<RectTransform*>(this)->ComputeScreenRect();
+            break;
+        }
     return rect_;
 }
 
+// Drawing visits every node anyway, so it lays everything out as it goes.
 void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>& visit) {
     const float textScale = scene.app().screen().textScale();
-    WalkScene(scene, [&](GameObject& node, const Frame& frame) {
+    WalkScene(scene, true, [&](GameObject& node, const Frame& frame) {
         for (const auto& comp : node.components()) {
             Component* c = comp.get();
             if (!c->IsAlive() || !c->enabled()) continue;
@@ -217,11 +330,14 @@ Graphic* RaycastUi(Scene& scene, Vec2 point) {
     Graphic* hit = nullptr;
     ForEachCanvas(scene, [&](Canvas& canvas) {
         const std::vector<Canvas::Target>& targets = UiLayoutAccess::Targets(canvas);
-        for (size_t i = targets.size(); i-- > 0;)
-            if (HitRect(targets[i].rect, point)) {
-                hit = targets[i].graphic;
+        for (size_t i = targets.size(); i-- > 0;) {
+            if (!HitRect(targets[i].rect, point)) continue;
+            Graphic* g = targets[i].graphic.get();
+            if (g && g->enabled() && g->raycastTarget() && g->gameObject().activeInHierarchy()) {
+                hit = g;
                 return;
             }
+        }
     });
     return hit;
 }
@@ -235,19 +351,27 @@ Selectable* SelectableFor(Graphic* graphic) {
     return nullptr;
 }
 
-Rect RectTransform::ComputeScreenRect() {
-    // The chain from the canvas down to this node, laid out top-down.
-    std::vector<GameObject*> chain;
-    for (GameObject* o = &gameObject(); o; o = o->parent()) chain.push_back(o);
-    GameObject* root = chain.back();
-    Canvas* canvas = CanvasOf(*root);
-    if (!canvas) return rect_;
-    Frame frame = CanvasFrame(*canvas);
-    if (RectTransform* rt = root->GetComponent<RectTransform>()) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
-    for (size_t i = chain.size() - 1; i-- > 0;) {
-        RectTransform* rt = chain[i]->GetComponent<RectTransform>();
-        frame = PlaceNode(*chain[i], rt, frame);
-        if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+namespace {
+// The node's frame, worked out from the canvas down; false when no enabled canvas is at the top.
+bool ChainFrame(GameObject& node, Frame& frame) {
+    GameObject* parent = node.parent();
+    RectTransform* rt = node.GetComponent<RectTransform>();
+    if (!parent) {
+        Canvas* canvas = CanvasOf(node);
+        if (!canvas) return false;
+        frame = CanvasFrame(*canvas);
+    } else {
+        Frame above;
+        if (!ChainFrame(*parent, above)) return false;
+        frame = PlaceNode(node, rt, above);
     }
+    if (rt) UiLayoutAccess::Set(*rt, frame.rect, frame.k);
+    return true;
+}
+}  // namespace
+
+Rect RectTransform::ComputeScreenRect() {
+    Frame frame;
+    ChainFrame(gameObject(), frame);
     return rect_;
 }

@@ -46,6 +46,9 @@ void UiSystemImpl::PointerUp(int pointerId, Vec2 position, bool canceled) {
 void UiSystemImpl::ProcessInput() {
     const Input& input = app_.input();
     if (input.touches.empty() && presses_.empty() && !input.mouseDown && !input.mouseUp) return;
+    // A pressed control shrinks only while it can be pressed, and the game may switch that at any time.
+    for (const Press& p : presses_)
+        if (Selectable* s = p.target.get()) s->gameObject().MarkLayoutDirty();
     LayoutUi(app_.scene());
     for (const Touch& t : input.touches) {
         switch (t.phase) {

@@ -42,7 +42,8 @@ void RunDigest::Add(const Scene& scene) {
         const Quat r = node.localRotation();
         for (float v : {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z}) Fold(v);
         if (const RectTransform* rect = node.GetComponent<RectTransform>())
-            for (Vec2 v : {rect->anchorMin, rect->anchorMax, rect->anchoredPosition, rect->sizeDelta, rect->pivot}) {
+            for (Vec2 v :
+                 {rect->anchorMin(), rect->anchorMax(), rect->anchoredPosition(), rect->sizeDelta(), rect->pivot()}) {
                 Fold(v.x);
                 Fold(v.y);
             }
@@ -68,7 +69,8 @@ json TransformsJson(const Scene& scene) {
         json entry = {PathOf(node), node.activeSelf(), {p.x, p.y, p.z}, {r.x, r.y, r.z, r.w}, {s.x, s.y, s.z}};
         if (const RectTransform* rect = node.GetComponent<RectTransform>()) {
             json placed = json::array();
-            for (Vec2 v : {rect->anchorMin, rect->anchorMax, rect->anchoredPosition, rect->sizeDelta, rect->pivot})
+            for (Vec2 v :
+                 {rect->anchorMin(), rect->anchorMax(), rect->anchoredPosition(), rect->sizeDelta(), rect->pivot()})
                 placed.push_back({v.x, v.y});
             entry.push_back(placed);
         }

@@ -154,7 +154,7 @@ TEST_F(DriverRewardsTest, WindowsSayWhatTheyGiveAndWhyAButtonIsGray) {
 
     // The level first, then what it pays; the welcome back says its rate and its limit.
     auto y = [&](const char* path) {
-        return app().scene().Find(path)->GetComponent<RectTransform>()->anchoredPosition.y;
+        return app().scene().Find(path)->GetComponent<RectTransform>()->anchoredPosition().y;
     };
     EXPECT_GT(y("LevelUpWindow/LevelReached"), y("LevelUpWindow/Subtitle"));
     Do("click LevelUpWindow/CloseButton\nrun 1");

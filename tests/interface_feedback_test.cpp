@@ -166,8 +166,8 @@ TEST_F(InterfaceFeedbackTest, EveryStateOfAButtonOrAWorldCarriesAMarkBesideItsCo
 TEST_F(InterfaceFeedbackTest, TheFirstAffordableUpgradeIsPointedAtUntilTheFirstPurchase) {
     StartGame();
     Do("step");
-    auto pointedX = [&] { return Node("BuyPointer")->GetComponent<RectTransform>()->anchoredPosition.x; };
-    auto x = [&](const char* path) { return Node(path)->GetComponent<RectTransform>()->anchoredPosition.x; };
+    auto pointedX = [&] { return Node("BuyPointer")->GetComponent<RectTransform>()->anchoredPosition().x; };
+    auto x = [&](const char* path) { return Node(path)->GetComponent<RectTransform>()->anchoredPosition().x; };
     // 500 to start with: the objects' 600 is too dear, speed is the first covered.
     ASSERT_FALSE(Node("LevelObjects")->GetComponent<Button>()->interactable);
     EXPECT_TRUE(Get("BuyPointer")["active"]);
@@ -269,7 +269,7 @@ TEST_F(InterfaceFeedbackTest, NothingCoversTheTopBarOnThreeScreenShapes) {
             const float length = spline.PathLength();
             for (int i = 0; i <= 60; ++i) {
                 Vec3 p = spline.LocalPositionAt(length * i / 60);
-                rt->anchorMin = rt->anchorMax = Vec2{p.x, p.y};
+                rt->SetAnchors({p.x, p.y}, {p.x, p.y});
                 // As it pulses, up to a tenth larger.
                 Rect r = RectOf(gift);
                 highest = std::max(highest, r.yMax() + r.height * 0.05f);

@@ -2,6 +2,7 @@
 // level-up and the reset.
 #include "Scripts/UI/LevelUpWindow.h"
 #include "tests/InterfaceFixture.h"
+#include "tests/LayoutCheck.h"
 
 namespace {
 
@@ -333,6 +334,50 @@ TEST_F(MainWindowTest, TheLevelUpIsOfferedOnlyAboveThePrice) {
         save().Experience = experience;
         SetMoney(0);  // the window refreshes after a money change
         EXPECT_EQ(Active("LevelUp"), offered) << experience;
+    }
+}
+}  // namespace
+
+namespace {
+// The layout places only what changed; through taps, purchases, windows and a busy street it ends
+// where a layout of the whole interface does.
+TEST_F(MainWindowTest, TheInterfaceIsLaidOutAsAWholeAfterEveryChange) {
+    Start();
+    Frames();
+    Scene& s = app().scene();
+    ExpectLayoutAsAFullOne(s);
+    SetMoney(1e9);
+    ExpectLayoutAsAFullOne(s);
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a tap on the street", [&] { TapAt(kPlayArea); }},
+        {"a purchase", [&] { Tap("LevelObjects"); }},
+        {"a finger held on a button",
+         [&] {
+             app().input().touches = {Touch{0, CenterOf("LevelSpeed"), TouchPhase::Began}};
+             Frames(3);
+             app().input().touches.clear();
+         }},
+        {"the options", [&] { Tap("OptionsButton"); }},
+        {"the world selection opening",
+         [&] {
+             Tap("ChangeWorldButton");
+             Frames(5);
+         }},
+        {"and closing",
+         [&] {
+             Tap("WorldSelectionWindow/CloseButton");
+             Frames(5);
+         }},
+        {"seconds of play", [&] { Seconds(4); }},
+        {"more taps",
+         [&] {
+             for (int i = 0; i < 5; ++i) TapAt({kPlayArea.x + 40 * i, kPlayArea.y});
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        ExpectLayoutAsAFullOne(s);
     }
 }
 }  // namespace

@@ -175,11 +175,11 @@ TEST_F(FlyBonusTest, TheButtonFliesAlongANewRandomPathAndLeaves) {
     ASSERT_TRUE(Active("FlyButton"));
     // It enters at the lower left and moves every frame.
     auto* rt = Get<RectTransform>("FlyButton");
-    const Vec2 a = rt->anchorMin;
+    const Vec2 a = rt->anchorMin();
     Frames();
-    EXPECT_NE(a.x, rt->anchorMin.x);
-    EXPECT_EQ(rt->anchorMin.x, rt->anchorMax.x);
-    EXPECT_LT(rt->anchorMin.y, 0.35f);
+    EXPECT_NE(a.x, rt->anchorMin().x);
+    EXPECT_EQ(rt->anchorMin().x, rt->anchorMax().x);
+    EXPECT_LT(rt->anchorMin().y, 0.35f);
     const Vec3 first = spline->ControlPointNode(1)->localPosition();
     Seconds(4.1f);
     EXPECT_FALSE(Active("FlyButton"));

@@ -7,6 +7,7 @@
 #include "Content/Sprites.h"
 #include "Engine/UiSystemImpl.h"
 #include "Engine/UI.h"
+#include "tests/LayoutCheck.h"
 #include "tests/TestApp.h"
 
 namespace {
@@ -22,11 +23,10 @@ GameObject* UiNode(Scene& s, const char* name, GameObject* parent, Vec2 anchorMi
                    Vec2 pivot = {0.5f, 0.5f}) {
     GameObject* o = s.CreateObject(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    rt->pivot = pivot;
+    rt->SetAnchors(anchorMin, anchorMax);
+    rt->SetAnchoredPosition(pos);
+    rt->SetSizeDelta(size);
+    rt->SetPivot(pivot);
     return o;
 }
 
@@ -130,7 +130,7 @@ TEST(UiLayout, StretchSliderAndTapAnchorSitOnTheirPoints) {
     });
     slider->SetValue(0.25f);
     // The tap effect's placement: both anchors at the touch over the screen size, no offset.
-    mark->anchorMin = mark->anchorMax = Vec2{1000.f / 1080, 500.f / 1920};
+    mark->SetAnchors({1000.f / 1080, 500.f / 1920}, {1000.f / 1080, 500.f / 1920});
     Canvas::ForceUpdateCanvases();
     ExpectRect(panel->screenRect(), 10, 20, 1040, 1860);
     ExpectRect(fill->screenRect(), 300, 480, 100, 40);
@@ -158,7 +158,7 @@ TEST(UiHitTest, FrontMostActiveRaycastTargetWins) {
         h->SetActive(false);
         hidden = h;
         noRaycast = UiNode(s, "Glass", canvas, {0, 0}, {0, 0}, {300, 300}, {60, 60})->AddComponent<Image>();
-        noRaycast->raycastTarget = false;
+        noRaycast->SetRaycastTarget(false);
         label = UiNode(s, "Label", canvas, {0, 0}, {0, 0}, {200, 200}, {60, 60})->AddComponent<Image>();
         // A canvas of a higher sorting order is in front.
         GameObject* top = MakeCanvas(s, "Overlay");
@@ -258,7 +258,7 @@ TEST(UiInput, PointerOverInterfaceIsAskedPerPointer) {
         GameObject* canvas = MakeCanvas(s);
         MakeButton(s, canvas, "Ok", {300, 300});
         GameObject* glass = UiNode(s, "Glass", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-        glass->AddComponent<Image>()->raycastTarget = false;
+        glass->AddComponent<Image>()->SetRaycastTarget(false);
     });
     UiSystem* ui = f.app.ui();
     Input& in = f.app.input();
@@ -431,4 +431,101 @@ TEST(UiPictures, LazyPicturesArePaintedWhenFirstDrawnOrAheadOneAtATime) {
         EXPECT_FALSE(s->paint);
         EXPECT_EQ(s->rgba, p->rgba);
     }
+}
+
+// A layout places only what was marked since the last one; whatever changed, it must leave every
+// rectangle and every hit as a layout of the whole interface does.
+TEST(UiLayout, APassOverWhatChangedEndsAsAFullOne) {
+    UiFixture f;
+    Ref<GameObject> panel, holder, badge, window, claim, cover, bar;
+    Ref<Button> ok;
+    Ref<Slider> slider;
+    f.app.LoadScene([&](Scene& s) {
+        GameObject* canvas = MakeCanvas(s);
+        panel = UiNode(s, "Panel", canvas, {0, 0}, {0, 0}, {400, 600}, {600, 600});
+        holder = s.CreateObject("Holder", panel.get());  // no rectangle: fills the panel
+        ok = MakeButton(s, holder.get(), "Ok", {300, 300});
+        UiNode(s, "Caption", &ok->gameObject(), {0, 0}, {1, 1}, {10, 0}, {-20, 0})->AddComponent<Text>();
+        badge = UiNode(s, "Badge", panel.get(), {1, 1}, {1, 1}, {0, 0}, {120, 120});
+        badge->AddComponent<Image>();
+        window = UiNode(s, "Window", canvas, {0, 0}, {1, 1}, {0, 0}, {-200, -800});
+        claim = &MakeButton(s, window.get(), "Claim", {300, 200})->gameObject();
+        window->SetActive(false);
+        cover = UiNode(s, "Cover", canvas, {0, 0}, {0, 0}, {350, 550}, {200, 200});
+        cover->AddComponent<Image>();
+        bar = UiNode(s, "Bar", canvas, {0, 0}, {0, 0}, {540, 1500}, {800, 60});
+        slider = bar->AddComponent<Slider>();
+        GameObject* fill = UiNode(s, "Fill", bar.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        fill->AddComponent<Image>();
+        slider->fillRect = fill->GetComponent<RectTransform>();
+    });
+    Scene& s = f.app.scene();
+    LayoutUi(s);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"the panel moves",
+         [&] {
+             panel->GetComponent<RectTransform>()->SetAnchoredPosition({450, 650});
+         }},
+        {"a node without a rectangle scales",
+         [&] {
+             holder->SetLocalScale({0.8f, 1.2f, 1});
+         }},
+        {"a node moves by its position",
+         [&] {
+             badge->SetLocalPosition({-30, 10, 0});
+         }},
+        {"a button's parent hides", [&] { holder->SetActive(false); }},
+        {"and shows again", [&] { holder->SetActive(true); }},
+        {"a window opens for the first time", [&] { window->SetActive(true); }},
+        {"its button moves while it is closed",
+         [&] {
+             window->SetActive(false);
+             claim->GetComponent<RectTransform>()->SetAnchoredPosition({700, 1000});
+             window->SetActive(true);
+         }},
+        {"the cover goes behind the panel", [&] { cover->SetSiblingIndex(0); }},
+        {"the button changes parents", [&] { ok->gameObject().SetParent(badge.get(), false); }},
+        {"a bare node gets a picture", [&] { bar->AddComponent<Image>(); }},
+        {"a picture stops taking pointers", [&] { badge->GetComponent<Image>()->SetRaycastTarget(false); }},
+        {"a picture is switched off", [&] { cover->GetComponent<Image>()->SetEnabled(false); }},
+        {"a picture is destroyed", [&] { s.Destroy(bar->GetComponent<Image>()); }},
+        {"the slider fills", [&] { slider->SetValue(0.3f); }},
+        {"a node is created under the panel",
+         [&] {
+             MakeButton(s, panel.get(), "Late", {100, 100});
+         }},
+        {"the screen turns",
+         [&] {
+             f.app.screen().width = 1920;
+             f.app.screen().height = 1080;
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        ExpectLayoutAsAFullOne(s);
+    }
+}
+
+// A pressed control shrinks while it can be pressed; the game may switch that in the middle of a press.
+TEST(UiLayout, APressAndItsEndPlaceTheControlAgain) {
+    UiFixture f;
+    Ref<Button> ok;
+    f.app.LoadScene([&](Scene& s) { ok = MakeButton(s, MakeCanvas(s), "Ok", {300, 300}); });
+    Scene& s = f.app.scene();
+    const Rect rest = ok->gameObject().GetComponent<RectTransform>()->ComputeScreenRect();
+    auto width = [&] {
+        LayoutUi(s);
+        return ok->gameObject().GetComponent<RectTransform>()->screenRect().width;
+    };
+    f.Touch(0, {300, 300}, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(width(), rest.width * ok->pressedScale);
+    ok->interactable = false;
+    f.Touch(0, {300, 300}, TouchPhase::Stationary);
+    EXPECT_FLOAT_EQ(width(), rest.width);
+    ok->interactable = true;
+    f.Touch(0, {300, 300}, TouchPhase::Stationary);
+    EXPECT_FLOAT_EQ(width(), rest.width * ok->pressedScale);
+    f.Touch(0, {300, 300}, TouchPhase::Ended);
+    EXPECT_FLOAT_EQ(width(), rest.width);
 }

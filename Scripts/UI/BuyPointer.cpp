@@ -24,5 +24,5 @@ void BuyPointer::Update() {
     if (!target) return;
     RectTransform* at = Pointer->GetComponent<RectTransform>();
     const RectTransform* over = target->gameObject().GetComponent<RectTransform>();
-    if (at && over) at->anchoredPosition = over->anchoredPosition + Offset;
+    if (at && over) at->SetAnchoredPosition(over->anchoredPosition() + Offset);
 }

@@ -52,6 +52,6 @@ void DisplayOptions::TextChange(bool larger) {
     SettingsStore& store = app().store();
     store.SetString(kLargerTextKey, larger ? "1" : "0");
     store.Save();
-    // Sizes are applied as the interface is laid out, so a new layout shows them at once.
-    scene().MarkLayoutStale();
+    // Sizes are applied as the interface is laid out, so a new layout of all of it shows them at once.
+    MarkUiLayoutDirty(scene());
 }

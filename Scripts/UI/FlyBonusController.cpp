@@ -42,8 +42,8 @@ void FlyBonusController::Update() {
         }
         const Vec3 p = Spline->LocalPositionAt(_showTimeLeft / Config().ShowTimeBonus_fly * Spline->PathLength());
         RectTransform* rt = FlyButton->gameObject().GetComponent<RectTransform>();
-        rt->anchoredPosition = {0, 0};
-        rt->anchorMin = rt->anchorMax = Vec2{p.x, p.y};
+        rt->SetAnchoredPosition({0, 0});
+        rt->SetAnchors({p.x, p.y}, {p.x, p.y});
     }
 }
 

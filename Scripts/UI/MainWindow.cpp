@@ -169,8 +169,9 @@ void MainWindow::TapCallback(Vec2 posTap) {
             mark->SetAsLastSibling();
             if (RectTransform* rt = mark->GetComponent<RectTransform>()) {
                 const Screen& screen = app().screen();
-                rt->anchoredPosition = {0, 0};
-                rt->anchorMin = rt->anchorMax = Vec2{posTap.x / screen.width, posTap.y / screen.height};
+                rt->SetAnchoredPosition({0, 0});
+                const Vec2 at{posTap.x / screen.width, posTap.y / screen.height};
+                rt->SetAnchors(at, at);
             }
         }
     }

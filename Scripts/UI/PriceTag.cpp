@@ -31,11 +31,11 @@ void PriceTag::Update() {
 void PriceTag::Show() {
     RectTransform* place = Price->gameObject().GetComponent<RectTransform>();
     if (place && !_placeKept) {
-        _priceX = place->anchoredPosition.x;
+        _priceX = place->anchoredPosition().x;
         _placeKept = true;
     }
     // "MAX" stands alone in the middle of its row; a price sits beside its coin.
-    if (place) place->anchoredPosition.x = _maxed ? 0 : _priceX;
+    if (place) place->SetAnchoredPosition({_maxed ? 0 : _priceX, place->anchoredPosition().y});
     Coin->SetActive(!_maxed);
     MaxBadge->SetActive(_maxed);
     Price->color = _refusedLeft > 0 ? RefusedColor : PriceColor;

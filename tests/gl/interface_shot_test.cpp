@@ -204,7 +204,7 @@ TEST(InterfaceShot, TheTopBarStaysReadableWithEachHintAndPanelOpen) {
                  shot.Do("step 1");
                  // The gift at the very top of its rectangle, where it comes closest to the bar.
                  RectTransform* rt = fly->FlyButton->gameObject().GetComponent<RectTransform>();
-                 rt->anchorMin = rt->anchorMax = Vec2{0.5f, 1};
+                 rt->SetAnchors({0.5f, 1}, {0.5f, 1});
              },
              [&] {}, true},
         };
