@@ -66,6 +66,11 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::Update() {
     const float dt = app().time().deltaTime;
+    // What is the same for every particle, worked out once: the very values the loop would work out.
+    const float fall = gravity * dt;
+    const Color from = startColor;
+    const Color change(endColor.r - startColor.r, endColor.g - startColor.g, endColor.b - startColor.b,
+                       endColor.a - startColor.a);
     // Age, move and fade; the dead are swapped out, so the array stays packed.
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
@@ -75,11 +80,10 @@ void ParticleSystem::Update() {
             particles_.pop_back();
             continue;
         }
-        p.velocity.y += gravity * dt;
+        p.velocity.y += fall;
         p.position += p.velocity * dt;
         const float f = p.life > 0 ? p.age / p.life : 1.f;
-        p.color = Color(startColor.r + (endColor.r - startColor.r) * f, startColor.g + (endColor.g - startColor.g) * f,
-                        startColor.b + (endColor.b - startColor.b) * f, startColor.a + (endColor.a - startColor.a) * f);
+        p.color = Color(from.r + change.r * f, from.g + change.g * f, from.b + change.b * f, from.a + change.a * f);
         ++i;
     }
     if (!playing_) return;

@@ -14,6 +14,32 @@
 namespace {
 using Texts = std::map<std::string, std::string, std::less<>>;
 
+// The first character of `text` that the page's fonts do not keep (BUSKER_WEB_GLYPHS): the page would
+// show a replacement sign for it. 0 when there is none.
+char32_t NotInThePagesFonts(const std::string& text) {
+    static const std::vector<std::pair<char32_t, char32_t>> kept = [] {
+        std::vector<std::pair<char32_t, char32_t>> ranges;
+        std::istringstream list(BUSKER_WEB_GLYPHS);
+        for (std::string range; std::getline(list, range, ',');) {
+            const size_t dash = range.find('-');
+            const auto from = static_cast<char32_t>(std::stoul(range.substr(2, dash - 2), nullptr, 16));
+            ranges.emplace_back(from,
+                                dash == std::string::npos ? from : std::stoul(range.substr(dash + 1), nullptr, 16));
+        }
+        return ranges;
+    }();
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? lead : lead & (0x3F >> (n - 1));
+        for (size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
+        i += n;
+        if (c != '\n' && std::none_of(kept.begin(), kept.end(), [c](auto r) { return c >= r.first && c <= r.second; }))
+            return c;
+    }
+    return 0;
+}
+
 TEST(Strings, EveryShippedLanguageHasEveryKeyOfEnglishWithItsPlaceholders) {
     const Strings english = Strings::Load(BUSKER_ASSETS_DIR "/Strings", "en");
     for (const Strings::Language& l : Strings::Languages()) {
@@ -23,32 +49,6 @@ TEST(Strings, EveryShippedLanguageHasEveryKeyOfEnglishWithItsPlaceholders) {
         EXPECT_EQ(s.Get("language.name"), l.name);
     }
     EXPECT_THROW(Strings::Load(BUSKER_ASSETS_DIR "/Strings", "xx"), std::invalid_argument);
-}
-
-// The page's fonts keep only some glyphs: a text outside them would show replacement signs there.
-TEST(Strings, EveryTextIsWrittenInGlyphsThePagesFontsKeep) {
-    std::vector<std::pair<char32_t, char32_t>> kept;
-    std::istringstream ranges(BUSKER_WEB_GLYPHS);
-    for (std::string range; std::getline(ranges, range, ',');) {
-        const size_t dash = range.find('-');
-        const auto from = static_cast<char32_t>(std::stoul(range.substr(2, dash - 2), nullptr, 16));
-        kept.emplace_back(from, dash == std::string::npos ? from : std::stoul(range.substr(dash + 1), nullptr, 16));
-    }
-    for (const Strings::Language& l : Strings::Languages()) {
-        const Strings strings = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code);
-        for (const auto& [key, text] : strings.texts())
-            for (size_t i = 0; i < text.size();) {
-                const auto lead = static_cast<unsigned char>(text[i]);
-                const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-                char32_t c = n == 1 ? lead : lead & (0x3F >> (n - 1));
-                for (size_t k = 1; k < n && i + k < text.size(); ++k) c = (c << 6) | (text[i + k] & 0x3F);
-                i += n;
-                if (c == '\n') continue;
-                const bool shown =
-                    std::any_of(kept.begin(), kept.end(), [c](auto r) { return c >= r.first && c <= r.second; });
-                EXPECT_TRUE(shown) << l.code << " " << key << ": U+" << std::hex << static_cast<uint32_t>(c);
-            }
-    }
 }
 
 TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
@@ -78,6 +78,19 @@ TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
 }
 
 class LanguageTest : public GameFixture {};
+
+// Every text of every language, and every label the interface builds, in glyphs the page's fonts keep.
+TEST_F(LanguageTest, EveryTextIsWrittenInGlyphsThePagesFontsKeep) {
+    for (const Strings::Language& l : Strings::Languages()) {
+        const Strings strings = Strings::Load(BUSKER_ASSETS_DIR "/Strings", l.code);
+        for (const auto& [key, text] : strings.texts()) EXPECT_EQ(NotInThePagesFonts(text), 0u) << l.code << " " << key;
+    }
+    StartGame();
+    std::vector<Text*> labels;
+    app().scene().FindObjectsOfType(labels, true);
+    ASSERT_GT(labels.size(), 100u);
+    for (const Text* label : labels) EXPECT_EQ(NotInThePagesFonts(label->text), 0u) << label->gameObject().name();
+}
 
 TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesARestart) {
     TempDir data("busker-language");
