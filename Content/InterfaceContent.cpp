@@ -378,9 +378,9 @@ UpgradeControls UpgradeButton(Builder& b, GameObject* tray, const char* name, co
     maxBadge->SetActive(false);
     Text* price = b.Label(priceName, priceRow, "0", 50, kCenter, {30, 2}, {210, 66});
     // Over the top of the button, where the eye is after a press.
-    GameObject* need = b.Node("Need", o, kTop, {0, 34}, {310, 64});
+    GameObject* need = b.Node("Need", o, kTop, {0, 34}, {380, 64});
     b.Picture(need, "PanelSmall", Color::Hex(0xB3262E));
-    Text* needText = b.Label("NeedText", need, "", 32, kCenter, {0, 2}, {290, 54});
+    Text* needText = b.Label("NeedText", need, "", 32, kCenter, {0, 2}, {360, 54});
     need->SetActive(false);
     auto* tag = o->AddComponent<PriceTag>();
     tag->Price = price;
@@ -1005,10 +1005,11 @@ void BuildPurchaseEffects(Scene& scene, Builder& b, MainWindow* mw) {
 // unread-save card takes pointers as a window does, and the notice of another game takes them all.
 void BuildSaveStatus(Builder& b, GameObject* canvas) {
     auto* saveStatus = b.Fill("SaveStatus", canvas)->AddComponent<SaveStatusBanner>();
-    // Just above the upgrade tray, clear of its buttons.
-    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 472}, {960, 150});
+    // Just above the upgrade tray, clear of its buttons; tall enough for a message of four lines.
+    GameObject* strip = b.Node("SaveStatusBanner", canvas, kBottom, {0, kBannerHeight + 507}, {960, 220});
     b.Picture(strip, "PanelSmall", Color{0.55f, 0.1f, 0.14f, 0.9f});
-    saveStatus->Message = b.Label("Text", strip, "", 36, kCenter, {0, 2}, {920, 130});
+    saveStatus->Message = b.Label("Text", strip, "", 36, kCenter, {0, 2}, {920, 200});
+    saveStatus->Message->wrap = true;  // a long clause on two lines rather than one too small
     strip->SetActive(false);
     saveStatus->Banner = strip;
 
@@ -1064,9 +1065,9 @@ void BuildWideLayout(GameObject* canvas) {
     // A refusal's "Need ... more" beside its button, not over the one above.
     for (const char* need : {"MainWindow/BottomTray/LevelObjects/Need", "MainWindow/BottomTray/LevelSpeed/Need",
                              "MainWindow/BottomTray/LevelFans/Need"})
-        add(need, P::At(kLeft, {-175, 0}, {310, 64}));
+        add(need, P::At(kLeft, {-210, 0}, {380, 64}));
     add("MainWindow/FlyBonusController", {{0.3f, 0.25f}, {0.7f, 1}, {0, 0}, {0, -260}, {0.5f, 0}});
-    add("SaveStatusBanner", P::At(kBottom, {0, 200}, {900, 76}));
+    add("SaveStatusBanner", P::At(kBottom, {0, 270}, {960, 220}));
     // The buy pointer sits at the left of its button, its arrow pointing right.
     add("MainWindow/BottomTray/BuyPointer/Bob/Bubble", P::At(kCenter, {-30, 0}, {440, 88}));
     GameObject* arrow = node("MainWindow/BottomTray/BuyPointer/Bob/Arrow");

@@ -202,6 +202,7 @@ public:
     float fontSize = 40;  // canvas units
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    bool wrap = false;  // a line too long for the box breaks at its spaces (before any shrinking)
     // A drop shadow below and to the right, in canvas units; alpha 0 for none.
     Color shadowColor{0, 0, 0, 0};
     Vec2 shadowOffset{3, -4};
@@ -333,6 +334,7 @@ struct UiDrawItem {
     float fontSize = 0;  // pixels
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    bool wrap = false;
     Color shadowColor{0, 0, 0, 0};
     Vec2 shadowOffset;  // pixels
 };

@@ -316,6 +316,7 @@ void ForEachUiElement(Scene& scene, const std::function<void(const UiDrawItem&)>
                 item.fontSize = text->fontSize * frame.k * textScale;
                 item.alignment = text->alignment;
                 item.bold = text->bold;
+                item.wrap = text->wrap;
                 item.shadowColor = text->shadowColor;
                 item.shadowOffset = text->shadowOffset * frame.k;
                 visit(item);

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "Host/MemoryClipboard.h"
+#include "Host/Native/DirectoryLock.h"
 #include "Scripts/Data/SaveCode.h"
 
 #include "tests/GameFixture.h"
@@ -137,6 +138,21 @@ TEST_F(TransferTest, TheImportWindowRefusesInThePlayersLanguageAndTheDriverInEng
     EXPECT_EQ(Json::parse(out.str())["error"],
               "This code holds a save the game cannot use: these values are out of range: "
               "Worlds[0].Upgrades.LevelFans.");
+}
+
+TEST_F(TransferTest, AGameThatMayNotWriteRefusesAnImportAndTheDriverSaysSoInEnglish) {
+    StartGame(nullptr, phone.path().string());
+    const std::string code = Code();
+    Do("store set language de");
+    TearDown();
+    DirectoryLock other((phone.path() / "settings.lock").string());
+    ASSERT_TRUE(other.Hold());
+    StartGame(nullptr, phone.path().string());
+    ASSERT_EQ(State()["storage"], "in use by another game");
+    ASSERT_EQ(app().strings().language(), "de");
+    out.str("");
+    EXPECT_FALSE(driver->Execute("import " + code));
+    EXPECT_EQ(Json::parse(out.str())["error"], "Busker is open in another window: Play here first, then import");
 }
 
 TEST_F(TransferTest, TheOptionsButtonsExportToTheClipboardAndImportFromIt) {

@@ -117,9 +117,16 @@ void MainWindow::UpdatePrices() {
     for (Kind kind : kKinds) {
         Row row = RowOf(*this, kind);
         row.priceLabel->text = row.level < row.cap ? MyUtils::MoneyToString(row.Price()) : "MAX";
-        if (PriceTag* tag = row.button->gameObject().GetComponent<PriceTag>()) tag->SetMaxed(row.level >= row.cap);
     }
     CheckEnoughPrices();
+    // The tags in full here; on the frames that money changes they follow a change of state only.
+    for (Kind kind : kKinds) {
+        Row row = RowOf(*this, kind);
+        if (PriceTag* tag = row.button->gameObject().GetComponent<PriceTag>()) {
+            tag->SetMaxed(row.level >= row.cap);
+            tag->SetAffordable(row.button->interactable);
+        }
+    }
 }
 
 // Every frame that money changes: the managers this window keeps, no lookup.
@@ -131,8 +138,10 @@ void MainWindow::CheckEnoughPrices() {
         Row row = RowOf(*this, kind, mm, save);
         // Money equal to the price is enough.
         const bool affordable = row.level < row.cap && !(row.Price() > money);
+        const bool changed = row.button->interactable != affordable;
         row.button->interactable = affordable;
         SetButtonView(row.view.get(), affordable);
+        if (!changed) continue;
         if (PriceTag* tag = row.button->gameObject().GetComponent<PriceTag>()) tag->SetAffordable(affordable);
     }
 }

@@ -10,6 +10,7 @@ void PriceTag::SetMaxed(bool maxed) {
 }
 
 void PriceTag::SetAffordable(bool affordable) {
+    if (affordable == _affordable && _shownOnce) return;
     _affordable = affordable;
     Show();
 }
@@ -42,4 +43,5 @@ void PriceTag::Show() {
     Need->SetActive(_refusedLeft > 0);
     if (Affordable) Affordable->SetActive(!_maxed && _affordable);
     if (TooDear) TooDear->SetActive(!_maxed && !_affordable);
+    _shownOnce = true;
 }

@@ -34,6 +34,7 @@ private:
 
     bool _maxed = false;
     bool _affordable = false;
+    bool _shownOnce = false;
     float _refusedLeft = 0;
     float _priceX = 0;
     bool _placeKept = false;

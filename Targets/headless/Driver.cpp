@@ -17,6 +17,7 @@
 #include "Scripts/Managers/MainManager.h"
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/BaseWindow.h"
+#include "Engine/Strings.h"
 #include "Scripts/UI/InUseNotice.h"
 #include "Host/GameState.h"
 
@@ -272,9 +273,12 @@ void Driver::DoImport(const Words& w) {
     if (!result.save) throw CommandError(result.error);
     // The driver confirms for the player. The scene reloads at the end of one frame and builds the
     // world in the next, so the rebuilt game is there when the answer comes.
-    if (!Storage::Instance()->Import(*result.save, result.progress))
-        throw CommandError(game_.app().strings().Get(InUseNotice::KeyFor(game_.store())) + ": " +
-                           game_.app().strings().Get("save.playHere") + " first, then import");
+    if (!Storage::Instance()->Import(*result.save, result.progress)) {
+        // The driver answers in English whatever the player reads.
+        const Strings english = Strings::Load(game_.app().options().assetsDir + "/Strings", "en");
+        throw CommandError(english.Get(InUseNotice::KeyFor(game_.store())) + ": " + english.Get("save.playHere") +
+                           " first, then import");
+    }
     game_.app().ReloadActiveScene();
     Frames(FramePeriod(), 2);
     out_ << R"({"imported": true})"

@@ -146,6 +146,7 @@ void DrawUiItem(App& app, Renderer& renderer, const UiDrawItem& item) {
         style.valign = VerticalOf(item.alignment);
         // Labels are laid out for their text; a longer number shrinks rather than spilling over.
         style.shrinkToFit = true;
+        style.wrap = item.wrap;
         if (item.shadowColor.a > 0) {
             style.color = item.shadowColor;
             style.color.a *= item.color.a;

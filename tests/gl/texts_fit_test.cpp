@@ -15,6 +15,8 @@
 #include "Scripts/Managers/Storage.h"
 #include "Scripts/UI/FlyBonusController.h"
 #include "Scripts/UI/FlyRewardWindow.h"
+#include "Scripts/UI/PriceTag.h"
+#include "Scripts/UI/SaveStatusBanner.h"
 #include "Scripts/Data/SaveCode.h"
 #include "Host/MemoryClipboard.h"
 #include "Scripts/UI/TourWindow.h"
@@ -71,8 +73,16 @@ public:
             render::TextStyle style;
             style.size = item.fontSize;
             style.font = item.bold ? render::FontStyle::Bold : render::FontStyle::Regular;
-            const Vec2 size = renderer_.MeasureText(item.text, style, 0);
-            const float scale = std::min({1.f, item.rect.width / size.x, item.rect.height / size.y});
+            float scale = 1;
+            // A wrapping label breaks its lines anew at each size, so it is shrunk as the renderer
+            // does: by its overflow, at most a tenth at a time.
+            for (int tries = 0; tries < 8; ++tries) {
+                style.size = item.fontSize * scale;
+                const Vec2 size = renderer_.MeasureText(item.text, style, item.wrap ? item.rect.width : 0);
+                const float over = std::max(size.x / item.rect.width, size.y / item.rect.height);
+                if (over <= 1.0001f) break;
+                scale *= item.wrap ? std::max(0.9f, 1 / over) : 1 / over;
+            }
             if (scale < kLeastScale) out.push_back({state + ": " + item.node->name(), std::string(item.text), scale});
         });
     }
@@ -89,8 +99,18 @@ private:
 // window in turn with the texts the game writes into it; `size` names the text size in a failure.
 void CheckEveryScreen(Game& game, const std::string& size, std::vector<Overflow>& overflows) {
     for (const char* path : {"Tutor2", "Tutor3", "BonusButton", "SaveStatusBanner", "LevelUp"}) game.Show(path);
+    game.app().scene().Find("LevelObjects")->GetComponent<PriceTag>()->Refuse(123456789);  // "Need 123.46M more"
     game.Do("click OptionsButton\nstep");
     game.Check(size + "main", overflows);
+    // The save warning's every message, in its strip above the upgrades (shown here, since a healthy
+    // store hides it at the next frame).
+    Text* warning = game.app().scene().FindObjectOfType<SaveStatusBanner>()->Message.get();
+    game.Show("SaveStatusBanner");
+    for (const char* key :
+         {"save.browserFull", "save.browserOff", "save.diskFailing", "save.notRead", "save.readOnly"}) {
+        warning->text = OneClauseALine(game.app().strings().Get(key));
+        game.Check(size + "save warning", overflows);
+    }
     game.Do("click OptionsButton\nstep");
     Storage::Instance()->SaveData.Experience = 1e9;
     game.Do("step\nclick LevelUp\nstep 0.5");
