@@ -1067,7 +1067,7 @@ void BuildWideLayout(GameObject* canvas) {
                              "MainWindow/BottomTray/LevelFans/Need"})
         add(need, P::At(kLeft, {-210, 0}, {380, 64}));
     add("MainWindow/FlyBonusController", {{0.3f, 0.25f}, {0.7f, 1}, {0, 0}, {0, -260}, {0.5f, 0}});
-    add("SaveStatusBanner", P::At(kBottom, {0, 200}, {900, 76}));
+    add("SaveStatusBanner", P::At(kBottom, {0, 270}, {960, 220}));
     // The buy pointer sits at the left of its button, its arrow pointing right.
     add("MainWindow/BottomTray/BuyPointer/Bob/Bubble", P::At(kCenter, {-30, 0}, {440, 88}));
     GameObject* arrow = node("MainWindow/BottomTray/BuyPointer/Bob/Arrow");
