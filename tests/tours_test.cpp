@@ -277,13 +277,13 @@ TEST_F(ToursTest, MilestonesShowWhenReachedAndTheWindowsShowProgressAndStatistic
     EXPECT_EQ(Text("MilestonesWindow/Milestone0/Reward"), "+1 star");
     const double coins = static_cast<double>(Storage::Instance()->Progress.Statistics.CoinsCaught);
     EXPECT_FLOAT_EQ(Json::parse(Do("get MilestonesWindow/Milestone0/Bar"))["value"].get<float>(), coins / 100);
-    EXPECT_EQ(Text("MilestonesWindow/Milestone5/Goal"), "Tap the street 10 times");
-    EXPECT_EQ(Text("MilestonesWindow/Milestone5/Reward"), "Done");
+    EXPECT_EQ(Text("MilestonesWindow/Milestone6/Goal"), "Tap the street 10 times");
+    EXPECT_EQ(Text("MilestonesWindow/Milestone6/Reward"), "Done");
     EXPECT_EQ(Text("MilestonesWindow/PageText"), "1 / 5");
-    EXPECT_EQ(Text("MilestonesWindow/CountText"), "1 of 33 reached, 1 star for the next tour");
+    EXPECT_EQ(Text("MilestonesWindow/CountText"), "1 of 39 reached, 1 star for the next tour");
     Do("click MilestonesWindow/NextButton");
     EXPECT_EQ(Text("MilestonesWindow/PageText"), "2 / 5");
-    EXPECT_EQ(Text("MilestonesWindow/Milestone0/Goal"), "Tap the street 10,000 times");
+    EXPECT_EQ(Text("MilestonesWindow/Milestone0/Goal"), "Tap the street 1,000 times");
     Do("click MilestonesWindow/CloseButton\nrun 1");
 
     Do("click OptionsButton\nclick StatisticsButton\nrun 1");
