@@ -15,6 +15,7 @@ Scene& Component::scene() const { return owner_->scene(); }
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    if (owner_) owner_->MarkLayoutChanged();
     if (owner_) owner_->scene().OnActivityChanged(*owner_);
 }
 
@@ -352,8 +353,12 @@ void CollectComponents(GameObject& o, std::vector<Component*>& out) {
 void Scene::OnActivityChanged(GameObject& root) {
     if (templateStore_) return;
     ++structureVersion_;
-    // Nothing needs a layout for what goes off: the hit tests pass over it, and nothing else moves.
-    if (root.activeInHierarchy()) root.MarkLayoutChanged();
+    // Nothing needs a layout for what goes off: the hit tests pass over it, and nothing else moves. A
+    // pooled node that comes back as it left, with nothing below it that takes a pointer, needs only
+    // its rectangle, which waits until asked for.
+    const GameObject::LayoutMarks& m = root.layout_;
+    if (root.activeInHierarchy() && m.placed && !m.targets && !m.changed && !m.dirtyBelow) root.MarkLayoutDirty();
+    else if (root.activeSelf()) root.MarkLayoutChanged();
     // Callbacks may switch other objects, so the walk works on its own list; the lists are kept, so a
     // pooled object switching on and off allocates nothing once warm.
     const size_t depth = activityDepth_;

@@ -437,7 +437,7 @@ TEST(UiPictures, LazyPicturesArePaintedWhenFirstDrawnOrAheadOneAtATime) {
 // rectangle and every hit as a layout of the whole interface does.
 TEST(UiLayout, APassOverWhatChangedEndsAsAFullOne) {
     UiFixture f;
-    Ref<GameObject> panel, holder, badge, window, claim, cover, bar;
+    Ref<GameObject> panel, holder, badge, window, claim, cover, bar, shelf, item, tray;
     Ref<Button> ok;
     Ref<Slider> slider;
     f.app.LoadScene([&](Scene& s) {
@@ -458,6 +458,13 @@ TEST(UiLayout, APassOverWhatChangedEndsAsAFullOne) {
         GameObject* fill = UiNode(s, "Fill", bar.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
         fill->AddComponent<Image>();
         slider->fillRect = fill->GetComponent<RectTransform>();
+        // Nothing on them takes a pointer at first.
+        shelf = UiNode(s, "Shelf", canvas, {0, 0}, {0, 0}, {800, 300}, {300, 300});
+        item = UiNode(s, "Item", shelf.get(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+        item->AddComponent<Image>();
+        item->SetActive(false);
+        tray = UiNode(s, "Tray", canvas, {0, 0}, {0, 0}, {800, 800}, {300, 300});
+        tray->AddComponent<Image>()->SetEnabled(false);
     });
     Scene& s = f.app.scene();
     LayoutUi(s);
@@ -483,11 +490,24 @@ TEST(UiLayout, APassOverWhatChangedEndsAsAFullOne) {
              claim->GetComponent<RectTransform>()->SetAnchoredPosition({700, 1000});
              window->SetActive(true);
          }},
+        {"a node comes back with a picture switched on below it",
+         [&] {
+             shelf->SetActive(false);
+             item->SetActive(true);
+             shelf->SetActive(true);
+         }},
+        {"a node comes back with its picture enabled",
+         [&] {
+             tray->SetActive(false);
+             tray->GetComponent<Image>()->SetEnabled(true);
+             tray->SetActive(true);
+         }},
         {"the cover goes behind the panel", [&] { cover->SetSiblingIndex(0); }},
         {"the button changes parents", [&] { ok->gameObject().SetParent(badge.get(), false); }},
         {"a bare node gets a picture", [&] { bar->AddComponent<Image>(); }},
         {"a picture stops taking pointers", [&] { badge->GetComponent<Image>()->SetRaycastTarget(false); }},
         {"a picture is switched off", [&] { cover->GetComponent<Image>()->SetEnabled(false); }},
+        {"and on again", [&] { cover->GetComponent<Image>()->SetEnabled(true); }},
         {"a picture is destroyed", [&] { s.Destroy(bar->GetComponent<Image>()); }},
         {"the slider fills", [&] { slider->SetValue(0.3f); }},
         {"a node is created under the panel",
