@@ -352,7 +352,8 @@ void CollectComponents(GameObject& o, std::vector<Component*>& out) {
 void Scene::OnActivityChanged(GameObject& root) {
     if (templateStore_) return;
     ++structureVersion_;
-    root.MarkLayoutChanged();
+    // Nothing needs a layout for what goes off: the hit tests pass over it, and nothing else moves.
+    if (root.activeInHierarchy()) root.MarkLayoutChanged();
     // Callbacks may switch other objects, so the walk works on its own list; the lists are kept, so a
     // pooled object switching on and off allocates nothing once warm.
     const size_t depth = activityDepth_;

@@ -51,8 +51,10 @@ public:
     // Stretched over the parent with insets from its edges (canvas units).
     void Stretch(float left = 0, float bottom = 0, float right = 0, float top = 0);
 
-    // The rectangle in screen pixels as of the last layout (ForEachUiElement, the UiSystem's frame
-    // steps, Canvas::ForceUpdateCanvases). The frame's own layout waits until a rectangle is asked for.
+    // The rectangle in screen pixels as of the last layout (ForEachUiElement, the hit tests,
+    // Canvas::ForceUpdateCanvases). The frame's own layout waits until a rectangle or a hit is asked
+    // for; a rectangle that a layout left for later (nothing below it takes a pointer) is worked out
+    // when asked for.
     const Rect& screenRect() const;
     // Pixels per canvas unit at this node, its own scale included.
     float pixelScale() const { return pixelScale_; }

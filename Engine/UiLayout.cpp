@@ -92,6 +92,19 @@ Canvas* CanvasOf(const GameObject& root) {
 template <class F>
 void ForEachCanvas(Scene& scene, F&& f) {
     const auto& roots = scene.roots();
+    // The game has one: then a single look over the roots does.
+    Canvas* only = nullptr;
+    size_t count = 0;
+    for (GameObject* root : roots)
+        if (root->activeSelf())
+            if (Canvas* c = CanvasOf(*root)) {
+                only = c;
+                ++count;
+            }
+    if (count <= 1) {
+        if (only) f(*only);
+        return;
+    }
     int lastOrder = INT_MIN;
     size_t lastIndex = 0;
     bool first = true;
@@ -180,13 +193,12 @@ private:
     // it, so its last rectangle is still right, and its children need it.
     void Refresh(GameObject& node, const Frame& parent) {
         Marks& m = UiLayoutAccess::MarksOf(node);
-        if (!node.activeSelf()) return;
+        if ((!m.dirty && !m.dirtyBelow) || !node.activeSelf()) return;
         NoVisit none;
         if (m.dirty) {
             if (Needed(m)) Place(node, parent, none);
             return;
         }
-        if (!m.dirtyBelow) return;
         m.dirtyBelow = false;
         const RectTransform* rt = node.GetComponent<RectTransform>();
         const Frame frame = rt ? UiLayoutAccess::FrameOf(*rt) : PlaceNode(node, nullptr, parent);

@@ -49,7 +49,7 @@ void UiSystemImpl::ProcessInput() {
     // A pressed control shrinks only while it can be pressed, and the game may switch that at any time.
     for (const Press& p : presses_)
         if (Selectable* s = p.target.get()) s->gameObject().MarkLayoutDirty();
-    LayoutUi(app_.scene());
+    // The frame's layout waits for the first hit test: a finger that lifts off the play area needs none.
     for (const Touch& t : input.touches) {
         switch (t.phase) {
             case TouchPhase::Began: PointerDown(t.fingerId, t.position); break;
