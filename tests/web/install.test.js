@@ -42,6 +42,20 @@ function builds(page) {
 async function workerReady(page) {
   await page.evaluate(() => navigator.serviceWorker.ready);
 }
+// Until no build waits or is on its way in: the last page of the old build has gone, and the browser hands
+// the origin to the new worker a moment later. A phone's next start comes long after; a test's, at once.
+function handedOver(cdp) {
+  return new Promise((resolve) => {
+    const states = new Map();
+    cdp.on("ServiceWorker.workerVersionUpdated", ({ versions }) => {
+      for (const v of versions) states.set(v.versionId, v.status);
+      const all = [...states.values()];
+      if (all.includes("activated") && !all.some((s) => ["installing", "installed", "activating"].includes(s)))
+        resolve();
+    });
+    cdp.send("ServiceWorker.enable");
+  });
+}
 
 describe("the installed page", () => {
   let browser, dir, site;
@@ -118,6 +132,7 @@ describe("the installed page", () => {
 
     // The next start is build two, every file of it, from its cache alone.
     page = await context.newPage();
+    await handedOver(await context.newCDPSession(page));
     await new Game(page).open(site.url + "/");
     await page.evaluate(() => navigator.serviceWorker.ready);
     assert.deepEqual(await builds(page), ["two", "two"]);
