@@ -653,17 +653,25 @@ void BuildHints(Builder& b, MainWindow* mw, GameObject* hud) {
     mw->Tutor3 = Hint(b, "Tutor3", hud, kTop, {0, -420}, {540, 100}, b.T("hint.levelUp"), {0, 14, 0});
 }
 
-// A switch of the display: green while its setting is on (these show the setting itself).
-Toggle* Switch(Builder& b, GameObject* panel, const char* name, Vec2 pos, bool on) {
+// A switch: green on its child `green`, grey on `grey`; green either while the toggle is on or while it
+// is off.
+Toggle* SwitchNode(Builder& b, GameObject* panel, const char* name, Vec2 pos, const char* green, const char* grey,
+                   bool greenWhenOn) {
     GameObject* o = b.Node(name, panel, kCenter, pos, {160, 88});
     b.Picture(o, nullptr, Color{0, 0, 0, 0}, true);
     auto* toggle = o->AddComponent<Toggle>();
-    GameObject* shown = b.Fill("On", o);
-    b.Picture(shown, "SwitchOn");
-    GameObject* hidden = b.Fill("Off", o);
-    b.Picture(hidden, "SwitchOff");
-    toggle->onGraphic = shown;
-    toggle->offGraphic = hidden;
+    GameObject* greenGo = b.Fill(green, o);
+    b.Picture(greenGo, "SwitchOn");
+    GameObject* greyGo = b.Fill(grey, o);
+    b.Picture(greyGo, "SwitchOff");
+    toggle->onGraphic = greenWhenOn ? greenGo : greyGo;
+    toggle->offGraphic = greenWhenOn ? greyGo : greenGo;
+    return toggle;
+}
+
+// A switch of the display: green while its setting is on (these show the setting itself).
+Toggle* Switch(Builder& b, GameObject* panel, const char* name, Vec2 pos, bool on) {
+    Toggle* toggle = SwitchNode(b, panel, name, pos, "On", "Off", true);
     toggle->SetIsOnWithoutNotify(on);
     return toggle;
 }
@@ -695,17 +703,9 @@ Toggle* BuildOptions(Builder& b, MainWindow* mw, GameObject* hud) {
         b.Icon("Icon", optionsGo, row.icon, kCenter, {kDx - 103, row.y}, 76);
         b.Label("Label", optionsGo, b.T(row.label), 42, kCenter, {kDx + 65, row.y}, {230, 60}, kInk, true,
                 TextAnchor::MiddleLeft);
-        GameObject* t = b.Node(row.name, optionsGo, kCenter, {kDx + 297, row.y}, {160, 88});
-        b.Picture(t, nullptr, Color{0, 0, 0, 0}, true);
-        auto* toggle = t->AddComponent<Toggle>();
         // The switch shows the feature: green while it plays, that is while the toggle is off.
-        GameObject* playing = b.Fill("Playing", t);
-        b.Picture(playing, "SwitchOn");
-        GameObject* muted = b.Fill("Muted", t);
-        b.Picture(muted, "SwitchOff");
-        muted->SetActive(false);
-        toggle->offGraphic = playing;
-        toggle->onGraphic = muted;
+        Toggle* toggle = SwitchNode(b, optionsGo, row.name, {kDx + 297, row.y}, "Playing", "Muted", false);
+        toggle->onGraphic->SetActive(false);
         const std::string name = row.name;
         if (name == "ToggleMusic") mw->ToggleMusic = toggle;
         else if (name == "ToggleEffects") toggleEffects = toggle;
