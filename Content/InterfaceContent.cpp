@@ -847,12 +847,17 @@ void BuildRewardWindows(Builder& b, MainWindow* mw, GameObject* canvas, FlyBonus
         w->CoinFlight = coinFlight;
 }
 
+// A window's close button, in its card's top right corner.
+Button* CloseButtonOf(Builder& b, GameObject* card) {
+    return b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+}
+
 // The tour offer: the fame now, what a tour gives and what every coin pays after it.
 void BuildTourWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* tourWin = b.Window("TourWindow", canvas, {880, 1120}, b.T("tour.title").c_str(), card);
     auto* tour = tourWin->AddComponent<TourWindow>();
-    tour->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    tour->CloseButton = CloseButtonOf(b, card);
     auto* rays = b.Icon("Rays", card, "Rays", kCenter, {0, 290}, 440);
     if (!b.app().screen().reducedMotion) AddPulse(&rays->gameObject(), 2.4f, 0.08f);
     b.Icon("Icon", card, "IconStar", kCenter, {0, 290}, 220);
@@ -871,7 +876,7 @@ void BuildMilestonesWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* win = b.Window("MilestonesWindow", canvas, {960, 1500}, b.T("milestones.title").c_str(), card);
     auto* milestones = win->AddComponent<MilestonesWindow>();
-    milestones->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    milestones->CloseButton = CloseButtonOf(b, card);
     milestones->CountText = b.Label("CountText", card, "", 32, kTop, {0, -175}, {880, 50}, kInkSoft, false);
     for (int r = 0; r < 8; ++r) {
         const std::string name = "Milestone" + std::to_string(r);
@@ -903,7 +908,7 @@ void BuildStatisticsWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* win = b.Window("StatisticsWindow", canvas, {920, 1300}, b.T("stats.title").c_str(), card);
     auto* stats = win->AddComponent<StatisticsWindow>();
-    stats->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    stats->CloseButton = CloseButtonOf(b, card);
     const std::vector<std::string>& labels = StatisticsWindow::Labels();
     for (size_t i = 0; i < labels.size(); ++i) {
         const std::string name = "Statistic" + std::to_string(i);
@@ -921,7 +926,7 @@ void BuildWorldSelection(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* card = nullptr;
     GameObject* worldWin = b.Window("WorldSelectionWindow", canvas, {1000, 1300}, b.T("worlds.title"), card);
     auto* selection = worldWin->AddComponent<WorldSelectionWindow>();
-    selection->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    selection->CloseButton = CloseButtonOf(b, card);
     Ref<WorldSelectionWindow> selectionRef(selection);
     for (int i = 0; i < SaveData::kWorldCount; ++i) {
         const std::string entryName = "LocationButton" + std::to_string(i);
@@ -975,7 +980,7 @@ void BuildTransferWindow(Builder& b, MainWindow* mw, GameObject* canvas) {
     GameObject* transferWin = b.Window("TransferWindow", canvas, {900, 1060}, b.T("transfer.title"), card);
     auto* transfer = transferWin->AddComponent<TransferWindow>();
     transfer->TitleText = card->Find("Header")->Find("Title")->GetComponent<Text>();
-    transfer->CloseButton = b.MakeButton("CloseButton", card, kTopRight, {-36, -36}, {120, 120}, "IconClose");
+    transfer->CloseButton = CloseButtonOf(b, card);
     GameObject* field = b.Node("CodeField", card, kCenter, {0, 300}, {800, 110});
     b.Picture(field, "Bar", Color{0, 0, 0, 0.1f});
     transfer->CodeText = b.Label("CodeText", field, "", 34, kCenter, {0, 0}, {770, 100}, kInk, false);
