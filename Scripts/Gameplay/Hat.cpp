@@ -31,5 +31,5 @@ void Hat::Update() { HatAnimator->SetBool("run", MainManager::Instance(_manager)
 
 void Hat::OnChangeSpeed() {
     MainManager* manager = MainManager::Instance();
-    HatAnimator->speed = manager->StaticData.HatSpeedFactor.GetValueByShare(manager->ShareSpeed(), false);
+    HatAnimator->SetSpeed(manager->StaticData.HatSpeedFactor.GetValueByShare(manager->ShareSpeed(), false));
 }
