@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Engine/App.h"
+#include "Engine/ExactMath.h"
 #include "Engine/Log.h"
 
 namespace {
@@ -344,18 +345,27 @@ inline void Animator::Advance(float dt) {
 
 // Quat::Euler(v), with the turns of the axes that hold still taken from the track. Such an axis is used
 // only when the sample gave exactly its angle (no -0 is held, so equal means the same bits).
-void Animator::Turn(BoundTrack& track, Vec3 held) {
+[[gnu::always_inline]] inline void Animator::Turn(BoundTrack& track, Vec3 held) {
     const Vec3 v = track.value;
-    if (track.turnsAboutXAlone && v.y == held.y && v.z == held.z) {
-        // The turn about x is (s, 0 * s, 0 * s, c); put between two identities (+0, +0, +0, 1), the
-        // products' sums of signed zeros come to (s, +0, +0, c) whenever s and c are finite and not 0.
-        // Other angles take the long way.
-        const Quat x = Quat::AxisAngle({1, 0, 0}, v.x);
-        if (x.x != 0 && x.w != 0 && std::isfinite(x.x) && std::isfinite(x.w)) {
-            track.rotation = {x.x, 0, 0, x.w};
+    // Such a track holds y and z at +0: a sample that gave +0 for both, to the bit, turns about x alone.
+    if (track.turnsAboutXAlone && (Bits(v.y) | Bits(v.z)) == 0) {
+        // The turn about x is (s, 0 * s, 0 * s, c), Quat::AxisAngle's half angle turned by one SinCos
+        // (its unit x leaves s as it is); put between two identities (+0, +0, +0, 1), the products'
+        // sums of signed zeros come to (s, +0, +0, c) whenever s and c are not 0. SinCos gives a NaN or
+        // values in [-1, 1] whose squares add up to about 1, so their product is 0 or a NaN just when
+        // one of them is. Other angles take the long way.
+        float s = 0, c = 1;
+        exact::SinCos(v.x * 0.5f * 3.14159265358979f / 180.f, s, c);
+        if (std::fabs(s * c) > 0) {
+            track.rotation = {s, 0, 0, c};
             return;
         }
     }
+    TurnAllAxes(track, held);
+}
+
+void Animator::TurnAllAxes(BoundTrack& track, Vec3 held) {
+    const Vec3 v = track.value;
     const Quat y = !(track.turning & 1u) && v.y == held.y ? track.fixedTurn[0] : Quat::AxisAngle({0, 1, 0}, v.y);
     const Quat x = !(track.turning & 2u) && v.x == held.x ? track.fixedTurn[1] : Quat::AxisAngle({1, 0, 0}, v.x);
     const Quat z = !(track.turning & 4u) && v.z == held.z ? track.fixedTurn[2] : Quat::AxisAngle({0, 0, 1}, v.z);

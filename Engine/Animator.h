@@ -119,6 +119,11 @@ private:
         MovingScale
     };
     static constexpr bool IsMoving(Write w) { return w >= Write::MovingPosition; }
+    static std::uint32_t Bits(float v) {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
     // Whether a node holds a value already, to the bit (-0 is not +0, a NaN is itself), compared as
     // words.
     static bool SameBits(const Quat& a, const Quat& b) {
@@ -194,6 +199,7 @@ private:
     const BoundKey* Seek(BoundTrack& track, float t);
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
+    void TurnAllAxes(BoundTrack& track, Vec3 held);
     void ApplyPose();
     void ApplyPairPose(unsigned long long destructions);
     void RestIfSteady();

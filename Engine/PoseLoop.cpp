@@ -8,6 +8,10 @@
 
 namespace {
 constexpr float kNever = -std::numeric_limits<float>::infinity();
+
+// An interpolated value that is the key's own, bit for bit: v + s * f is v for every f >= 0 the spans
+// give when s is a zero and v is finite and not -0.
+bool Keeps(float v, float step) { return step == 0 && std::isfinite(v) && !(v == 0 && std::signbit(v)); }
 }  // namespace
 
 void PoseLoop::Join(Animator& animator) {
@@ -23,9 +27,7 @@ void PoseLoop::Add(Animator& animator) {
     times_.push_back(animator.time_);
     speeds_.push_back(animator.speed_);
     spans_.emplace_back();
-    moving_.push_back(nullptr);
-    held_.push_back(nullptr);
-    heldTurns_.emplace_back();
+    nodes_.emplace_back();
     Refresh(animator.poseSlot_);
 }
 
@@ -38,17 +40,13 @@ void PoseLoop::Remove(size_t slot) {
         times_[slot] = times_[last];
         speeds_[slot] = speeds_[last];
         spans_[slot] = spans_[last];
-        moving_[slot] = moving_[last];
-        held_[slot] = held_[last];
-        heldTurns_[slot] = heldTurns_[last];
+        nodes_[slot] = nodes_[last];
     }
     animators_.pop_back();
     times_.pop_back();
     speeds_.pop_back();
     spans_.pop_back();
-    moving_.pop_back();
-    held_.pop_back();
-    heldTurns_.pop_back();
+    nodes_.pop_back();
 }
 
 bool PoseLoop::Leave(Animator& animator, long long frame) {
@@ -77,7 +75,8 @@ void PoseLoop::SpeedChanged(const Animator& animator) {
 }
 
 // Packed when the state is a moving position and at most a held rotation, the clip goes forward, and
-// the time is strictly between two keys, where a sample is the plain interpolation between them.
+// the time is strictly between two keys of a finite span across which only y moves: there a sample is
+// the plain interpolation of y, with x and z the keys' own.
 void PoseLoop::Refresh(size_t slot) {
     const Animator& a = *animators_[slot];
     Span& span = spans_[slot];
@@ -88,16 +87,21 @@ void PoseLoop::Refresh(size_t slot) {
     if (held && held->write != Animator::Write::Rotation) return;
     if (a.nodesFoundAt_ != a.scene_->destructions()) return;
     const Animator::BoundKey* b = moving->next;
+    const Animator::BoundKey& before = b[-1];
     const float t = times_[slot];
-    if (!(b[-1].time < t && t < b->time)) return;
+    if (!(before.time < t && t < b->time) || !std::isfinite(b->span)) return;
+    if (!Keeps(before.value.x, b->step.x) || !Keeps(before.value.z, b->step.z)) return;
     span.limit = std::min(b->time, a.state_->length);
-    span.start = b[-1].time;
+    span.start = before.time;
     span.length = b->span;
-    span.from = b[-1].value;
-    span.step = b->step;
-    moving_[slot] = moving->node;
-    held_[slot] = held ? held->node : nullptr;
-    if (held) heldTurns_[slot] = held->rotation;
+    span.fromY = before.value.y;
+    span.stepY = b->step.y;
+    span.x = before.value.x;
+    span.z = before.value.z;
+    Nodes& nodes = nodes_[slot];
+    nodes.moving = moving->node;
+    nodes.held = held ? held->node : nullptr;
+    if (held) nodes.heldTurn = held->rotation;
 }
 
 // The animator's own step, from the time kept here.
@@ -125,9 +129,7 @@ void PoseLoop::Step(float deltaTime, long long frame) {
             float* times = times_.data();
             const float* speeds = speeds_.data();
             const Span* spans = spans_.data();
-            GameObject* const* moving = moving_.data();
-            GameObject* const* held = held_.data();
-            const Quat* heldTurns = heldTurns_.data();
+            const Nodes* nodes = nodes_.data();
             for (size_t i = 0; i < count; ++i) {
                 const float to = times[i] + deltaTime * speeds[i];
                 const Span& s = spans[i];
@@ -136,10 +138,11 @@ void PoseLoop::Step(float deltaTime, long long frame) {
                     continue;
                 }
                 times[i] = to;
-                moving[i]->SetLocalPosition(s.from + s.step * ((to - s.start) / s.length));
+                const Nodes& n = nodes[i];
+                n.moving->SetLocalPosition({s.x, s.fromY + s.stepY * ((to - s.start) / s.length), s.z});
                 // Put back only when something else turned it.
-                if (GameObject* h = held[i]; h && !Animator::SameBits(h->localRotation(), heldTurns[i]))
-                    h->SetLocalRotation(heldTurns[i]);
+                if (GameObject* h = n.held; h && !Animator::SameBits(h->localRotation(), n.heldTurn))
+                    h->SetLocalRotation(n.heldTurn);
             }
         }
     }

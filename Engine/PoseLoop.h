@@ -3,7 +3,7 @@
 // from it can change, so instead of each taking its turn in the update walk they are stepped here, in
 // one loop after the walk.
 //
-// The common case, a fan's bobbing head beside its held arm, is stepped from packed arrays: the
+// The common case, a fan's head bobbing up and down beside its held arm, is stepped from packed arrays: the
 // clip's time and speed, the span of keys the time is in, and the two nodes. Anything else (a key to
 // pass, the clip's end, a destruction, another kind of clip) goes through the animator's own step.
 #include <cstddef>
@@ -28,15 +28,21 @@ public:
     void SpeedChanged(const Animator& animator);
 
 private:
-    // Between two keys of the moving track: the value a sample takes there, and the time it holds up to
-    // (the later key or the clip's end, whichever comes first). A limit below every time sends the
-    // member through the animator's own step.
+    // Between two keys of a track that moves its node up and down: what a sample takes from them, and
+    // the time it holds up to (the later key or the clip's end, whichever comes first). A limit below
+    // every time sends the member through the animator's own step.
     struct Span {
         float limit = 0;
         float start = 0;
         float length = 0;
-        Vec3 from;
-        Vec3 step;
+        float fromY = 0, stepY = 0;
+        float x = 0, z = 0;  // which interpolating between equal values leaves as they are
+    };
+    // The nodes a member writes: the one the span moves, and the one held at a rotation (or null).
+    struct Nodes {
+        GameObject* moving = nullptr;
+        GameObject* held = nullptr;
+        Quat heldTurn;
     };
     void Add(Animator& animator);
     void Remove(size_t slot);
@@ -47,9 +53,7 @@ private:
     std::vector<float> times_;
     std::vector<float> speeds_;
     std::vector<Span> spans_;
-    std::vector<GameObject*> moving_;  // the node whose position the span gives
-    std::vector<GameObject*> held_;    // the node turned to a held rotation, or null
-    std::vector<Quat> heldTurns_;
+    std::vector<Nodes> nodes_;
     std::vector<Animator*> joining_;  // joined this frame
     long long steppedFrame_ = -1;
     unsigned long long destructions_ = 0;  // the scene's count when the nodes above were taken
