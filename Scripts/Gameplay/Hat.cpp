@@ -27,7 +27,11 @@ std::function<float()> Hat::RepeatAnimation() {
     };
 }
 
-void Hat::Update() { HatAnimator->SetBool("run", MainManager::Instance(_manager)->CurrentTapSpeed > 0); }
+void Hat::Update() {
+    Animator& animator = *HatAnimator;
+    if (_run < 0) _run = animator.BoolIndex("run");
+    animator.SetBool(_run, MainManager::Instance(_manager)->CurrentTapSpeed > 0);
+}
 
 void Hat::OnChangeSpeed() {
     MainManager* manager = MainManager::Instance();

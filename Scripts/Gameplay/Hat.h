@@ -20,4 +20,5 @@ public:
 
 private:
     Ref<MainManager> _manager;
+    int _run = -1;  // the animator's "run", once looked up
 };
