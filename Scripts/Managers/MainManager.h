@@ -10,6 +10,7 @@
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/IBalanceLogic.h"
 #include "Scripts/Managers/Singlton.h"
+#include "Scripts/MyUtils.h"
 
 class World;
 class MainWindow;
@@ -81,6 +82,13 @@ private:
     void CheckMilestones();
 
     mutable Ref<Storage> _storage;
+    // Worked out once a level: every caught coin and every refresh of the level bar asks for it.
+    mutable int _priceLevel = -1;
+    mutable double _nextLevelPrice = 0;
+    mutable int32_t _factorFame = 0;
+    mutable double _factorStarBonus = 0;
+    mutable double _coinFactor = 1;
+    MoneyTextCache _coinText{"$ "};
 
     float _timeToAddExp = 1;
     float _timeToCheckMilestones = 1;

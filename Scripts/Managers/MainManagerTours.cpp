@@ -20,7 +20,14 @@ int32_t MainManager::TourGain() const {
 
 double MainManager::CoinFactor() const {
     const int32_t fame = Progress().Fame;
-    return fame > 0 ? Progression.CoinFactor(fame) : 1.0;
+    if (fame <= 0) return 1.0;
+    // Every caught coin asks; the power is worked out again only when fame or the bonus a star gives changes.
+    if (fame != _factorFame || Progression.Tour.StarBonus != _factorStarBonus) {
+        _coinFactor = Progression.CoinFactor(fame);
+        _factorFame = fame;
+        _factorStarBonus = Progression.Tour.StarBonus;
+    }
+    return _coinFactor;
 }
 
 void MainManager::GoOnTour() {
