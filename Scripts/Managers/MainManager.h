@@ -2,6 +2,8 @@
 // The hub of the game: configuration, the eight events, the speed share, taps, bonus timers, passive
 // experience, money and the player-level formulas.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Engine/Event.h"
 #include "Engine/Input.h"
@@ -89,6 +91,9 @@ private:
     mutable double _factorStarBonus = 0;
     mutable double _coinFactor = 1;
     MoneyTextCache _coinText{"$ "};
+    // The milestones reached, by their place in the designers' list, and the names they were found from.
+    std::vector<bool> _reachedFlags;
+    std::vector<std::string> _reachedNames;
 
     float _timeToAddExp = 1;
     float _timeToCheckMilestones = 1;
