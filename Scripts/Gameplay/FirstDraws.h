@@ -42,7 +42,8 @@ private:
     // Word k in place, in the order the generator twists them, so the words it reads are old or new
     // just as there.
     void Twist(int k) {
-        const uint32_t y = (x_[static_cast<size_t>(k)] & 0x80000000u) | (x_[static_cast<size_t>((k + 1) % kN)] & 0x7fffffffu);
+        const uint32_t y =
+            (x_[static_cast<size_t>(k)] & 0x80000000u) | (x_[static_cast<size_t>((k + 1) % kN)] & 0x7fffffffu);
         x_[static_cast<size_t>(k)] = x_[static_cast<size_t>((k + kM) % kN)] ^ (y >> 1) ^ ((y & 1) ? 0x9908b0dfu : 0u);
     }
 
