@@ -51,6 +51,22 @@ TEST(Strings, EveryShippedLanguageHasEveryKeyOfEnglishWithItsPlaceholders) {
     EXPECT_THROW(Strings::Load(BUSKER_ASSETS_DIR "/Strings", "xx"), std::invalid_argument);
 }
 
+TEST(Strings, ACountTakesTheFormItsLanguageAsksFor) {
+    struct Case {
+        const char* language;
+        long long n;
+        const char* says;
+    } cases[] = {
+        {"en", 1, "1 star"},      {"en", 0, "0 stars"},    {"en", 3, "3 stars"},    {"fr", 0, "0 étoile"},
+        {"fr", 2, "2 étoiles"},   {"ru", 1, "1 звезда"},   {"ru", 21, "21 звезда"}, {"ru", 11, "11 звёзд"},
+        {"ru", 3, "3 звезды"},    {"ru", 24, "24 звезды"}, {"ru", 12, "12 звёзд"},  {"ru", 5, "5 звёзд"},
+        {"ru", 112, "112 звёзд"}, {"ru", 0, "0 звёзд"},    {"de", 1, "1 Stern"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Strings::Load(BUSKER_ASSETS_DIR "/Strings", c.language).FormatCount("stars", c.n), c.says)
+            << c.language << " " << c.n;
+}
+
 TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
     const Texts english = {{"a", "Lvl {0}"}, {"b", "Hi"}};
     struct Case {
