@@ -121,10 +121,13 @@ TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesA
     EXPECT_EQ(text("LableLevelOSpeed"), "Lvl 2");
     EXPECT_EQ(State()["money"], money);
     EXPECT_EQ(Do("store get language"), "\"de\"\n");
+    // The options stay open on the new screen, so the next language is one press away.
+    EXPECT_TRUE(nlohmann::json::parse(Do("get LanguageButton"))["active"]);
     Do("restart\nstep");
     EXPECT_EQ(text("LevelSpeed/Title"), "TEMPO");
     // Round the six and back to English.
-    for (int i = 0; i < 5; ++i) Do("click OptionsButton\nclick LanguageButton\nstep\nstep");
+    Do("click OptionsButton");
+    for (int i = 0; i < 5; ++i) Do("click LanguageButton\nstep\nstep");
     EXPECT_EQ(text("LanguageButton/Caption"), "English");
     EXPECT_EQ(text("LevelSpeed/Title"), "SPEED");
 }
@@ -147,7 +150,7 @@ TEST_F(LanguageTest, EveryShippedMilestoneAndWindowIsNamedInEveryLanguage) {
                 << l.code << " " << w->gameObject().name();
     }
     // The window and the banner show them.
-    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick MilestonesButton\nstep");
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick MilestonesButton\nstep");
     EXPECT_EQ(nlohmann::json::parse(Do("get MilestonesWindow/Milestone0/Goal"))["text"], "100 Münzen fangen");
     Do("click MilestonesWindow/CloseButton\nrun 1");
     for (int i = 0; i < 10; ++i) Do("tap 540 900");
