@@ -37,6 +37,9 @@ struct AppOptions {
     bool headless = false;
     bool lazyPictures = false;   // pictures painted when first drawn: a sooner first frame
     bool reducedMotion = false;  // the device asks for less motion; the player's option overrides it
+    // false: what is only ever seen (particles, floating texts) keeps its timing and is not worked out,
+    // for runs that nobody watches (the balance simulator).
+    bool looks = true;
 };
 
 struct AppServices {
