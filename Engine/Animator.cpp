@@ -99,12 +99,8 @@ void Animator::ResetTrigger(std::string_view name) {
     WakeUp();
 }
 
-void Animator::SetBool(std::string_view name, bool value) { SetBool(ParamIndex(name, false), value); }
-
-int Animator::BoolIndex(std::string_view name) { return ParamIndex(name, false); }
-
-void Animator::SetBool(int index, bool value) {
-    Param& p = params_.at(static_cast<size_t>(index));
+void Animator::SetBool(std::string_view name, bool value) {
+    Param& p = FindParam(name, false);
     if (p.value == value) return;
     p.value = value;
     pending_ = true;

@@ -63,9 +63,6 @@ public:
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
     void SetBool(std::string_view name, bool value);
-    // For a boolean set every frame: its place, found once, and setting it there without the name.
-    int BoolIndex(std::string_view name);
-    void SetBool(int index, bool value);
     bool GetBool(std::string_view name) const;
     const std::string& CurrentState() const;
     // How often each trigger was set, for tests and the debug panel.

@@ -27,10 +27,13 @@ std::function<float()> Hat::RepeatAnimation() {
     };
 }
 
+// The animator's boolean by name only when it changes: nothing else sets it.
 void Hat::Update() {
-    Animator& animator = *HatAnimator;
-    if (_run < 0) _run = animator.BoolIndex("run");
-    animator.SetBool(_run, MainManager::Instance(_manager)->CurrentTapSpeed > 0);
+    const bool run = MainManager::Instance(_manager)->CurrentTapSpeed > 0;
+    if (_runSet && run == _run) return;
+    HatAnimator->SetBool("run", run);
+    _run = run;
+    _runSet = true;
 }
 
 void Hat::OnChangeSpeed() {

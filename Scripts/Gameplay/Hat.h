@@ -20,5 +20,6 @@ public:
 
 private:
     Ref<MainManager> _manager;
-    int _run = -1;  // the animator's "run", once looked up
+    bool _run = false;  // what "run" was last set to, once _runSet
+    bool _runSet = false;
 };
