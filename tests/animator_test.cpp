@@ -438,4 +438,24 @@ TEST(ParticleTest, BurstsRateEmissionAndCapacity) {
     EXPECT_EQ(ps->PlayCount(), 1);
 }
 
+// Where nobody looks, a system makes no particles but still plays for as long as it would.
+TEST(ParticleTest, UnseenItMakesNoParticlesAndStillStopsOnTime) {
+    AppOptions options = TestApp::Defaults();
+    options.looks = false;
+    TestApp t({}, options);
+    ParticleSystem* ps = nullptr;
+    t.app.LoadScene([&](Scene& s) {
+        ps = s.CreateObject("Fx")->AddComponent<ParticleSystem>();
+        ps->burst = 4;
+        ps->duration = 0.5f;
+    });
+    t.app.Step(0.f);
+    ps->Play();
+    t.app.Step(0.25f);
+    EXPECT_TRUE(ps->particles().empty());
+    EXPECT_TRUE(ps->isPlaying());
+    t.app.Step(0.25f);
+    EXPECT_FALSE(ps->isPlaying());
+}
+
 }  // namespace

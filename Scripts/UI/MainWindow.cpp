@@ -82,6 +82,9 @@ void MainWindow::Awake() {
             if (Button* b = button.get()) RefusePurchase(*b);
         });
     }
+    // Open within the rebuild itself: the page's reader never sees the options gone, and so keeps the
+    // keyboard's place.
+    if (app().TakeReloadNote() == kOptionsStayOpen) OptionsGo->SetActive(true);
 }
 
 void MainWindow::Start() { CheckWelcomeBack(); }

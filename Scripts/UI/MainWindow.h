@@ -28,6 +28,8 @@ struct UpgradeStaticData;
 
 class MainWindow : public Component {
 public:
+    // Left for the scene an option rebuilds, so the options stay open where the player was.
+    static constexpr const char* kOptionsStayOpen = "options";
     Ref<Text> MoneyText;
     Ref<Button> LevelUp;
     Ref<GameObject> LevelInfo;
