@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "Content/WorldContent.h"
@@ -10,6 +11,7 @@
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Gameplay/Fan.h"
+#include "Scripts/Gameplay/FirstDraws.h"
 #include "Scripts/Gameplay/Hat.h"
 #include "Scripts/Gameplay/Road.h"
 #include "Scripts/Gameplay/World.h"
@@ -187,6 +189,16 @@ TEST_F(GameplayTest, ShuffleIsOneCycleThroughEveryEntry) {
             ++steps;
         } while (at != 0 && steps <= 25);
         EXPECT_EQ(steps, 25);
+    }
+}
+
+// The plan's shuffle must draw what a whole std::mt19937 would: past the words set up at first (227),
+// past the first twist (624) and on into the next round.
+TEST(FirstDrawsTest, GivesWhatTheStandardGeneratorGives) {
+    for (uint32_t seed : {0u, 1u, 5489u, 0x9E3779B9u, 0xFFFFFFFFu}) {
+        std::mt19937 standard(seed);
+        FirstDraws lazy(seed);
+        for (int i = 0; i < 1400; ++i) ASSERT_EQ(lazy(), standard()) << "seed " << seed << ", draw " << i;
     }
 }
 
