@@ -117,7 +117,7 @@ TEST_F(AnimatorTest, TriggersWaitUntilATransitionTakesThem) {
 }
 
 TEST_F(AnimatorTest, SpeedScalesPlaybackAndReEnablingStartsAfresh) {
-    anim->speed = 2;
+    anim->SetSpeed(2);
     anim->SetTrigger("play");
     Step(0.125f);
     EXPECT_NEAR(ArmZ(), 45, 0.01);
@@ -311,7 +311,7 @@ TEST_F(AnimatorTest, AnAnimatorAtRestPosesAsOneVisitedEveryFrame) {
         f.before->script = {{30, [](Animator& a) { a.SetTrigger("play"); }},
                             {90, [](Animator& a) { a.SetBool("wait", true); }},
                             {150, [](Animator& a) { a.SetBool("wait", false); }},
-                            {200, [](Animator& a) { a.speed = 1.7f; }}};
+                            {200, [](Animator& a) { a.SetSpeed(1.7f); }}};
         f.after->script = {{120, [](Animator& a) { a.SetBool("wait", false); }},
                            {160, [](Animator& a) { a.SetTrigger("play"); }},
                            {240, [](Animator& a) { a.gameObject().SetActive(false); }},

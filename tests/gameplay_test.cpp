@@ -417,7 +417,7 @@ TEST_F(GameplayTest, HatPlaysAtItsPausesRunsWithTapsAndFollowsTheSpeedLevel) {
     Play([](auto& j) { j["HatPauseAnimation"] = 5; });
     Hat& hat = *world().Hat;
     Animator& a = *hat.HatAnimator;
-    const float defaultSpeed = a.speed;
+    const float defaultSpeed = a.speed();
     Frames(5 * 60 - 3);
     EXPECT_EQ(a.TriggerCount("play"), 0);
     Frames(4);
@@ -432,10 +432,10 @@ TEST_F(GameplayTest, HatPlaysAtItsPausesRunsWithTapsAndFollowsTheSpeedLevel) {
     Frames(1);
     EXPECT_FALSE(a.GetBool("run"));
 
-    EXPECT_EQ(a.speed, defaultSpeed);
+    EXPECT_EQ(a.speed(), defaultSpeed);
     save().Worlds[0].Upgrades.LevelSpeed = mm().StaticData.WorldsStatic[0].UpgradesStatic.MaxLevelSpeed;
     mm().OnChangeLevelSpeed.Invoke();
-    EXPECT_EQ(a.speed, mm().StaticData.HatSpeedFactor.Max);
+    EXPECT_EQ(a.speed(), mm().StaticData.HatSpeedFactor.Max);
 }
 
 TEST_F(GameplayTest, EveryWorldBuildsAndPays) {

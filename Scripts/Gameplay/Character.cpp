@@ -70,11 +70,11 @@ void Character::UpdateSpeeds() {
     const ::StaticData& data = manager->StaticData;
     const float share = manager->ShareSpeed();
     const float hands = data.HandsSpeedFactor.GetValueByShare(share, false);
-    RightHand->speed = hands;
-    LeftHand->speed = hands;
+    RightHand->SetSpeed(hands);
+    LeftHand->SetSpeed(hands);
     const float legs = data.LegVenichleSpeedFactor.GetValueByShare(share, false);
-    if (Animator* vehicle = Venichle.get()) vehicle->speed = legs;
-    Legs->speed = legs;
+    if (Animator* vehicle = Venichle.get()) vehicle->SetSpeed(legs);
+    Legs->SetSpeed(legs);
 }
 
 void Character::Update() {

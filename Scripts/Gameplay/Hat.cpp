@@ -38,5 +38,5 @@ void Hat::Update() {
 
 void Hat::OnChangeSpeed() {
     MainManager* manager = MainManager::Instance();
-    HatAnimator->speed = manager->StaticData.HatSpeedFactor.GetValueByShare(manager->ShareSpeed(), false);
+    HatAnimator->SetSpeed(manager->StaticData.HatSpeedFactor.GetValueByShare(manager->ShareSpeed(), false));
 }
