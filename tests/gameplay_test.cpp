@@ -365,9 +365,24 @@ TEST_F(GameplayTest, HandsThrowWhenObjectsLeaveTheirSegments) {
         EXPECT_EQ(c.RightHand->TriggerCount("play") - right, k.right) << k.tfs;
         EXPECT_LE(c.tfs[0], 1.f);
     }
+    // A reshaped path moves its segments' ends: a shorter first segment is left where it now ends.
+    GameObject* p0 = path.ControlPointNode(0);
+    GameObject* p1 = path.ControlPointNode(1);
+    p1->SetLocalPosition(p0->localPosition() + (p1->localPosition() - p0->localPosition()) * 0.7f);
+    const float reshaped = path.PathLength();
+    ASSERT_NE(reshaped, len);
+    float lo = 0, hi = reshaped;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (path.ControlPointIndexAt(mid) >= 1 ? hi : lo) = mid;
+    }
+    const int right = c.RightHand->TriggerCount("play");
+    c.tfs[0] = hi / reshaped - step * 0.5f;
+    app().Step(kDt);
+    EXPECT_EQ(c.RightHand->TriggerCount("play") - right, 1);
     // The object sits on the path.
     const Vec3 p = c.Objects[0]->position();
-    const Vec3 on = path.ToWorld(path.FastLocalPositionAt(c.tfs[0] * len));
+    const Vec3 on = path.ToWorld(path.FastLocalPositionAt(c.tfs[0] * reshaped));
     EXPECT_NEAR((p - on).Length(), 0, 1e-4);
 
     // Speed effects emit exactly while taps are active.
