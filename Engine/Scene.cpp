@@ -9,17 +9,12 @@
 
 // ---- Component ----
 
-App& Component::app() const { return owner_->app(); }
-Scene& Component::scene() const { return owner_->scene(); }
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (owner_) owner_->MarkLayoutChanged();
     if (owner_) owner_->scene().OnActivityChanged(*owner_);
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
 
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();
@@ -229,11 +224,11 @@ Vec3 GameObject::ToFreshLocal(Vec3 world) const {
     return Unscale(localRotation_.Inverse() * (parentLocal - localPosition_), localScale_);
 }
 
-Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate) {
+Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, Component::Hooks hooks) {
     Component* raw = component.get();
     raw->owner_ = this;
     raw->type_ = &typeid(*raw);
-    raw->hasUpdate_ = hasUpdate;
+    raw->hooks_ = hooks;
     components_.push_back(std::move(component));
     cloners_.push_back(cloner);
     scene_->ComponentAdded(*raw);
@@ -298,7 +293,7 @@ void Scene::Enable(Component& c) {
     c.enabledCalled_ = true;
     RefreshUpdating(c);
     QueueStart(c);
-    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+    if (c.hooks_.onEnable) Guard(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Scene::QueueStart(Component& c) {
@@ -316,11 +311,11 @@ void Scene::Disable(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
     RefreshUpdating(c);
-    Guard(c, "OnDisable", [&] { c.OnDisable(); });
+    if (c.hooks_.onDisable) Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Scene::RefreshUpdating(Component& c) {
-    const bool want = c.hasUpdate_ && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
+    const bool want = c.hooks_.update && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
     if (want == c.updating_) return;
     c.updating_ = want;
     auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,
@@ -396,7 +391,7 @@ GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, Ins
         std::unique_ptr<Component> clone = original.cloners_[i](c);
         clone->owner_ = copy;
         clone->type_ = c.type_;
-        clone->hasUpdate_ = c.hasUpdate_;
+        clone->hooks_ = c.hooks_;
         ctx.Map(&c, clone.get());
         created.push_back(clone.get());
         copy->components_.push_back(std::move(clone));
@@ -545,7 +540,7 @@ void Scene::RunUpdates() {
         Component* c = list[i];
         if (!c->updating_) continue;
         updateCursor_ = i;
-        Guard(*c, "Update", [&] { c->Update(); });
+        Guard(*c, "Update", [&] { c->hooks_.update(*c); });
         if (updateListInserts_ != inserts) {
             inserts = updateListInserts_;
             list = updateList_.data();

@@ -28,12 +28,12 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner_; }
-    App& app() const;
-    Scene& scene() const;
+    inline App& app() const;
+    inline Scene& scene() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
 
     // Lifecycle, called by the engine. Awake runs when the object is first active (for a loaded scene,
     // every Awake before any Start); Start once before the first Update.
@@ -69,11 +69,18 @@ private:
     friend class Scene;
     template <class T>
     friend T* ComponentCast(Component* c);
+    // What the class it was made as overrides, known when it is added: the walk calls its Update without a
+    // look in the virtual table, and a switch on or off skips the hooks nobody wrote.
+    struct Hooks {
+        void (*update)(Component&) = nullptr;  // none when Update is not overridden
+        bool onEnable = true;
+        bool onDisable = true;
+    };
     GameObject* owner_ = nullptr;
     const std::type_info* type_ = &typeid(Component);  // the class it was made as
     unsigned long long serial_ = 0;                    // creation order in its scene
-    bool hasUpdate_ = true;                            // its class overrides Update
-    bool updating_ = false;                            // started, active and enabled: its Update runs each frame
+    Hooks hooks_;
+    bool updating_ = false;       // started, active and enabled: its Update runs each frame
     bool listed_ = false;         // in the scene's update list (a stale entry waits for the list's next tidy)
     bool queuedToStart_ = false;  // in the scene's start queue
     bool enabled_ = true;
@@ -184,7 +191,7 @@ private:
     friend struct UiLayoutAccess;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
-    Component* Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate);
+    Component* Attach(std::unique_ptr<Component> component, Cloner cloner, Component::Hooks hooks);
     void RefreshActiveInHierarchy();
     // Brings the world placement up to date, and the parents' first.
     void RefreshWorld() const {
@@ -377,6 +384,12 @@ private:
     unsigned long long destructions_ = 0;
 };
 
+// ---- inline ----
+
+App& Component::app() const { return owner_->scene().app(); }
+Scene& Component::scene() const { return owner_->scene(); }
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
+
 // ---- templates ----
 
 // c as a T, or null: dynamic_cast's answer without its cost, since a component's class never changes
@@ -429,9 +442,14 @@ T* GameObject::AddComponent(A&&... args) {
             throw std::logic_error("this component cannot be copied");
         };
     }
-    // Name lookup finds Component::Update unless T or a class between overrides it.
-    constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-    Attach(std::move(component), cloner, hasUpdate);
+    // Name lookup finds Component's own hook unless T or a class between overrides it. The component is a T
+    // itself, so the qualified call is the one the virtual table would find.
+    Component::Hooks hooks;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+        hooks.update = [](Component& c) { static_cast<T&>(c).T::Update(); };
+    hooks.onEnable = !std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>;
+    hooks.onDisable = !std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>;
+    Attach(std::move(component), cloner, hooks);
     return raw;
 }
 
