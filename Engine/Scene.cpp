@@ -68,12 +68,16 @@ void GameObject::SetActive(bool active) {
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
     ++scene_->structureVersion_;
-    Vec3 worldPos = position();
-    Quat worldRot = rotation();
-    Vec3 worldScale = lossyScale();
+    Vec3 worldPos, worldScale;
+    Quat worldRot;
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
     bool wasActive = activeInHierarchy();
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
-    from.erase(std::remove(from.begin(), from.end(), this), from.end());
+    if (auto it = std::find(from.begin(), from.end(), this); it != from.end()) from.erase(it);
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
     localChanged_ = true;
@@ -292,12 +296,11 @@ void Scene::Enable(Component& c) {
     if (c.enabledCalled_ || !c.awoken_ || !c.isActiveAndEnabled()) return;
     c.enabledCalled_ = true;
     RefreshUpdating(c);
-    QueueStart(c);
+    if (!c.started_ && !c.queuedToStart_) QueueStart(c);
     if (c.hooks_.onEnable) Guard(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Scene::QueueStart(Component& c) {
-    if (c.started_ || c.queuedToStart_) return;
     c.queuedToStart_ = true;
     auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c.serial_,
                                [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
@@ -314,28 +317,35 @@ void Scene::Disable(Component& c) {
     if (c.hooks_.onDisable) Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
-void Scene::RefreshUpdating(Component& c) {
-    const bool want = c.hooks_.update && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
-    if (want == c.updating_) return;
+void Scene::ChangeUpdating(Component& c) {
+    const bool want = !c.updating_;
     c.updating_ = want;
-    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,
-                               [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
-    if (want) {
-        if (c.listed_) return;
+    if (want && !c.listed_) {
+        auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,
+                                   [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
         const size_t index = static_cast<size_t>(at - updateList_.begin());
         // Joining behind the walk waits for the next frame, as it would in creation order.
         if (updating_ && index <= updateCursor_) ++updateCursor_;
         updateList_.insert(at, &c);
         ++updateListInserts_;
         c.listed_ = true;
-    } else if (c.listed_) {
-        if (updating_) {
-            updateListStale_ = true;
-        } else {
-            updateList_.erase(at);
-            c.listed_ = false;
-        }
+        return;
     }
+    // Still in its place from before: a pooled object switched off and on again takes no insert. One that
+    // leaves stays until the list is tidied, skipped by the walk.
+    if (want) --staleEntries_;
+    else if (c.listed_) ++staleEntries_;
+}
+
+void Scene::DropStaleEntries() {
+    updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                     [](Component* c) {
+                                         if (c->updating_) return false;
+                                         c->listed_ = false;
+                                         return true;
+                                     }),
+                      updateList_.end());
+    staleEntries_ = 0;
 }
 
 namespace {
@@ -549,16 +559,8 @@ void Scene::RunUpdates() {
         }
     }
     updating_ = false;
-    if (updateListStale_) {
-        updateListStale_ = false;
-        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
-                                         [](Component* c) {
-                                             if (c->updating_) return false;
-                                             c->listed_ = false;
-                                             return true;
-                                         }),
-                          updateList_.end());
-    }
+    // Skipping an entry costs the walk less than tidying the list after every leave.
+    if (staleEntries_ * 4 > updateList_.size()) DropStaleEntries();
 }
 
 void Scene::StartRoutine(Component& owner, std::function<float()> step) {
@@ -651,6 +653,8 @@ void Scene::Unload() {
 void Scene::CollectGarbage() {
     if (!garbage_) return;
     garbage_ = false;
+    // What is freed below must be out of the update list first.
+    if (staleEntries_ > 0) DropStaleEntries();
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
         components_.end());

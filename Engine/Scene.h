@@ -188,6 +188,7 @@ public:
 
 private:
     friend class Scene;
+    friend class ObjectPool;
     friend struct UiLayoutAccess;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
@@ -238,6 +239,9 @@ private:
     bool activeInHierarchy_ = true;  // active itself, alive, and so is every parent
     bool keepOnLoad_ = false;
     bool destroyed_ = false;
+    // Its place in the list of the pool that handed it out, for that pool to find it at once; the pool
+    // checks it before it trusts it.
+    size_t poolSlot_ = static_cast<size_t>(-1);
     struct LayoutMarks {
         bool placed = false;      // a layout placed it
         bool dirty = false;       // its rectangle and those below it are out of date
@@ -338,7 +342,12 @@ private:
     void Enable(Component& c);
     void Disable(Component& c);
     // Puts c in the update list or takes it out, as its state now asks.
-    void RefreshUpdating(Component& c);
+    void RefreshUpdating(Component& c) {
+        const bool want = c.hooks_.update && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
+        if (want != c.updating_) ChangeUpdating(c);
+    }
+    void ChangeUpdating(Component& c);
+    void DropStaleEntries();
     void QueueStart(Component& c);
     // A component's end, whether alone or with its object: disabled, told, and out of every list.
     void TearDown(Component& c);
@@ -358,13 +367,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order
-    // Components whose Update runs, in creation order; switched off ones leave at once, or at the end of
-    // the walk when they leave during it.
+    // Components whose Update runs, in creation order; switched off ones stay, skipped, until the list is
+    // tidied, and take their place again at no cost when switched back on.
     std::vector<Component*> updateList_;
     size_t updateCursor_ = 0;  // the entry whose Update runs, while the walk is on
     unsigned long long updateListInserts_ = 0;
+    size_t staleEntries_ = 0;  // entries of components that left the walk, not yet dropped
     bool updating_ = false;
-    bool updateListStale_ = false;
     long long walkedFrame_ = 0;  // the app's frame whose walk ran last
     unsigned long long nextSerial_ = 0;
     std::vector<Component*> pendingWake_;
