@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -113,12 +114,16 @@ void SplinePath::Rebuild() {
 
     // The stretches' first segments, by the plain walk from the path's start.
     const int stretches = std::max(count, 1) * kStretchesPerSegment;
-    stretchSegment_.resize(static_cast<size_t>(stretches));
+    stretches_.resize(static_cast<size_t>(stretches));
     stretchesPerLength_ = length_ > 0 ? stretches / length_ : 0;
     for (int k = 0, i = 0; k < stretches; ++k) {
         const float from = length_ * static_cast<float>(k) / static_cast<float>(stretches);
         while (i + 1 < count && from >= segmentStart_[static_cast<size_t>(i) + 1]) ++i;
-        stretchSegment_[static_cast<size_t>(k)] = i;
+        // The walk stops at segment i for every distance from its start up to the next start; the last
+        // segment takes everything after its start.
+        const float to =
+            i + 1 < count ? segmentStart_[static_cast<size_t>(i) + 1] : std::numeric_limits<float>::infinity();
+        stretches_[static_cast<size_t>(k)] = Stretch{i, count > 0 ? segmentStart_[static_cast<size_t>(i)] : 0.f, to};
     }
 
     const int samples = count * kTableStepsPerSegment;

@@ -60,9 +60,13 @@ private:
     std::vector<float> segmentStart_;  // path distance at each control point
     std::vector<Segment> segments_;
     std::vector<Vec3> table_;  // evenly spaced samples for the fast lookup
-    // For even stretches of the path, the segment where each begins: a lookup starts there, not at the
-    // path's first segment.
-    std::vector<int> stretchSegment_;
+    // Even stretches of the path, each with the segment where it begins and that segment's span: a lookup
+    // inside the span is done, and one past it walks on from there, not from the path's first segment.
+    struct Stretch {
+        int segment;
+        float from, to;  // distances the segment is the answer for: from <= d < to
+    };
+    std::vector<Stretch> stretches_;
     float stretchesPerLength_ = 0;
     float length_ = 0;
     bool built_ = false;
@@ -73,10 +77,12 @@ inline int SplinePath::SegmentIndexAt(float distance) const {
     distance = std::clamp(distance, 0.f, length_);
     int i = 0;
     if (distance > 0) {
-        const int last = static_cast<int>(stretchSegment_.size()) - 1;
-        i = stretchSegment_[static_cast<size_t>(std::min(static_cast<int>(distance * stretchesPerLength_), last))];
+        const int last = static_cast<int>(stretches_.size()) - 1;
+        const Stretch& s =
+            stretches_[static_cast<size_t>(std::min(static_cast<int>(distance * stretchesPerLength_), last))];
+        if (distance >= s.from && distance < s.to) return s.segment;
         // Rounding at a stretch's edge: the segments before it are passed over only when the distance is past them.
-        if (distance < segmentStart_[static_cast<size_t>(i)]) i = 0;
+        if (distance >= s.from) i = s.segment;
     }
     while (i + 1 < count && distance >= segmentStart_[static_cast<size_t>(i) + 1]) ++i;
     return i;
