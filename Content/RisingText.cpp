@@ -32,7 +32,7 @@ void RisingText::OnEnable() {
 
 void RisingText::Update() {
     _age += app().time().deltaTime;
-    Pose();
+    if (app().options().looks) Pose();
 }
 
 void RisingText::Pose() {

@@ -274,6 +274,7 @@ Character* BuildCharacter(GameObject* world, const WorldPalette& p, StreetKind s
     const float z = -0.45f;
     const Vec3 points[5] = {{0.32f, 1.0f, z}, {0.4f, 1.3f, z}, {0.22f, 1.5f, z}, {-0.05f, 1.55f, z}, {-0.32f, 1.0f, z}};
     for (int i = 0; i < 5; ++i) Node(pathNode, "Point" + std::to_string(i), points[i]);
+    path->PathLength();  // the table made once here, for every copy of the world
     character->Spline = path;
 
     for (const char* side : {"SpeedFxL", "SpeedFxR"}) {

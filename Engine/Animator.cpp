@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Engine/App.h"
+#include "Engine/ExactMath.h"
 #include "Engine/Log.h"
 
 namespace {
@@ -22,11 +23,23 @@ float Angle(Vec3 degrees, int axis) { return axis == 0 ? degrees.y : axis == 1 ?
 bool KeepsThroughInterpolation(float v) { return std::isfinite(v) && !(v == 0 && std::signbit(v)); }
 
 bool IsPlusZero(float v) { return v == 0 && !std::signbit(v); }
+
 }  // namespace
+
+// A held track's write, made only when something else moved the node since: it holds already.
+void Animator::HoldRotation(GameObject& node, const Quat& rotation) {
+    if (!SameBits(node.localRotation(), rotation)) node.SetLocalRotation(rotation);
+}
+void Animator::HoldPosition(GameObject& node, const Vec3& position) {
+    if (!SameBits(node.localPosition(), position)) node.SetLocalPosition(position);
+}
+void Animator::HoldScale(GameObject& node, const Vec3& scale) {
+    if (!SameBits(node.localScale(), scale)) node.SetLocalScale(scale);
+}
 
 // The copy gets the controller and its parameter values; its nodes are looked up below its own object.
 Animator::Animator(const Animator& other)
-    : Component(other), states(other.states), speed(other.speed), params_(other.params_) {
+    : Component(other), states(other.states), speed_(other.speed_), params_(other.params_) {
     for (Param& p : params_) p.count = 0;
     Prepare();
 }
@@ -103,6 +116,13 @@ int Animator::TriggerCount(std::string_view name) const {
     const Param* p = FindParam(name);
     return p ? p->count : 0;
 }
+
+void Animator::SetSpeed(float speed) {
+    speed_ = speed;
+    if (rest_ == Rest::Looping) app().poses().SpeedChanged(*this);
+}
+
+float Animator::StateTime() const { return rest_ == Rest::Looping ? app().poses().TimeOf(*this) : time_; }
 
 const std::string& Animator::CurrentState() const {
     static const std::string none;
@@ -325,18 +345,27 @@ inline void Animator::Advance(float dt) {
 
 // Quat::Euler(v), with the turns of the axes that hold still taken from the track. Such an axis is used
 // only when the sample gave exactly its angle (no -0 is held, so equal means the same bits).
-void Animator::Turn(BoundTrack& track, Vec3 held) {
+[[gnu::always_inline]] inline void Animator::Turn(BoundTrack& track, Vec3 held) {
     const Vec3 v = track.value;
-    if (track.turnsAboutXAlone && v.y == held.y && v.z == held.z) {
-        // The turn about x is (s, 0 * s, 0 * s, c); put between two identities (+0, +0, +0, 1), the
-        // products' sums of signed zeros come to (s, +0, +0, c) whenever s and c are finite and not 0.
-        // Other angles take the long way.
-        const Quat x = Quat::AxisAngle({1, 0, 0}, v.x);
-        if (x.x != 0 && x.w != 0 && std::isfinite(x.x) && std::isfinite(x.w)) {
-            track.rotation = {x.x, 0, 0, x.w};
+    // Such a track holds y and z at +0: a sample that gave +0 for both, to the bit, turns about x alone.
+    if (track.turnsAboutXAlone && (Bits(v.y) | Bits(v.z)) == 0) {
+        // The turn about x is (s, 0 * s, 0 * s, c), Quat::AxisAngle's half angle turned by one SinCos
+        // (its unit x leaves s as it is); put between two identities (+0, +0, +0, 1), the products'
+        // sums of signed zeros come to (s, +0, +0, c) whenever s and c are not 0. SinCos gives a NaN or
+        // values in [-1, 1] whose squares add up to about 1, so their product is 0 or a NaN just when
+        // one of them is. Other angles take the long way.
+        float s = 0, c = 1;
+        exact::SinCos(v.x * 0.5f * 3.14159265358979f / 180.f, s, c);
+        if (std::fabs(s * c) > 0) {
+            track.rotation = {s, 0, 0, c};
             return;
         }
     }
+    TurnAllAxes(track, held);
+}
+
+void Animator::TurnAllAxes(BoundTrack& track, Vec3 held) {
+    const Vec3 v = track.value;
     const Quat y = !(track.turning & 1u) && v.y == held.y ? track.fixedTurn[0] : Quat::AxisAngle({0, 1, 0}, v.y);
     const Quat x = !(track.turning & 2u) && v.x == held.x ? track.fixedTurn[1] : Quat::AxisAngle({1, 0, 0}, v.x);
     const Quat z = !(track.turning & 4u) && v.z == held.z ? track.fixedTurn[2] : Quat::AxisAngle({0, 0, 1}, v.z);
@@ -376,8 +405,9 @@ inline void Animator::Sample(BoundTrack& track, float t) {
     }
 }
 
-// Values are worked out again only when the state or its time moved; they are written every time, so a
-// node something else moved meanwhile is put back.
+// Values are worked out again only when the state or its time moved. A moving track is written every
+// time, a held one whenever its node is not at its value, so a node something else moved meanwhile is
+// put back.
 [[gnu::always_inline]] inline void Animator::ApplyPose() {
     if (scene_->destructions() != nodesFoundAt_) FindNodes();
     const float t = time_;
@@ -387,7 +417,7 @@ inline void Animator::Sample(BoundTrack& track, float t) {
         // A fan's held arm and bobbing head, most of a crowded frame's tracks, are looked for first.
         const Write write = track->write;
         if (write == Write::Rotation) {
-            track->node->SetLocalRotation(track->rotation);
+            HoldRotation(*track->node, track->rotation);
             continue;
         }
         if (write == Write::MovingPosition) {
@@ -396,7 +426,7 @@ inline void Animator::Sample(BoundTrack& track, float t) {
             continue;
         }
         switch (write) {
-            case Write::Position: track->node->SetLocalPosition(track->value); break;
+            case Write::Position: HoldPosition(*track->node, track->value); break;
             case Write::MovingRotation:
                 if (resample) {
                     Sample(*track, t);
@@ -406,8 +436,9 @@ inline void Animator::Sample(BoundTrack& track, float t) {
                 break;
             case Write::MovingScale:
                 if (resample) Sample(*track, t);
-                [[fallthrough]];
-            case Write::Scale: track->node->SetLocalScale(track->value); break;
+                track->node->SetLocalScale(track->value);
+                break;
+            case Write::Scale: HoldScale(*track->node, track->value); break;
             case Write::Nothing:
             case Write::Rotation:        // taken above
             case Write::MovingPosition:  // taken above
@@ -421,9 +452,9 @@ inline void Animator::Sample(BoundTrack& track, float t) {
 [[gnu::always_inline]] inline void Animator::ApplyPairPose(unsigned long long destructions) {
     if (destructions != nodesFoundAt_) FindNodes();
     if (BoundTrack* held = restHeld_) {
-        if (held->write == Write::Rotation) held->node->SetLocalRotation(held->rotation);
-        else if (held->write == Write::Position) held->node->SetLocalPosition(held->value);
-        else if (held->write == Write::Scale) held->node->SetLocalScale(held->value);
+        if (held->write == Write::Rotation) HoldRotation(*held->node, held->rotation);
+        else if (held->write == Write::Position) HoldPosition(*held->node, held->value);
+        else if (held->write == Write::Scale) HoldScale(*held->node, held->value);
     }
     BoundTrack& track = *restMoving_;
     const float t = time_;
@@ -484,7 +515,7 @@ void Animator::WakeUp() {
 
 // Update's step for a looping clip without events while no parameter changed.
 [[gnu::always_inline]] inline void Animator::StepAtRest(float deltaTime, unsigned long long destructions) {
-    const float dt = deltaTime * speed;
+    const float dt = deltaTime * speed_;
     if (dt > 0) {
         const float to = time_ + dt;
         if (to < state_->length) time_ = to;
@@ -506,7 +537,7 @@ void Animator::Update() {
         Bind();
     }
     TakeTransition(ended_);
-    const float dt = clock_->deltaTime * speed;
+    const float dt = clock_->deltaTime * speed_;
     if (dt > 0 && !ended_) {
         // Mostly a step inside the clip with no event to fire.
         const BoundState& s = *state_;

@@ -1,6 +1,8 @@
 #pragma once
 // Animation controllers: named triggers and booleans drive small procedural clips of node transforms;
 // clips can call methods by name at points of their time line.
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +54,6 @@ struct AnimState {
 class Animator : public Component {
 public:
     std::vector<AnimState> states;  // the first is the entry state; fixed once the animator has run
-    float speed = 1;
 
     Animator() = default;
     Animator(const Animator& other);
@@ -67,9 +68,13 @@ public:
     // How often each trigger was set, for tests and the debug panel.
     int TriggerCount(std::string_view name) const;
 
+    // The playback speed: clip seconds a second.
+    float speed() const { return speed_; }
+    void SetSpeed(float speed);
+
     // Where the current state's clip is, in seconds. A clip that can change nothing (no track moves,
     // or it has played to its end) holds its time while it waits.
-    float StateTime() const { return time_; }
+    float StateTime() const;
     // Out of the update walk until a parameter changes: its state can move nothing but its clip's time.
     bool atRest() const { return rest_ != Rest::None; }
 
@@ -114,6 +119,33 @@ private:
         MovingScale
     };
     static constexpr bool IsMoving(Write w) { return w >= Write::MovingPosition; }
+    static std::uint32_t Bits(float v) {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+    // Whether a node holds a value already, to the bit (-0 is not +0, a NaN is itself), compared as
+    // words.
+    static bool SameBits(const Quat& a, const Quat& b) {
+        static_assert(sizeof(Quat) == 16);
+        std::uint64_t x[2], y[2];
+        std::memcpy(x, &a, sizeof x);
+        std::memcpy(y, &b, sizeof y);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
+    static bool SameBits(const Vec3& a, const Vec3& b) {
+        static_assert(sizeof(Vec3) == 12);
+        std::uint64_t xy = 0, otherXy = 0;
+        std::uint32_t z = 0, otherZ = 0;
+        std::memcpy(&xy, &a, sizeof xy);
+        std::memcpy(&otherXy, &b, sizeof otherXy);
+        std::memcpy(&z, &a.z, sizeof z);
+        std::memcpy(&otherZ, &b.z, sizeof otherZ);
+        return ((xy ^ otherXy) | (z ^ otherZ)) == 0;
+    }
+    static void HoldRotation(GameObject& node, const Quat& rotation);
+    static void HoldPosition(GameObject& node, const Vec3& position);
+    static void HoldScale(GameObject& node, const Vec3& scale);
     // Which of a node's local values a track writes.
     static constexpr int WrittenValue(Write w) { return w == Write::Nothing ? -1 : (static_cast<int>(w) - 1) % 3; }
     struct BoundTrack {
@@ -167,6 +199,7 @@ private:
     const BoundKey* Seek(BoundTrack& track, float t);
     void Sample(BoundTrack& track, float t);
     void Turn(BoundTrack& track, Vec3 held);
+    void TurnAllAxes(BoundTrack& track, Vec3 held);
     void ApplyPose();
     void ApplyPairPose(unsigned long long destructions);
     void RestIfSteady();
@@ -175,6 +208,7 @@ private:
     // The pose loop's step, in one place with the step of each so that it is made inline.
     static void StepAllAtRest(Animator* const* animators, size_t count, float deltaTime);
 
+    float speed_ = 1;
     std::vector<Param> params_;
     // The states' tracks, keys and transitions, flattened.
     std::vector<BoundState> boundStates_;

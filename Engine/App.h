@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <typeinfo>
+#include <utility>
 
 #include "Engine/Culture.h"
 #include "Engine/Input.h"
@@ -36,6 +37,9 @@ struct AppOptions {
     bool headless = false;
     bool lazyPictures = false;   // pictures painted when first drawn: a sooner first frame
     bool reducedMotion = false;  // the device asks for less motion; the player's option overrides it
+    // false: what is only ever seen (particles, floating texts) keeps its timing and is not worked out,
+    // for runs that nobody watches (the balance simulator).
+    bool looks = true;
 };
 
 struct AppServices {
@@ -119,8 +123,13 @@ public:
 
     // Builds the scene: every Awake of it runs before any Start.
     void LoadScene(std::function<void(Scene&)> builder);
-    // Reloads the active scene at the end of the current frame.
-    void ReloadActiveScene() { reloadRequested_ = true; }
+    // Reloads the active scene at the end of the current frame. `note` is left for the new scene to take
+    // (which window stays open, say).
+    void ReloadActiveScene(std::string note = {}) {
+        reloadRequested_ = true;
+        reloadNote_ = std::move(note);
+    }
+    std::string TakeReloadNote() { return std::exchange(reloadNote_, {}); }
 
     // One frame of `dt` real seconds; game time advances by dt times the time scale.
     void Step(float dt);
@@ -149,6 +158,7 @@ private:
     std::map<std::string, SpriteRef, std::less<>> sprites_;
     std::function<void(Scene&)> builder_;
     bool reloadRequested_ = false;
+    std::string reloadNote_;
     bool hasFocus_ = true;
     App* previous_;
 };

@@ -209,8 +209,59 @@ ExactDecimal Exact(double value) {
     return {std::string(s.view()), decimals};
 }
 
+namespace {
+// Money texts have at most three decimals and a magnitude well inside 2^53: then |value| * 10^decimals
+// is m * 2^-k with m * 10^decimals within 64 bits, so rounding it is a shift and a look at the bits
+// shifted out, the same decision the exact expansion makes. False when the value is outside that.
+bool ScaledRounded(double value, uint64_t scale, uint64_t& rounded) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 9007199254740992.0)) return false;  // 2^53
+    if (magnitude == 0) {
+        rounded = 0;
+        return true;
+    }
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;  // magnitude = mantissa * 2^-shift
+    if (shift <= 0) {
+        rounded = static_cast<uint64_t>(magnitude) * scale;
+        return true;
+    }
+    if (shift > 62) return false;
+    const uint64_t scaled = mantissa * scale;  // below 2^63
+    const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+    rounded = (scaled >> shift) + (rest >= (uint64_t{1} << (shift - 1)) ? 1 : 0);
+    return true;
+}
+}  // namespace
+
 std::string Decimals(double value, int maxDecimals, const Culture& culture) {
     if (!std::isfinite(value)) return NonFinite(value);
+    if (maxDecimals < 0) maxDecimals = 0;
+    static constexpr uint64_t kScales[] = {1, 10, 100, 1000};
+    uint64_t rounded = 0;
+    if (maxDecimals <= 3 && ScaledRounded(value, kScales[maxDecimals], rounded)) {
+        const uint64_t scale = kScales[maxDecimals];
+        std::array<char, 20> integerBuffer;
+        const std::string_view integer = Magnitude(static_cast<int64_t>(rounded / scale), integerBuffer);
+        char fraction[3];
+        size_t fractionSize = 0;
+        uint64_t rest = rounded % scale;
+        for (uint64_t unit = scale / 10; rest != 0; unit /= 10) {
+            fraction[fractionSize++] = static_cast<char>('0' + rest / unit);
+            rest %= unit;
+        }
+        std::string out;
+        out.reserve(1 + integer.size() + (fractionSize == 0 ? 0 : culture.decimalSeparator.size() + fractionSize));
+        if (value < 0 && rounded != 0) out += '-';
+        out += integer;
+        if (fractionSize != 0) {
+            out += culture.decimalSeparator;
+            out.append(fraction, fractionSize);
+        }
+        return out;
+    }
     Digits s;
     size_t split = Round(value, maxDecimals < 0 ? 0 : maxDecimals, s);
     std::string_view integer = s.view().substr(0, split);

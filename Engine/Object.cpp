@@ -1,5 +1,8 @@
 #include "Engine/Object.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 thread_local InstantiateContext* g_current = nullptr;
 }
@@ -16,9 +19,12 @@ void InstantiateContext::Finish() {
     if (finished_) return;
     finished_ = true;
     g_current = previous_;
+    const auto byOriginal = [](const auto& a, const auto& b) { return std::less<const Object*>{}(a.first, b.first); };
+    std::stable_sort(map_.begin(), map_.end(), byOriginal);
     for (RefBase* ref : refs_) {
-        auto it = map_.find(ref->obj_);
-        if (it != map_.end()) ref->Set(it->second);
+        const std::pair<const Object*, Object*> key{ref->obj_, nullptr};
+        auto it = std::upper_bound(map_.begin(), map_.end(), key, byOriginal);
+        if (it != map_.begin() && (--it)->first == ref->obj_) ref->Set(it->second);
     }
     refs_.clear();
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class Object {
@@ -40,13 +40,15 @@ public:
 
     static InstantiateContext* Current();
     void Track(RefBase* ref) { refs_.push_back(ref); }
-    void Map(const Object* original, Object* copy) { map_[original] = copy; }
+    void Map(const Object* original, Object* copy) { map_.emplace_back(original, copy); }
     // Stops tracking and points every noted Ref that targets the original at its copy.
     void Finish();
 
 private:
     std::vector<RefBase*> refs_;
-    std::unordered_map<const Object*, Object*> map_;
+    // Original and copy, in the order they were made; sorted by the original only at Finish. A copy
+    // mapped again for the same original replaces the first.
+    std::vector<std::pair<const Object*, Object*>> map_;
     InstantiateContext* previous_;
     bool finished_ = false;
 };

@@ -43,6 +43,7 @@ float ParticleSystem::NextUnit() {
 }
 
 void ParticleSystem::Emit(int count) {
+    if (!app().options().looks) return;
     const size_t capacity = static_cast<size_t>(std::max(maxParticles, 0));
     if (particles_.capacity() < capacity) particles_.reserve(capacity);
     const Vec3 origin = gameObject().position();
@@ -67,6 +68,14 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::Update() {
     const float dt = app().time().deltaTime;
+    if (!app().options().looks) {
+        // Unseen: only the emission's own clock, which says whether it still plays.
+        if (playing_) {
+            elapsed_ += dt;
+            if (!loop && elapsed_ >= duration) playing_ = false;
+        }
+        return;
+    }
     // What is the same for every particle, worked out once: the very values the loop would work out.
     const float fall = gravity * dt;
     const Color from = startColor;

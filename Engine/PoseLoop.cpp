@@ -1,6 +1,18 @@
 #include "Engine/PoseLoop.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "Engine/Animator.h"
+
+namespace {
+constexpr float kNever = -std::numeric_limits<float>::infinity();
+
+// An interpolated value that is the key's own, bit for bit: v + s * f is v for every f >= 0 the spans
+// give when s is a zero and v is finite and not -0.
+bool Keeps(float v, float step) { return step == 0 && std::isfinite(v) && !(v == 0 && std::signbit(v)); }
+}  // namespace
 
 void PoseLoop::Join(Animator& animator) {
     animator.poseSlot_ = joining_.size();
@@ -8,30 +20,132 @@ void PoseLoop::Join(Animator& animator) {
     joining_.push_back(&animator);
 }
 
+void PoseLoop::Add(Animator& animator) {
+    animator.poseSlot_ = animators_.size();
+    animator.poseJoining_ = false;
+    animators_.push_back(&animator);
+    times_.push_back(animator.time_);
+    speeds_.push_back(animator.speed_);
+    spans_.emplace_back();
+    nodes_.emplace_back();
+    Refresh(animator.poseSlot_);
+}
+
 // Order does not matter here: a member's step touches its own nodes alone.
-void PoseLoop::Remove(std::vector<Animator*>& list, Animator& animator) {
-    Animator* last = list.back();
-    list[animator.poseSlot_] = last;
-    last->poseSlot_ = animator.poseSlot_;
-    list.pop_back();
+void PoseLoop::Remove(size_t slot) {
+    const size_t last = animators_.size() - 1;
+    if (slot != last) {
+        animators_[slot] = animators_[last];
+        animators_[slot]->poseSlot_ = slot;
+        times_[slot] = times_[last];
+        speeds_[slot] = speeds_[last];
+        spans_[slot] = spans_[last];
+        nodes_[slot] = nodes_[last];
+    }
+    animators_.pop_back();
+    times_.pop_back();
+    speeds_.pop_back();
+    spans_.pop_back();
+    nodes_.pop_back();
 }
 
 bool PoseLoop::Leave(Animator& animator, long long frame) {
     if (animator.poseJoining_) {
-        Remove(joining_, animator);
+        Animator* last = joining_.back();
+        joining_[animator.poseSlot_] = last;
+        last->poseSlot_ = animator.poseSlot_;
+        joining_.pop_back();
         return false;
     }
-    Remove(members_, animator);
+    // The packed step kept the time here and sampled nothing into the animator's tracks.
+    animator.time_ = times_[animator.poseSlot_];
+    animator.sampledTime_ = std::nanf("");
+    Remove(animator.poseSlot_);
     return steppedFrame_ != frame;
+}
+
+float PoseLoop::TimeOf(const Animator& animator) const {
+    return animator.poseJoining_ ? animator.time_ : times_[animator.poseSlot_];
+}
+
+void PoseLoop::SpeedChanged(const Animator& animator) {
+    if (animator.poseJoining_) return;
+    speeds_[animator.poseSlot_] = animator.speed_;
+    Refresh(animator.poseSlot_);
+}
+
+// Packed when the state is a moving position and at most a held rotation, the clip goes forward, and
+// the time is strictly between two keys of a finite span across which only y moves: there a sample is
+// the plain interpolation of y, with x and z the keys' own.
+void PoseLoop::Refresh(size_t slot) {
+    const Animator& a = *animators_[slot];
+    Span& span = spans_[slot];
+    span.limit = kNever;
+    const Animator::BoundTrack* moving = a.restMoving_;
+    const Animator::BoundTrack* held = a.restHeld_;
+    if (!moving || moving->write != Animator::Write::MovingPosition || !(a.speed_ > 0)) return;
+    if (held && held->write != Animator::Write::Rotation) return;
+    if (a.nodesFoundAt_ != a.scene_->destructions()) return;
+    const Animator::BoundKey* b = moving->next;
+    const Animator::BoundKey& before = b[-1];
+    const float t = times_[slot];
+    if (!(before.time < t && t < b->time) || !std::isfinite(b->span)) return;
+    if (!Keeps(before.value.x, b->step.x) || !Keeps(before.value.z, b->step.z)) return;
+    span.limit = std::min(b->time, a.state_->length);
+    span.start = before.time;
+    span.length = b->span;
+    span.fromY = before.value.y;
+    span.stepY = b->step.y;
+    span.x = before.value.x;
+    span.z = before.value.z;
+    Nodes& nodes = nodes_[slot];
+    nodes.moving = moving->node;
+    nodes.held = held ? held->node : nullptr;
+    if (held) nodes.heldTurn = held->rotation;
+}
+
+// The animator's own step, from the time kept here.
+void PoseLoop::StepOne(size_t slot, float deltaTime) {
+    Animator* a = animators_[slot];
+    a->time_ = times_[slot];
+    a->sampledTime_ = std::nanf("");
+    Animator::StepAllAtRest(&a, 1, deltaTime);
+    times_[slot] = a->time_;
+    Refresh(slot);
 }
 
 void PoseLoop::Step(float deltaTime, long long frame) {
     steppedFrame_ = frame;
-    Animator::StepAllAtRest(members_.data(), members_.size(), deltaTime);
-    for (Animator* a : joining_) {
-        a->poseSlot_ = members_.size();
-        a->poseJoining_ = false;
-        members_.push_back(a);
+    const size_t count = animators_.size();
+    if (count > 0) {
+        const unsigned long long destructions = animators_[0]->scene_->destructions();
+        // A destruction may have taken a node, and a clip that stands or goes back has no span ahead.
+        if (destructions != destructions_ || !(deltaTime > 0)) {
+            destructions_ = destructions;
+            for (size_t i = 0; i < count; ++i) StepOne(i, deltaTime);
+        } else {
+            // With the speed and the frame's time above 0, the clip's step is too, or it is +0,
+            // which leaves the time and so the sample as they were, as the animator's step does.
+            float* times = times_.data();
+            const float* speeds = speeds_.data();
+            const Span* spans = spans_.data();
+            const Nodes* nodes = nodes_.data();
+            for (size_t i = 0; i < count; ++i) {
+                const float to = times[i] + deltaTime * speeds[i];
+                const Span& s = spans[i];
+                if (!(to < s.limit)) {
+                    StepOne(i, deltaTime);
+                    continue;
+                }
+                times[i] = to;
+                const Nodes& n = nodes[i];
+                n.moving->SetLocalPosition({s.x, s.fromY + s.stepY * ((to - s.start) / s.length), s.z});
+                // Put back only when something else turned it.
+                if (GameObject* h = n.held; h && !Animator::SameBits(h->localRotation(), n.heldTurn))
+                    h->SetLocalRotation(n.heldTurn);
+            }
+        }
     }
+    for (Animator* a : joining_) Add(*a);
     joining_.clear();
 }

@@ -41,7 +41,9 @@ Vec3 Random::insideUnitSphere() {
     }
 }
 
-std::mt19937 Random::NewGenerator() {
-    if (seeds_) return std::mt19937(static_cast<uint32_t>((*seeds_)()));
-    return std::mt19937(static_cast<uint32_t>(ClockSeed()));
+std::mt19937 Random::NewGenerator() { return std::mt19937(NewSeed()); }
+
+uint32_t Random::NewSeed() {
+    if (seeds_) return static_cast<uint32_t>((*seeds_)());
+    return static_cast<uint32_t>(ClockSeed());
 }

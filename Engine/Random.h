@@ -21,6 +21,8 @@ public:
 
     // A fresh general-purpose generator "with default, clock-based seeding".
     std::mt19937 NewGenerator();
+    // The seed NewGenerator would have used, drawn the same way, for a caller that makes its own.
+    uint32_t NewSeed();
 
 private:
     std::mt19937 engine_;

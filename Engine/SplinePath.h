@@ -14,7 +14,9 @@ public:
     bool closed = false;
 
     SplinePath() = default;
-    SplinePath(const SplinePath& other) : Component(other), closed(other.closed) {}
+    // A copy takes the table along: its control points are copies of the original's, so it finds them
+    // unmoved and works out nothing again.
+    SplinePath(const SplinePath& other) = default;
 
     int ControlPointCount() const;
     GameObject* ControlPointNode(int index) const;

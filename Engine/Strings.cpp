@@ -87,6 +87,27 @@ const std::string& Strings::GetOr(std::string_view key, const std::string& fallb
     return it == texts_.end() ? fallback : it->second;
 }
 
+namespace {
+// The plural categories our languages tell apart; English's "few" is its "many".
+std::string_view PluralSuffix(std::string_view language, long long n) {
+    const long long a = n < 0 ? -n : n;
+    if (language == "ru") {
+        if (a % 10 == 1 && a % 100 != 11) return ".one";
+        if (a % 10 >= 2 && a % 10 <= 4 && (a % 100 < 12 || a % 100 > 14)) return ".few";
+        return ".many";
+    }
+    // French takes the singular for none too: "0 étoile".
+    if (language == "fr") return a <= 1 ? ".one" : ".many";
+    return a == 1 ? ".one" : ".many";
+}
+}  // namespace
+
+std::string Strings::FormatCount(std::string_view key, long long n) const {
+    std::string full(key);
+    full += PluralSuffix(language_, n);
+    return Format(full, {std::to_string(n)});
+}
+
 std::string Strings::Format(std::string_view key, std::initializer_list<std::string_view> args) const {
     const std::string& pattern = Get(key);
     // No reserve: a short result ("Lvl 12") stays in the string itself, so a frame that shows one

@@ -33,6 +33,9 @@ public:
     const std::string& GetOr(std::string_view key, const std::string& fallback) const;
     // The text with "{0}", "{1}"... replaced by `args` in order.
     std::string Format(std::string_view key, std::initializer_list<std::string_view> args) const;
+    // A count with its noun: `key`.one, `key`.few or `key`.many, as this language's plural rule picks
+    // for `n` ("1 star", "3 звезды", "5 звёзд"), with "{0}" replaced by `n`.
+    std::string FormatCount(std::string_view key, long long n) const;
     const std::map<std::string, std::string, std::less<>>& texts() const { return texts_; }
 
 private:

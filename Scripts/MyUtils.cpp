@@ -79,6 +79,16 @@ std::string MyUtils::MoneyToString(double value) { return xShrink::Shrink(value)
 
 std::string MyUtils::MoneyToString(double value, const Culture& culture) { return xShrink::Shrink(value, culture); }
 
+const std::string& MoneyTextCache::Get(double value) {
+    const Culture& culture = MyUtils::CurrentCulture();
+    if (culture_ == &culture && value_ == value) return text_;
+    text_ = prefix_;
+    text_ += xShrink::Shrink(value, culture);
+    value_ = value;
+    culture_ = &culture;
+    return text_;
+}
+
 const Culture& MyUtils::CurrentCulture() {
     // The running app's culture, the device's in the shipped game.
     if (App* app = App::Current()) return app->culture();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Engine/Culture.h"
 
@@ -20,6 +21,22 @@ public:
     // "{0:N0}".
     static std::string Format(double value);
     static std::string Format(double value, const Culture& culture);
+};
+
+// A money text that is written again only when its value or the culture changes: most coins of a
+// run pay the same, and the purse's label is asked for far more often than it changes.
+class MoneyTextCache {
+public:
+    explicit MoneyTextCache(std::string prefix = {}) : prefix_(std::move(prefix)) {}
+
+    // The prefix and then MyUtils::MoneyToString(value), valid until the next call.
+    const std::string& Get(double value);
+
+private:
+    std::string prefix_;
+    std::string text_;
+    double value_ = 0;
+    const Culture* culture_ = nullptr;  // none yet: the first call writes the text
 };
 
 class MyUtils {

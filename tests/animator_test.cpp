@@ -117,7 +117,7 @@ TEST_F(AnimatorTest, TriggersWaitUntilATransitionTakesThem) {
 }
 
 TEST_F(AnimatorTest, SpeedScalesPlaybackAndReEnablingStartsAfresh) {
-    anim->speed = 2;
+    anim->SetSpeed(2);
     anim->SetTrigger("play");
     Step(0.125f);
     EXPECT_NEAR(ArmZ(), 45, 0.01);
@@ -311,7 +311,7 @@ TEST_F(AnimatorTest, AnAnimatorAtRestPosesAsOneVisitedEveryFrame) {
         f.before->script = {{30, [](Animator& a) { a.SetTrigger("play"); }},
                             {90, [](Animator& a) { a.SetBool("wait", true); }},
                             {150, [](Animator& a) { a.SetBool("wait", false); }},
-                            {200, [](Animator& a) { a.speed = 1.7f; }}};
+                            {200, [](Animator& a) { a.SetSpeed(1.7f); }}};
         f.after->script = {{120, [](Animator& a) { a.SetBool("wait", false); }},
                            {160, [](Animator& a) { a.SetTrigger("play"); }},
                            {240, [](Animator& a) { a.gameObject().SetActive(false); }},
@@ -444,6 +444,26 @@ TEST(ParticleTest, BurstsRateEmissionAndCapacity) {
     EXPECT_EQ(ps->particles().size(), 4u);
     app.Step(0.1f);
     EXPECT_EQ(ps->particles().size(), 6u);
+}
+
+// Where nobody looks, a system makes no particles but still plays for as long as it would.
+TEST(ParticleTest, UnseenItMakesNoParticlesAndStillStopsOnTime) {
+    AppOptions options = TestApp::Defaults();
+    options.looks = false;
+    TestApp t({}, options);
+    ParticleSystem* ps = nullptr;
+    t.app.LoadScene([&](Scene& s) {
+        ps = s.CreateObject("Fx")->AddComponent<ParticleSystem>();
+        ps->burst = 4;
+        ps->duration = 0.5f;
+    });
+    t.app.Step(0.f);
+    ps->Play();
+    t.app.Step(0.25f);
+    EXPECT_TRUE(ps->particles().empty());
+    EXPECT_TRUE(ps->isPlaying());
+    t.app.Step(0.25f);
+    EXPECT_FALSE(ps->isPlaying());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "Content/WorldContent.h"
@@ -10,6 +11,7 @@
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/DespawnPoolByTime.h"
 #include "Scripts/Gameplay/Fan.h"
+#include "Scripts/Gameplay/FirstDraws.h"
 #include "Scripts/Gameplay/Hat.h"
 #include "Scripts/Gameplay/Road.h"
 #include "Scripts/Gameplay/World.h"
@@ -187,6 +189,16 @@ TEST_F(GameplayTest, ShuffleIsOneCycleThroughEveryEntry) {
             ++steps;
         } while (at != 0 && steps <= 25);
         EXPECT_EQ(steps, 25);
+    }
+}
+
+// The plan's shuffle must draw what a whole std::mt19937 would: past the words set up at first (227),
+// past the first twist (624) and on into the next round.
+TEST(FirstDrawsTest, GivesWhatTheStandardGeneratorGives) {
+    for (uint32_t seed : {0u, 1u, 5489u, 0x9E3779B9u, 0xFFFFFFFFu}) {
+        std::mt19937 standard(seed);
+        FirstDraws lazy(seed);
+        for (int i = 0; i < 1400; ++i) ASSERT_EQ(lazy(), standard()) << "seed " << seed << ", draw " << i;
     }
 }
 
@@ -405,7 +417,7 @@ TEST_F(GameplayTest, HatPlaysAtItsPausesRunsWithTapsAndFollowsTheSpeedLevel) {
     Play([](auto& j) { j["HatPauseAnimation"] = 5; });
     Hat& hat = *world().Hat;
     Animator& a = *hat.HatAnimator;
-    const float defaultSpeed = a.speed;
+    const float defaultSpeed = a.speed();
     Frames(5 * 60 - 3);
     EXPECT_EQ(a.TriggerCount("play"), 0);
     Frames(4);
@@ -420,10 +432,10 @@ TEST_F(GameplayTest, HatPlaysAtItsPausesRunsWithTapsAndFollowsTheSpeedLevel) {
     Frames(1);
     EXPECT_FALSE(a.GetBool("run"));
 
-    EXPECT_EQ(a.speed, defaultSpeed);
+    EXPECT_EQ(a.speed(), defaultSpeed);
     save().Worlds[0].Upgrades.LevelSpeed = mm().StaticData.WorldsStatic[0].UpgradesStatic.MaxLevelSpeed;
     mm().OnChangeLevelSpeed.Invoke();
-    EXPECT_EQ(a.speed, mm().StaticData.HatSpeedFactor.Max);
+    EXPECT_EQ(a.speed(), mm().StaticData.HatSpeedFactor.Max);
 }
 
 TEST_F(GameplayTest, EveryWorldBuildsAndPays) {

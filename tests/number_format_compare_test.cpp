@@ -207,6 +207,8 @@ std::vector<double> SampleValues() {
         values.push_back(half);
         values.push_back(std::nextafter(half, 0.0));
         values.push_back(std::nextafter(half, 1e30));
+        // Whole amounts over a suffix's divisor, as the money texts write them.
+        values.push_back(static_cast<double>(rng() % 100000000000000ULL) / std::pow(1000.0, 1 + i % 5));
     }
     return values;
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Scripts/Data/Crc32.h"
 #include "Scripts/Data/Progression.h"
 #include "Engine/Strings.h"
 #include "Engine/Version.h"
@@ -53,6 +55,24 @@ SaveData Played() {
     s.Experience = 98765.4321;
     s.PlayerLevel = 17;
     return s;
+}
+
+// Eight bytes a step must give what a byte at a time gives, for every length and tail.
+TEST(Crc32, EightBytesAStepGiveTheBytewiseChecksum) {
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(Crc32(""), 0u);
+    std::mt19937 rng(5);
+    std::vector<uint8_t> bytes(300);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    for (size_t start : {0u, 1u, 3u})
+        for (size_t size = 0; start + size <= bytes.size(); size += 1 + size / 16) {
+            uint32_t c = 0xFFFFFFFFu;
+            for (size_t i = start; i < start + size; ++i) {
+                c ^= bytes[i];
+                for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            ASSERT_EQ(Crc32(bytes.data() + start, size), c ^ 0xFFFFFFFFu) << start << " " << size;
+        }
 }
 
 TEST(SaveCode, RoundTripsEveryFieldInTheUrlSafeAlphabet) {

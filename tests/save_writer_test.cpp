@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "Scripts/Data/ProgressData.h"
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/Data/SaveWriter.h"
 
@@ -167,6 +170,88 @@ TEST(SaveWriter, WritesEachSaveAsItIsStored) {
             EXPECT_EQ(writer.Write(saves[i].second), kStoredTexts[i].second);
             EXPECT_EQ(saves[i].second.ToJson(), kStoredTexts[i].second);
         }
+    }
+}
+
+// One writer through saves that each change one value of the last: a kept piece of text that was not
+// written again would show against a new writer's text.
+TEST(SaveWriter, WritesAgainWhatChangedSinceTheLastSave) {
+    SaveData save = Saves()[2].second;
+    SaveWriter kept;
+    const std::vector<void (*)(SaveData&)> changes = {
+        [](SaveData& s) { s.Worlds[1].Money += 0.25; },
+        [](SaveData& s) { s.Worlds[1].Money = -s.Worlds[1].Money; },
+        [](SaveData& s) { s.Worlds[2].Money = 0.0; },  // from -0.0: equal, and written otherwise
+        [](SaveData& s) { s.Experience = std::numeric_limits<double>::quiet_NaN(); },
+        [](SaveData& s) { s.Experience = 12.5; },
+        [](SaveData& s) { s.Settings.Music = 0.25f; },
+        [](SaveData& s) { s.LastTimePlay = "12/24/2026 1:05:10 AM"; },
+        [](SaveData& s) { s.LastTimePlay.clear(); },
+        [](SaveData& s) { s.Version = "1.1"; },
+        [](SaveData& s) { s.Worlds[0].Upgrades.LevelFans = -7; },
+        [](SaveData& s) { s.Player.HideTutor2 = true; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i](save);
+        EXPECT_EQ(kept.Write(save), SaveWriter().Write(save)) << "change " << i;
+    }
+}
+
+// The progress as a tree of the library's, keys in field order, written by its serializer.
+std::string ProgressAsTree(const ProgressData& p) {
+    using Json = nlohmann::ordered_json;
+    const StatisticsData& s = p.Statistics;
+    Json j = Json::object();
+    j["Tours"] = p.Tours;
+    j["Fame"] = p.Fame;
+    j["Banked"] = p.Banked;
+    j["Milestones"] = p.Milestones;
+    j["Statistics"] = {{"TimePlayed", s.TimePlayed},
+                       {"TourTime", s.TourTime},
+                       {"LastTourTime", s.LastTourTime},
+                       {"CoinsCaught", s.CoinsCaught},
+                       {"Taps", s.Taps},
+                       {"MoneyThisTour", s.MoneyThisTour},
+                       {"MoneyAllTime", s.MoneyAllTime},
+                       {"BestIncomePerMinute", s.BestIncomePerMinute},
+                       {"VideosWatched", s.VideosWatched},
+                       {"FirstStarted", s.FirstStarted}};
+    j["Touring"] = p.Touring;
+    j["SaveCheck"] = p.SaveCheck;
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+TEST(ProgressWriter, WritesTheProgressAsTheLibrarysTreeDoesThroughEveryChange) {
+    ProgressData p;
+    ProgressWriter kept;
+    const std::vector<void (*)(ProgressData&)> changes = {
+        [](ProgressData&) {},
+        [](ProgressData& q) {
+            q.Tours = 3, q.Fame = 120, q.Banked = -1, q.Touring = true, q.SaveCheck = 0xFFFFFFFFu;
+            q.Statistics.FirstStarted = 1798675200.0;
+        },
+        [](ProgressData& q) {
+            q.Milestones = {"Coins100", "Earned100K"};
+        },
+        // As many names as before and the same last one: the array is written again all the same.
+        [](ProgressData& q) {
+            q.Milestones = {"Played5Min", "Earned100K"};
+        },
+        [](ProgressData& q) { q.Milestones.push_back("caf\xC3\xA9 \"\x01\xFF"); },
+        [](ProgressData& q) { q.Milestones.clear(); },
+        [](ProgressData& q) {
+            StatisticsData& s = q.Statistics;
+            s.TimePlayed = ProgressData::kMaxCount, s.TourTime = 61, s.LastTourTime = -5;
+            s.CoinsCaught = 12345, s.Taps = 678, s.VideosWatched = 9;
+            s.MoneyThisTour = 0.1, s.MoneyAllTime = 1e16, s.BestIncomePerMinute = -0.0;
+        },
+        [](ProgressData& q) { q.Statistics.MoneyThisTour = std::numeric_limits<double>::infinity(); },
+        [](ProgressData& q) { q.Statistics.BestIncomePerMinute = 0.0; },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i](p);
+        EXPECT_EQ(kept.Write(p), ProgressAsTree(p)) << "change " << i;
+        EXPECT_EQ(p.ToJson(), ProgressAsTree(p)) << "change " << i;
     }
 }
 

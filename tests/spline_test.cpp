@@ -109,6 +109,22 @@ TEST_F(SplineTest, CacheFollowsMovedControlPoints) {
     EXPECT_EQ(s->ControlPointNode(3), nullptr);
 }
 
+// A copy takes the original's table along; each then follows its own control points.
+TEST_F(SplineTest, ACopyKeepsTheTableOnlyUntilItsOwnPointsMove) {
+    SplinePath* s = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    EXPECT_NEAR(s->PathLength(), 2, 1e-4);
+    SplinePath* copy = app.scene().Instantiate(s->gameObject())->GetComponent<SplinePath>();
+    EXPECT_EQ(copy->PathLength(), s->PathLength());
+    ExpectNear(copy->FastLocalPositionAt(1.5f), s->FastLocalPositionAt(1.5f), 0);
+    copy->ControlPointNode(2)->SetLocalPosition({4, 0, 0});
+    EXPECT_NEAR(copy->PathLength(), 4, 1e-3);
+    ExpectNear(copy->FastLocalPositionAt(4), {4, 0, 0}, 1e-4f);
+    EXPECT_NEAR(s->PathLength(), 2, 1e-4);
+    s->ControlPointNode(1)->SetLocalPosition({1, 1, 0});
+    EXPECT_GT(s->PathLength(), 2.2f);
+    EXPECT_NEAR(copy->PathLength(), 4, 1e-3);
+}
+
 TEST_F(SplineTest, ClosedPathHasASegmentFromTheLastPointBackToTheFirst) {
     SplinePath* s = Make({{0, 0, 0}, {1, 1, 0}, {0, 2, 0}, {-1, 1.5f, 0}, {-1, 0.5f, 0}}, true);
     const float len = s->PathLength();

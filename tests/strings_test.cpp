@@ -51,6 +51,22 @@ TEST(Strings, EveryShippedLanguageHasEveryKeyOfEnglishWithItsPlaceholders) {
     EXPECT_THROW(Strings::Load(BUSKER_ASSETS_DIR "/Strings", "xx"), std::invalid_argument);
 }
 
+TEST(Strings, ACountTakesTheFormItsLanguageAsksFor) {
+    struct Case {
+        const char* language;
+        long long n;
+        const char* says;
+    } cases[] = {
+        {"en", 1, "1 star"},      {"en", 0, "0 stars"},    {"en", 3, "3 stars"},    {"fr", 0, "0 étoile"},
+        {"fr", 2, "2 étoiles"},   {"ru", 1, "1 звезда"},   {"ru", 21, "21 звезда"}, {"ru", 11, "11 звёзд"},
+        {"ru", 3, "3 звезды"},    {"ru", 24, "24 звезды"}, {"ru", 12, "12 звёзд"},  {"ru", 5, "5 звёзд"},
+        {"ru", 112, "112 звёзд"}, {"ru", 0, "0 звёзд"},    {"de", 1, "1 Stern"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Strings::Load(BUSKER_ASSETS_DIR "/Strings", c.language).FormatCount("stars", c.n), c.says)
+            << c.language << " " << c.n;
+}
+
 TEST(Strings, ALanguageThatDiffersFromEnglishIsRefusedNamingTheKey) {
     const Texts english = {{"a", "Lvl {0}"}, {"b", "Hi"}};
     struct Case {
@@ -105,10 +121,13 @@ TEST_F(LanguageTest, ThePlayersLanguageRebuildsTheScreenKeepsTheGameAndOutlivesA
     EXPECT_EQ(text("LableLevelOSpeed"), "Lvl 2");
     EXPECT_EQ(State()["money"], money);
     EXPECT_EQ(Do("store get language"), "\"de\"\n");
+    // The options stay open on the new screen, so the next language is one press away.
+    EXPECT_TRUE(nlohmann::json::parse(Do("get LanguageButton"))["active"]);
     Do("restart\nstep");
     EXPECT_EQ(text("LevelSpeed/Title"), "TEMPO");
     // Round the six and back to English.
-    for (int i = 0; i < 5; ++i) Do("click OptionsButton\nclick LanguageButton\nstep\nstep");
+    Do("click OptionsButton");
+    for (int i = 0; i < 5; ++i) Do("click LanguageButton\nstep\nstep");
     EXPECT_EQ(text("LanguageButton/Caption"), "English");
     EXPECT_EQ(text("LevelSpeed/Title"), "SPEED");
 }
@@ -131,7 +150,7 @@ TEST_F(LanguageTest, EveryShippedMilestoneAndWindowIsNamedInEveryLanguage) {
                 << l.code << " " << w->gameObject().name();
     }
     // The window and the banner show them.
-    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick MilestonesButton\nstep");
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick MilestonesButton\nstep");
     EXPECT_EQ(nlohmann::json::parse(Do("get MilestonesWindow/Milestone0/Goal"))["text"], "100 Münzen fangen");
     Do("click MilestonesWindow/CloseButton\nrun 1");
     for (int i = 0; i < 10; ++i) Do("tap 540 900");

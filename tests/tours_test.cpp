@@ -294,6 +294,23 @@ TEST_F(ToursTest, MilestonesShowWhenReachedAndTheWindowsShowProgressAndStatistic
         app().culture().FormatShortDate(DateTime::FromSeconds(Storage::Instance()->Progress.Statistics.FirstStarted)));
 }
 
+// Reached milestones are known by name: progress replaced under the game (an import) with as many
+// names but others counts what it holds, not what the game last saw.
+TEST_F(ToursTest, MilestonesFollowTheReachedNamesOfTheProgressAsItIsNow) {
+    Start(":memory:");
+    for (int i = 0; i < 10; ++i) Do("tap 540 900");
+    Do("run 1.1");
+    ProgressData& p = Storage::Instance()->Progress;
+    ASSERT_EQ(p.Milestones, std::vector<std::string>{"Taps10"});
+    ASSERT_EQ(p.Banked, 1);
+    p.Milestones = {"Coins1000000"};
+    Do("run 1.1");
+    EXPECT_EQ(p.Milestones, (std::vector<std::string>{"Coins1000000", "Taps10"}));
+    EXPECT_EQ(p.Banked, 2);
+    Do("run 1.1");
+    EXPECT_EQ(p.Banked, 2);
+}
+
 TEST(Progression, TheShippedFileHoldsEnoughMilestonesAndBadDataFailsLoudly) {
     const std::string path = std::string(BUSKER_ASSETS_DIR) + "/Progression.json";
     const Progression shipped = Progression::LoadFile(path);

@@ -123,7 +123,7 @@ TEST_F(TransferTest, TheImportWindowRefusesInThePlayersLanguageAndTheDriverInEng
     SaveData tooFar = save();
     tooFar.Worlds[0].Upgrades.LevelFans = 1000;
     const std::string outOfRange = SaveCode::Encode(tooFar, {});
-    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick OptionsButton\nclick ImportButton\nstep");
+    Do("click OptionsButton\nclick LanguageButton\nstep\nstep\nclick ImportButton\nstep");
     auto refusal = [&](const std::string& code) {
         game->clipboard().text_ = code;
         Do("click TransferWindow/PasteButton");

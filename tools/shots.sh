@@ -12,6 +12,7 @@ sizes=("$@")
 mkdir -p "$out"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+failed=()
 for script in docs/shots/*.txt; do
   name="$(basename "$script" .txt)"
   for size in "${sizes[@]}"; do
@@ -19,8 +20,15 @@ for script in docs/shots/*.txt; do
       '$1 == "tap" && $2 <= 1 && $3 <= 1 { printf "tap %d %d\n", $2 * w, $3 * h; next } { print }' \
       "$script" >"$work/script.txt"
     rm -rf "$work/data"
-    SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" bash tools/play.sh --data-dir "$work/data" --seed 5 \
-      --screen "$size" --screenshot "$out/$name-$size.png" --after 0 --script "$work/script.txt" >/dev/null
+    # One script gone stale (a control moved, a timing changed) costs its own pictures, not the rest.
+    if ! SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" bash tools/play.sh --data-dir "$work/data" --seed 5 \
+      --screen "$size" --screenshot "$out/$name-$size.png" --after 0 --script "$work/script.txt" >/dev/null; then
+      failed+=("$name-$size")
+    fi
   done
 done
 echo "shots: $(ls "$out" | wc -l) pictures in $out"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "shots: no picture for ${failed[*]}" >&2
+  exit 1
+fi

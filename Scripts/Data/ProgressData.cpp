@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Data/JsonPieces.h"
 #include "Scripts/Data/Progression.h"
 #include "Scripts/Data/SaveData.h"
 #include "Scripts/Data/StoredJson.h"
@@ -141,37 +142,11 @@ void ResetForTour(SaveData& save) {
     save.PlayerLevel = fresh.PlayerLevel;
 }
 
-// The tree is built once and only its leaves change, as the save's writer does; the milestones'
-// array grows only when one is reached.
+// Keys in field order, as the tree the text was first written from had them.
 struct ProgressWriter::Kept {
-    Json tree;
-    Json *tours, *fame, *banked, *milestones, *touring, *saveCheck;
-    Json *timePlayed, *tourTime, *lastTourTime, *coins, *taps, *moneyTour, *moneyAll, *bestIncome, *videos,
-        *firstStarted;
-    std::string text;
-    nlohmann::detail::serializer<Json> serializer{nlohmann::detail::output_adapter<char>(text), ' ',
-                                                  Json::error_handler_t::replace};
-    Kept() {
-        tree = Json::object();
-        tree["Tours"] = 0;
-        tree["Fame"] = 0;
-        tree["Banked"] = 0;
-        tree["Milestones"] = Json::array();
-        Json& s = tree["Statistics"] = Json::object();
-        for (const char* key : {"TimePlayed", "TourTime", "LastTourTime"}) s[key] = 0;
-        s["CoinsCaught"] = 0;
-        s["Taps"] = 0;
-        for (const char* key : {"MoneyThisTour", "MoneyAllTime", "BestIncomePerMinute"}) s[key] = 0.0;
-        s["VideosWatched"] = 0;
-        s["FirstStarted"] = 0.0;
-        tree["Touring"] = false;
-        tree["SaveCheck"] = 0u;
-        tours = &tree["Tours"], fame = &tree["Fame"], banked = &tree["Banked"], milestones = &tree["Milestones"];
-        touring = &tree["Touring"], saveCheck = &tree["SaveCheck"];
-        timePlayed = &s["TimePlayed"], tourTime = &s["TourTime"], lastTourTime = &s["LastTourTime"];
-        coins = &s["CoinsCaught"], taps = &s["Taps"], moneyTour = &s["MoneyThisTour"], moneyAll = &s["MoneyAllTime"];
-        bestIncome = &s["BestIncomePerMinute"], videos = &s["VideosWatched"], firstStarted = &s["FirstStarted"];
-    }
+    JsonPieces out;
+    JsonPieces::Names milestones;
+    JsonPieces::Number moneyTour, moneyAll, bestIncome, firstStarted;
 };
 
 ProgressWriter::ProgressWriter() : kept_(std::make_unique<Kept>()) {}
@@ -179,28 +154,41 @@ ProgressWriter::~ProgressWriter() = default;
 
 const std::string& ProgressWriter::Write(const ProgressData& p) {
     Kept& k = *kept_;
-    *k.tours = p.Tours;
-    *k.fame = p.Fame;
-    *k.banked = p.Banked;
-    Json& names = *k.milestones;
-    if (names.size() != p.Milestones.size() || (!names.empty() && names.back() != p.Milestones.back())) {
-        names = Json::array();
-        for (const std::string& n : p.Milestones) names.push_back(n);
-    }
+    JsonPieces& o = k.out;
     const StatisticsData& s = p.Statistics;
-    *k.timePlayed = s.TimePlayed;
-    *k.tourTime = s.TourTime;
-    *k.lastTourTime = s.LastTourTime;
-    *k.coins = s.CoinsCaught;
-    *k.taps = s.Taps;
-    *k.moneyTour = s.MoneyThisTour;
-    *k.moneyAll = s.MoneyAllTime;
-    *k.bestIncome = s.BestIncomePerMinute;
-    *k.videos = s.VideosWatched;
-    *k.firstStarted = s.FirstStarted;
-    *k.touring = p.Touring;
-    *k.saveCheck = p.SaveCheck;
-    k.text.clear();
-    k.serializer.dump(k.tree, false, false, 0);
-    return k.text;
+    o.Clear();
+    o.Literal("{\"Tours\":");
+    o.Whole(p.Tours);
+    o.Literal(",\"Fame\":");
+    o.Whole(p.Fame);
+    o.Literal(",\"Banked\":");
+    o.Whole(p.Banked);
+    o.Literal(",\"Milestones\":");
+    o.Strings(k.milestones, p.Milestones);
+    o.Literal(",\"Statistics\":{\"TimePlayed\":");
+    o.Whole(s.TimePlayed);
+    o.Literal(",\"TourTime\":");
+    o.Whole(s.TourTime);
+    o.Literal(",\"LastTourTime\":");
+    o.Whole(s.LastTourTime);
+    o.Literal(",\"CoinsCaught\":");
+    o.Whole(s.CoinsCaught);
+    o.Literal(",\"Taps\":");
+    o.Whole(s.Taps);
+    o.Literal(",\"MoneyThisTour\":");
+    o.Double(k.moneyTour, s.MoneyThisTour);
+    o.Literal(",\"MoneyAllTime\":");
+    o.Double(k.moneyAll, s.MoneyAllTime);
+    o.Literal(",\"BestIncomePerMinute\":");
+    o.Double(k.bestIncome, s.BestIncomePerMinute);
+    o.Literal(",\"VideosWatched\":");
+    o.Whole(s.VideosWatched);
+    o.Literal(",\"FirstStarted\":");
+    o.Double(k.firstStarted, s.FirstStarted);
+    o.Literal("},\"Touring\":");
+    o.Bool(p.Touring);
+    o.Literal(",\"SaveCheck\":");
+    o.Whole(p.SaveCheck);
+    o.Literal("}");
+    return o.text();
 }

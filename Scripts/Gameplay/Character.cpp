@@ -34,8 +34,10 @@ void Character::UpdateObjects() {
         if (GameObject* g = o.get()) scene().Destroy(g);
     Objects.clear();
     tfs.clear();
+    _segments.clear();
     Objects.reserve(kMaxObjects);
     tfs.reserve(kMaxObjects);
+    _segments.reserve(kMaxObjects);
 
     MainManager* manager = MainManager::Instance();
     const ::SaveData& save = Storage::Instance()->SaveData;
@@ -68,11 +70,11 @@ void Character::UpdateSpeeds() {
     const ::StaticData& data = manager->StaticData;
     const float share = manager->ShareSpeed();
     const float hands = data.HandsSpeedFactor.GetValueByShare(share, false);
-    RightHand->speed = hands;
-    LeftHand->speed = hands;
+    RightHand->SetSpeed(hands);
+    LeftHand->SetSpeed(hands);
     const float legs = data.LegVenichleSpeedFactor.GetValueByShare(share, false);
-    if (Animator* vehicle = Venichle.get()) vehicle->speed = legs;
-    Legs->speed = legs;
+    if (Animator* vehicle = Venichle.get()) vehicle->SetSpeed(legs);
+    Legs->SetSpeed(legs);
 }
 
 void Character::Update() {
@@ -96,11 +98,19 @@ void Character::Update() {
     GameObject& self = gameObject();
     const std::optional<Vec3> pathAt = spline.gameObject().worldTranslation();
     const std::optional<Vec3> selfAt = self.worldTranslation();
+    // Where an object ended the last frame is where it starts this one: its segment is known while
+    // neither its place nor the path changed since (only UpdateObjects moves the path's points).
+    if (length != _segmentsLength) _segments.clear();
+    _segmentsLength = length;
+    if (_segments.size() > Objects.size()) _segments.resize(Objects.size());
     for (size_t i = 0; i < Objects.size(); ++i) {
-        const int a = spline.KnownControlPointIndexAt(tfs[i] * length);
+        if (_segments.size() <= i) _segments.push_back({-1, 0});
+        Segment& known = _segments[i];
+        const int a = known.at == tfs[i] ? known.index : spline.KnownControlPointIndexAt(tfs[i] * length);
         tfs[i] += dt * speed * 0.1f;
         if (tfs[i] > 1) tfs[i] -= 1;
         const int b = spline.KnownControlPointIndexAt(tfs[i] * length);
+        known = {tfs[i], b};
         if (a != b) {
             if (a == 4) LeftHand->SetTrigger("play");
             else if (a == 0) RightHand->SetTrigger("play");

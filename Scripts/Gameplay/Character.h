@@ -28,4 +28,11 @@ public:
 
 private:
     Ref<MainManager> _manager;
+    // The segment each object stood in at the end of its last step, for the path length it was found on.
+    struct Segment {
+        float at;  // the object's tfs then
+        int index;
+    };
+    std::vector<Segment> _segments;
+    float _segmentsLength = -1;
 };

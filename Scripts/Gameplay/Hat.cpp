@@ -27,9 +27,16 @@ std::function<float()> Hat::RepeatAnimation() {
     };
 }
 
-void Hat::Update() { HatAnimator->SetBool("run", MainManager::Instance(_manager)->CurrentTapSpeed > 0); }
+// The animator's boolean by name only when it changes: nothing else sets it.
+void Hat::Update() {
+    const bool run = MainManager::Instance(_manager)->CurrentTapSpeed > 0;
+    if (_runSet && run == _run) return;
+    HatAnimator->SetBool("run", run);
+    _run = run;
+    _runSet = true;
+}
 
 void Hat::OnChangeSpeed() {
     MainManager* manager = MainManager::Instance();
-    HatAnimator->speed = manager->StaticData.HatSpeedFactor.GetValueByShare(manager->ShareSpeed(), false);
+    HatAnimator->SetSpeed(manager->StaticData.HatSpeedFactor.GetValueByShare(manager->ShareSpeed(), false));
 }

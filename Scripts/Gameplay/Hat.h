@@ -20,4 +20,6 @@ public:
 
 private:
     Ref<MainManager> _manager;
+    bool _run = false;  // what "run" was last set to, once _runSet
+    bool _runSet = false;
 };

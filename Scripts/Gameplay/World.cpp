@@ -7,6 +7,7 @@
 #include "Scripts/Gameplay/Character.h"
 #include "Scripts/Gameplay/Coin.h"
 #include "Scripts/Gameplay/Fan.h"
+#include "Scripts/Gameplay/FirstDraws.h"
 #include "Scripts/Gameplay/Hat.h"
 #include "Scripts/Gameplay/Road.h"
 #include "Scripts/Managers/MainManager.h"
@@ -18,7 +19,7 @@ constexpr float kRowSpacing = 1.2f;
 constexpr float kRecycleZ = -20;
 
 // Uniform in [0, span) from the raw generator output: the same draw on every standard library.
-uint32_t Below(std::mt19937& generator, uint32_t span) {
+uint32_t Below(FirstDraws& generator, uint32_t span) {
     return static_cast<uint32_t>((static_cast<uint64_t>(generator()) * span) >> 32);
 }
 }  // namespace
@@ -91,7 +92,7 @@ void World::FillFuture() {
 
 // Sattolo's single-cycle shuffle: every entry moves to a strictly later place, the last one stays.
 void World::Shuffle(std::vector<int32_t>& arrayInts) {
-    std::mt19937 generator = app().random().NewGenerator();
+    FirstDraws generator(app().random().NewSeed());
     const int n = static_cast<int>(arrayInts.size());
     for (int i = 0; i < n; ++i) {
         const int span = n - 1 - i;

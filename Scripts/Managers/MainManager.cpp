@@ -151,7 +151,12 @@ void MainManager::ChangeMoney(double changeValue) {
 }
 
 double MainManager::GetNextPlayerLevelPrice() const {
-    return exact::Pow(kLevelPriceBase, Save().PlayerLevel + 1) * 150;
+    const int level = Save().PlayerLevel;
+    if (level != _priceLevel) {
+        _nextLevelPrice = exact::Pow(kLevelPriceBase, level + 1) * 150;
+        _priceLevel = level;
+    }
+    return _nextLevelPrice;
 }
 
 double MainManager::GetNextPlayerLevelReward() const {
@@ -178,6 +183,6 @@ void MainManager::CatchCoinCallback() {
     if (poolNode.childCount() == 0) return;
     GameObject* text = MoneyTextPool->Spawn(*poolNode.child(0), &poolNode);
     if (!text) return;
-    if (Text* label = text->GetComponentInChildren<Text>()) label->text = "$ " + MyUtils::MoneyToString(v);
+    if (Text* label = text->GetComponentInChildren<Text>()) label->text = _coinText.Get(v);
     text->SetAsLastSibling();
 }

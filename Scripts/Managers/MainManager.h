@@ -2,6 +2,8 @@
 // The hub of the game: configuration, the eight events, the speed share, taps, bonus timers, passive
 // experience, money and the player-level formulas.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Engine/Event.h"
 #include "Engine/Input.h"
@@ -10,6 +12,7 @@
 #include "Scripts/Data/StaticData.h"
 #include "Scripts/Managers/IBalanceLogic.h"
 #include "Scripts/Managers/Singlton.h"
+#include "Scripts/MyUtils.h"
 
 class World;
 class MainWindow;
@@ -81,6 +84,16 @@ private:
     void CheckMilestones();
 
     mutable Ref<Storage> _storage;
+    // Worked out once a level: every caught coin and every refresh of the level bar asks for it.
+    mutable int _priceLevel = -1;
+    mutable double _nextLevelPrice = 0;
+    mutable int32_t _factorFame = 0;
+    mutable double _factorStarBonus = 0;
+    mutable double _coinFactor = 1;
+    MoneyTextCache _coinText{"$ "};
+    // The milestones reached, by their place in the designers' list, and the names they were found from.
+    std::vector<bool> _reachedFlags;
+    std::vector<std::string> _reachedNames;
 
     float _timeToAddExp = 1;
     float _timeToCheckMilestones = 1;

@@ -20,7 +20,14 @@ int32_t MainManager::TourGain() const {
 
 double MainManager::CoinFactor() const {
     const int32_t fame = Progress().Fame;
-    return fame > 0 ? Progression.CoinFactor(fame) : 1.0;
+    if (fame <= 0) return 1.0;
+    // Every caught coin asks; the power is worked out again only when fame or the bonus a star gives changes.
+    if (fame != _factorFame || Progression.Tour.StarBonus != _factorStarBonus) {
+        _coinFactor = Progression.CoinFactor(fame);
+        _factorFame = fame;
+        _factorStarBonus = Progression.Tour.StarBonus;
+    }
+    return _coinFactor;
 }
 
 void MainManager::GoOnTour() {
@@ -90,9 +97,20 @@ void MainManager::CountPlay(float dt) {
 
 void MainManager::CheckMilestones() {
     ProgressData& p = Progress();
-    for (const MilestoneStaticData& m : Progression.Milestones) {
-        if (p.Reached(m.Name) || MilestoneValue(m.Stat) < m.Goal) continue;
+    const std::vector<MilestoneStaticData>& all = Progression.Milestones;
+    // Which are reached, looked up by name again only when the reached names changed (a milestone, an
+    // import, a new progress): once a second the names would be compared with each other's.
+    if (_reachedFlags.size() != all.size() || _reachedNames != p.Milestones) {
+        _reachedNames = p.Milestones;
+        _reachedFlags.resize(all.size());
+        for (size_t i = 0; i < all.size(); ++i) _reachedFlags[i] = p.Reached(all[i].Name);
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        const MilestoneStaticData& m = all[i];
+        if (_reachedFlags[i] || MilestoneValue(m.Stat) < m.Goal) continue;
         p.Milestones.push_back(m.Name);
         p.Banked = std::min(p.Banked + m.Stars, Progression.Tour.MaxStars);
+        _reachedNames.push_back(m.Name);
+        _reachedFlags[i] = true;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "Engine/App.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/MainWindow.h"
 
 void DisplayOptions::Awake() {
     FrameRateButton->onClick.AddListener([this] { ClickFrameRate(); });
@@ -44,7 +45,7 @@ void DisplayOptions::MotionChange(bool reduced) {
     store.SetString(kReducedMotionKey, reduced ? "1" : "0");
     store.Save();
     // The animations are made with the scene.
-    app().ReloadActiveScene();
+    app().ReloadActiveScene(MainWindow::kOptionsStayOpen);
 }
 
 void DisplayOptions::TextChange(bool larger) {

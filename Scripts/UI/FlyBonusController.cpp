@@ -2,9 +2,8 @@
 
 #include "Scripts/Managers/MainManager.h"
 
-namespace {
-const StaticData& Config() { return MainManager::Instance()->StaticData; }
-}  // namespace
+// Held: asked every frame while the button flies.
+const StaticData& FlyBonusController::Config() { return MainManager::Instance(_manager)->StaticData; }
 
 void FlyBonusController::Init() {
     _coolDownTimeLeft = Config().CooldownBonus_fly;
@@ -41,7 +40,8 @@ void FlyBonusController::Update() {
             return;
         }
         const Vec3 p = Spline->LocalPositionAt(_showTimeLeft / Config().ShowTimeBonus_fly * Spline->PathLength());
-        RectTransform* rt = FlyButton->gameObject().GetComponent<RectTransform>();
+        if (!_buttonRect) _buttonRect = FlyButton->gameObject().GetComponent<RectTransform>();
+        RectTransform* rt = _buttonRect.get();
         rt->SetAnchoredPosition({0, 0});
         rt->SetAnchors({p.x, p.y}, {p.x, p.y});
     }

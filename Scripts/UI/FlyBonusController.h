@@ -5,6 +5,9 @@
 #include "Engine/UI.h"
 #include "Scripts/UI/FlyRewardWindow.h"
 
+class MainManager;
+struct StaticData;
+
 class FlyBonusController : public Component {
 public:
     Ref<SplinePath> Spline;  // local coordinates are fractions of the button's parent rectangle
@@ -22,6 +25,10 @@ public:
     float coolDownTimeLeft() const { return _coolDownTimeLeft; }
 
 private:
+    const StaticData& Config();
+
+    Ref<MainManager> _manager;
+    Ref<RectTransform> _buttonRect;
     float _showTimeLeft = -1;
     float _coolDownTimeLeft = -1;
 };

@@ -3,6 +3,7 @@
 #include "Engine/App.h"
 #include "Engine/Log.h"
 #include "Scripts/Managers/Storage.h"
+#include "Scripts/UI/MainWindow.h"
 
 void LanguageButton::Awake() {
     NextButton->onClick.AddListener([this] { Click(); });
@@ -34,5 +35,5 @@ void LanguageButton::Click() {
     store.SetString(kStoreKey, next);
     store.Save();
     app().SetLanguage(next);
-    app().ReloadActiveScene();
+    app().ReloadActiveScene(MainWindow::kOptionsStayOpen);
 }

@@ -82,6 +82,9 @@ void MainWindow::Awake() {
             if (Button* b = button.get()) RefusePurchase(*b);
         });
     }
+    // Open within the rebuild itself: the page's reader never sees the options gone, and so keeps the
+    // keyboard's place.
+    if (app().TakeReloadNote() == kOptionsStayOpen) OptionsGo->SetActive(true);
 }
 
 void MainWindow::Start() { CheckWelcomeBack(); }
@@ -126,7 +129,7 @@ void MainWindow::Init() {
 void MainWindow::UpdateMoney() {
     SaveData& save = LiveSave();
     MainManager* mm = &Manager();
-    MoneyText->text = MyUtils::MoneyToString(save.Worlds.at(save.CurrentWorld).Money);
+    MoneyText->text = _moneyText.Get(save.Worlds.at(save.CurrentWorld).Money);
     const double price = mm->GetNextPlayerLevelPrice();
     if (save.Experience > price) {
         LevelUp->gameObject().SetActive(true);
@@ -136,7 +139,10 @@ void MainWindow::UpdateMoney() {
     } else {
         LevelUp->gameObject().SetActive(false);
         LevelInfo->SetActive(true);
-        LevelText->text = app().strings().Format("level.short", {std::to_string(save.PlayerLevel + 1)});
+        if (save.PlayerLevel != _levelShown) {
+            LevelText->text = app().strings().Format("level.short", {std::to_string(save.PlayerLevel + 1)});
+            _levelShown = save.PlayerLevel;
+        }
         LevelSlider->SetValue(static_cast<float>(save.Experience / price));
     }
     if (!save.Player.HideTutor2 && save.PlayerLevel >= mm->StaticData.WorldsStatic.at(1).WorldRequestLevel - 1)

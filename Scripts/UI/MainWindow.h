@@ -1,7 +1,8 @@
 #pragma once
 // The heads-up interface: money, level and its bar or the level-up button, the three upgrades, the
 // world and options buttons, hints, tap marks, and the pop-up windows it opens. It keeps no game state
-// of its own beyond one refresh flag: everything shown comes from the save and the configuration.
+// of its own beyond one refresh flag and what its labels last showed: everything shown comes from the
+// save and the configuration.
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Engine/ObjectPool.h"
 #include "Engine/ParticleSystem.h"
 #include "Engine/UI.h"
+#include "Scripts/MyUtils.h"
 
 class LevelUpWindow;
 class WorldSelectionWindow;
@@ -28,6 +30,8 @@ struct UpgradeStaticData;
 
 class MainWindow : public Component {
 public:
+    // Left for the scene an option rebuilds, so the options stay open where the player was.
+    static constexpr const char* kOptionsStayOpen = "options";
     Ref<Text> MoneyText;
     Ref<Button> LevelUp;
     Ref<GameObject> LevelInfo;
@@ -133,4 +137,7 @@ private:
     Ref<::Storage> _storage;
     bool _needUpdateMoney = false;
     bool _lostFocus = false;
+    // What the labels show, so that a refresh writes only what changed.
+    MoneyTextCache _moneyText;
+    int _levelShown = -1;
 };

@@ -26,9 +26,7 @@ std::string TourWindow::FactorLabel(double factor, const Culture& culture) {
     return "x" + NumberFormat::Decimals(factor, 2, culture);
 }
 
-std::string TourWindow::Stars(int32_t n, const Strings& strings) {
-    return strings.Format(n == 1 ? "stars.one" : "stars.many", {std::to_string(n)});
-}
+std::string TourWindow::Stars(int32_t n, const Strings& strings) { return strings.FormatCount("stars", n); }
 
 void TourWindow::Refresh() {
     const MainManager* mm = MainManager::Instance();

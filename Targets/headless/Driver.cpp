@@ -141,8 +141,7 @@ GameObject& Driver::Node(const std::string& path) {
 
 // A press as the player gives it, without finding the point on the screen: refused when the
 // control is missing, hidden or not clickable.
-void Driver::Control(const std::string& path, const std::string& cmd, bool on) {
-    GameObject& node = Node(path);
+void Driver::Control(GameObject& node, const std::string& path, const std::string& cmd, bool on) {
     Selectable* control = cmd == "click" ? static_cast<Selectable*>(node.GetComponent<Button>())
                                          : static_cast<Selectable*>(node.GetComponent<Toggle>());
     if (!control) throw CommandError(path + (cmd == "click" ? " is not a button" : " is not a switch"));
@@ -224,11 +223,15 @@ bool Driver::Execute(const std::string& line) {
         (this->*command->run)(w);
         return true;
     } catch (const std::exception& e) {
-        json err;
-        err["error"] = e.what();
-        out_ << Dump(err) << "\n";
+        Refuse(e);
         return false;
     }
+}
+
+void Driver::Refuse(const std::exception& e) {
+    json err;
+    err["error"] = e.what();
+    out_ << Dump(err) << "\n";
 }
 
 void Driver::DoStep(const Words& w) {
@@ -245,9 +248,22 @@ void Driver::DoTap(const Words& w) {
         static_cast<float>(Number(w, 2, "y", -FLT_MAX, FLT_MAX)));
 }
 
-void Driver::DoClick(const Words& w) { Control(w[1], "click", false); }
+void Driver::DoClick(const Words& w) { Control(Node(w[1]), w[1], "click", false); }
 
-void Driver::DoToggle(const Words& w) { Control(w[1], "toggle", OnOff(w[2])); }
+bool Driver::Click(GameObject& node, const std::string& path) {
+    try {
+        Control(node, path, "click", false);
+        return true;
+    } catch (const std::exception& e) {
+        Refuse(e);
+        return false;
+    }
+}
+
+void Driver::DoToggle(const Words& w) {
+    const bool on = OnOff(w[2]);  // a bad word is named before a missing node
+    Control(Node(w[1]), w[1], "toggle", on);
+}
 
 void Driver::DoGet(const Words& w) { out_ << Get(w[1]) << "\n"; }
 

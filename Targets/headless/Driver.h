@@ -38,6 +38,12 @@ public:
     };
     static const std::vector<Command>& Commands();
 
+    // What `step`, `tap` and `click` do, for a caller that already knows its arguments are good (the
+    // balance simulator, which has found the button at `path` itself). Click answers as Execute does.
+    void Frames(float seconds, int frames);
+    void Tap(float x, float y);
+    bool Click(GameObject& node, const std::string& path);
+
 private:
     void DoStep(const Words& w);
     void DoRun(const Words& w);
@@ -59,13 +65,13 @@ private:
     void DoQuit(const Words& w);
     void DoHelp(const Words& w);
 
-    void Frames(float seconds, int frames);
     float FramePeriod() const;
     void Run(double seconds);
-    void Tap(float x, float y);
     std::string State();
     GameObject& Node(const std::string& path);
-    void Control(const std::string& path, const std::string& cmd, bool on);
+    void Control(GameObject& node, const std::string& path, const std::string& cmd, bool on);
+    // Prints the error line of a command that failed.
+    void Refuse(const std::exception& e);
     std::string Get(const std::string& path);
 
     NativeGame& game_;

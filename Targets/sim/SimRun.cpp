@@ -18,6 +18,7 @@ constexpr float kFrame = 1.f / 60.f;
 const char* const kFrameText = "0.0166666675";
 constexpr int kTickFrames = 15;           // the bot looks at the screen four times a second
 const char* const kTap = "tap 540 1000";  // the street, below the performer
+constexpr float kTapX = 540, kTapY = 1000;
 const char* const kUpgradeButtons[3] = {"LevelObjects", "LevelSpeed", "LevelFans"};
 const char* const kRewardWindows[3] = {"WelcomeBackWindow", "LevelUpWindow", "FlyRewardWindow"};
 }  // namespace
@@ -49,36 +50,62 @@ const SaveData& SimRun::Save() const { return Storage::Instance()->SaveData; }
 void SimRun::Do(const std::string& line) {
     if (s_.script) *s_.script << line << "\n";
     answers_.str("");
-    if (!driver_->Execute(line))
-        throw std::runtime_error("the bot's command failed: " + line + " -> " + answers_.str());
+    if (!driver_->Execute(line)) Failed(line);
 }
 
+void SimRun::Failed(const std::string& line) const {
+    throw std::runtime_error("the bot's command failed: " + line + " -> " + answers_.str());
+}
+
+// The three commands of nearly every line go to the driver as they are, without being written out and
+// read back: the script still gets each line.
 void SimRun::Frames(int frames) {
     if (frames <= 0) return;
-    Do(std::string("step ") + kFrameText + " " + std::to_string(frames));
+    if (s_.script) *s_.script << "step " << kFrameText << " " << std::to_string(frames) << "\n";
+    driver_->Frames(kFrame, frames);
     played_ += frames * static_cast<double>(kFrame);
     clock_ += frames * static_cast<double>(kFrame);
     boutPlayed_ += frames * static_cast<double>(kFrame);
 }
 
-// The bot looks at the same few controls four times a second: each is searched for once, and again only
-// once it is gone.
-GameObject* SimRun::Node(const std::string& path) {
-    Ref<GameObject>& found = nodes_[path];
-    if (!found) found = game_->app().scene().Find(path);
-    return found.get();
+void SimRun::Tap() {
+    if (s_.script) *s_.script << kTap << "\n";
+    driver_->Tap(kTapX, kTapY);
 }
 
-bool SimRun::Clickable(const std::string& path) {
-    GameObject* node = Node(path);
+void SimRun::Click(const std::string& path) {
+    GameObject* node = Node(path).node.get();
+    if (!node) return Do("click " + path);  // the driver names what is missing
+    if (s_.script) *s_.script << "click " << path << "\n";
+    answers_.str("");
+    if (!driver_->Click(*node, path)) Failed("click " + path);
+}
+
+// The bot looks at the same few controls four times a second: each is searched for once, and again only
+// once it is gone.
+SimRun::Watched& SimRun::Node(std::string_view path) {
+    auto found = nodes_.find(path);
+    if (found == nodes_.end()) found = nodes_.emplace(std::string(path), Watched{}).first;
+    Watched& w = found->second;
+    if (!w.node) w = Watched{game_->app().scene().Find(path), nullptr, nullptr};
+    return w;
+}
+
+bool SimRun::Clickable(std::string_view path) {
+    Watched& w = Node(path);
+    GameObject* node = w.node.get();
     if (!node || !node->activeInHierarchy()) return false;
-    Button* button = node->GetComponent<Button>();
+    if (!w.button) w.button = node->GetComponent<Button>();
+    Button* button = w.button.get();
     return button && button->enabled() && button->interactable;
 }
 
-bool SimRun::WindowOpen(const std::string& name) {
-    GameObject* node = Node(name);
-    BaseWindow* window = node ? node->GetComponent<BaseWindow>() : nullptr;
+bool SimRun::WindowOpen(std::string_view name) {
+    Watched& w = Node(name);
+    GameObject* node = w.node.get();
+    if (!node) return false;
+    if (!w.window) w.window = node->GetComponent<BaseWindow>();
+    BaseWindow* window = w.window.get();
     return window && window->isWindowActive();
 }
 
@@ -95,7 +122,7 @@ void SimRun::Watch() {
 
 RunResult SimRun::Run() {
     const auto wallStart = std::chrono::steady_clock::now();
-    Play();
+    Play(false);
     Sample();
     const std::string why = Diagnose();
     result_.stalls.push_back({lastProgressClock_, clock_, played_ - lastProgressPlayed_, why, true});
@@ -112,12 +139,12 @@ RunResult SimRun::Run() {
 }
 
 std::unique_ptr<NativeGame> SimRun::PlayAndHandOver() {
-    Play();
+    Play(true);
     driver_.reset();
     return std::move(game_);
 }
 
-void SimRun::Play() {
+void SimRun::Play(bool watched) {
     result_ = {};
     result_.config = s_.configName;
     result_.model = s_.model.name;
@@ -127,7 +154,10 @@ void SimRun::Play() {
     result_.label = s_.configName + "-" + s_.model.name + "-" + result_.policy + "-s" + std::to_string(s_.seed);
 
     nodes_.clear();
-    game_ = std::make_unique<NativeGame>(Options(s_), Setup());
+    AppOptions options = Options(s_);
+    // A run's figures do not depend on what is only seen; the frames handed over are looked at.
+    options.looks = watched;
+    game_ = std::make_unique<NativeGame>(options, Setup());
     game_->Start();
     driver_ = std::make_unique<Driver>(*game_, answers_);
     Frames(1);  // the first frame builds the world
@@ -179,7 +209,7 @@ void SimRun::Tick() {
     if (tapping) {
         tapsDue_ += m.tapsPerSecond * kTickFrames * static_cast<double>(kFrame);
         while (tapsDue_ >= 1 && frames >= 2) {
-            Do(kTap);
+            Tap();
             played_ += 2 * static_cast<double>(kFrame);
             clock_ += 2 * static_cast<double>(kFrame);
             boutPlayed_ += 2 * static_cast<double>(kFrame);
@@ -209,14 +239,14 @@ bool SimRun::Act() {
     if (next < SaveData::kWorldCount && next < static_cast<int>(config.WorldsStatic.size()) &&
         save.PlayerLevel >= config.WorldsStatic[static_cast<size_t>(next)].WorldRequestLevel - 1 &&
         Clickable("ChangeWorldButton")) {
-        Do("click ChangeWorldButton");
+        Click("ChangeWorldButton");
         const std::string entry = "WorldSelectionWindow/LocationButton" + std::to_string(next);
-        if (Clickable(entry)) Do("click " + entry);
-        else Do("click WorldSelectionWindow/CloseButton");
+        if (Clickable(entry)) Click(entry);
+        else Click("WorldSelectionWindow/CloseButton");
         return true;
     }
     if (Clickable("LevelUp")) {
-        Do("click LevelUp");
+        Click("LevelUp");
         return true;
     }
     if (TourDue()) {
@@ -243,10 +273,10 @@ void SimRun::Tour() {
     const MainManager& mm = *MainManager::Instance();
     const int gain = mm.TourGain();
     const int toursBefore = Storage::Instance()->Progress.Tours;
-    Do("click TourButton");
+    Click("TourButton");
     Frames(60);  // the window's show animation
     if (!Clickable("TourWindow/ConfirmButton")) throw std::runtime_error("the tour window offers no tour");
-    Do("click TourWindow/ConfirmButton");
+    Click("TourWindow/ConfirmButton");
     if (Storage::Instance()->Progress.Tours != toursBefore + 1) throw std::runtime_error("the tour was not taken");
     result_.tours.push_back({clock_, played_, gain});
     char factor[32];
@@ -273,15 +303,15 @@ bool SimRun::HandleWindow() {
         if (!WindowOpen(name)) continue;
         const std::string claim = std::string(name) + "/ClaimAdsButton";
         if (Clickable(claim) && Decide()) {
-            Do("click " + claim);
+            Click(claim);
             Watch();
         } else {
-            Do(std::string("click ") + name + "/CloseButton");
+            Click(std::string(name) + "/CloseButton");
         }
         return true;
     }
     if (WindowOpen("WorldSelectionWindow")) {
-        Do("click WorldSelectionWindow/CloseButton");
+        Click("WorldSelectionWindow/CloseButton");
         return true;
     }
     return false;
@@ -293,7 +323,7 @@ bool SimRun::HandleOffers() {
         if (!offerDecided_) {
             offerDecided_ = true;
             if (Decide()) {
-                Do("click BonusButton");
+                Click("BonusButton");
                 Watch();
                 return true;
             }
@@ -302,7 +332,7 @@ bool SimRun::HandleOffers() {
         offerDecided_ = false;
     }
     if (s_.model.takesFlyBonus && Clickable("FlyButton")) {
-        Do("click FlyButton");
+        Click("FlyButton");
         return true;
     }
     return false;
@@ -345,7 +375,7 @@ bool SimRun::Buy() {
         if (choice >= 0 && prices[choice] > money) choice = -1;
     }
     if (choice < 0 || !Clickable(kUpgradeButtons[choice])) return false;
-    Do(std::string("click ") + kUpgradeButtons[choice]);
+    Click(kUpgradeButtons[choice]);
     return true;
 }
 

@@ -10,8 +10,11 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "Engine/UI.h"
 #include "Scripts/Data/SaveData.h"
+#include "Scripts/UI/BaseWindow.h"
 #include "Targets/headless/Driver.h"
 #include "Targets/native/NativeGame.h"
 #include "Targets/sim/PlayerModel.h"
@@ -55,9 +58,12 @@ private:
         std::array<double, 3> prices{};
     };
 
-    void Play();
+    void Play(bool watched);
     void Do(const std::string& line);
+    [[noreturn]] void Failed(const std::string& line) const;
     void Frames(int frames);
+    void Tap();
+    void Click(const std::string& path);
     void Tick();
     bool Act();
     bool HandleWindow();
@@ -68,9 +74,15 @@ private:
     void NoteMilestones();
     void Watch();
     bool Decide();
-    GameObject* Node(const std::string& path);
-    bool Clickable(const std::string& path);
-    bool WindowOpen(const std::string& name);
+    // A control the bot looks at, found once and again only once it is gone.
+    struct Watched {
+        Ref<GameObject> node;
+        Ref<Button> button;
+        Ref<BaseWindow> window;
+    };
+    Watched& Node(std::string_view path);
+    bool Clickable(std::string_view path);
+    bool WindowOpen(std::string_view name);
     Snapshot Take() const;
     void Compare(const Snapshot& before, const Snapshot& after);
     void Progress(const std::string& what);
@@ -84,7 +96,7 @@ private:
     std::unique_ptr<Driver> driver_;
     std::mt19937_64 rng_;
     RunResult result_;
-    std::map<std::string, Ref<GameObject>, std::less<>> nodes_;
+    std::map<std::string, Watched, std::less<>> nodes_;
 
     double played_ = 0;  // seconds of play
     double clock_ = 0;   // seconds on the player's clock

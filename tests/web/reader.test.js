@@ -111,14 +111,17 @@ describe("the page for screen readers and the keyboard", () => {
     await game.until(pressed, (p) => p === String(!larger.on), 3000, "the new state");
   });
 
-  it("tells the news in the game's language once the player picks another", async () => {
-    // A press of the previous test may still be rebuilding the scene, which closes the options.
-    const click = (path) => game.call("busker_click", "number", path).then((done) => done === 1, () => false);
-    await game.until(async () => {
-      if (!(await game.node("LanguageButton")).active) await click("Canvas/MainWindow/OptionsButton");
-      return click("LanguageButton");
-    }, (pressed) => pressed, 3000, "the language pressed");
+  it("tells the news in the game's language once the player picks another, and keeps the keyboard's place", async () => {
+    // The options are open from the previous test; the language rebuilds the scene, which keeps them open.
+    const language = (await controls()).find((c) => c.path.endsWith("/LanguageButton"));
+    await tabTo(language.path);
+    await game.page.evaluate(() => { window.pressedLanguage = document.activeElement; });
+    await game.page.keyboard.press("Enter");
     await game.until(() => game.page.evaluate(() => document.documentElement.lang), (l) => l === "de", 3000, "lang");
+    const focused = () => game.page.evaluate(() =>
+      document.activeElement === window.pressedLanguage ? document.activeElement.textContent : "elsewhere");
+    await game.until(focused, (name) => name === "Deutsch", 3000, "the focus on the language, named anew");
+    const click = (path) => game.call("busker_click", "number", path).then((done) => done === 1, () => false);
     const speed = (await game.until(controls, (l) => l.some((c) => c.path.endsWith("/LevelSpeed")), 3000, "speed"))
       .find((c) => c.path.endsWith("/LevelSpeed"));
     // The new scene takes no purchase before its first frame: pressed until it is there.
