@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -67,11 +66,7 @@ void SplinePath::SetPoints(std::initializer_list<Vec3> localPositions) {
 void SplinePath::Refresh() {
     const auto& children = gameObject().children();
     bool same = built_ && children.size() == points_.size();
-    // The same bits are the same point, in two compares; only other bits need the floating-point look.
-    for (size_t i = 0; same && i < children.size(); ++i) {
-        const Vec3& a = children[i]->localPosition();
-        same = std::memcmp(&a, &points_[i], sizeof(Vec3)) == 0 || a == points_[i];
-    }
+    for (size_t i = 0; same && i < children.size(); ++i) same = children[i]->localPosition() == points_[i];
     if (!same) Rebuild();
 }
 
