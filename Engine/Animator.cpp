@@ -38,6 +38,17 @@ void Animator::HoldScale(GameObject& node, const Vec3& scale) {
 }
 
 // The copy gets the controller and its parameter values; its nodes are looked up below its own object.
+const std::vector<AnimState>& AnimStates::None() {
+    static const std::vector<AnimState> none;
+    return none;
+}
+
+std::vector<AnimState>& AnimStates::Edit() {
+    if (!shared_) shared_ = std::make_shared<std::vector<AnimState>>();
+    else if (shared_.use_count() > 1) shared_ = std::make_shared<std::vector<AnimState>>(*shared_);
+    return *shared_;
+}
+
 Animator::Animator(const Animator& other)
     : Component(other), states(other.states), speed_(other.speed_), params_(other.params_) {
     for (Param& p : params_) p.count = 0;

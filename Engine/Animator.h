@@ -3,6 +3,8 @@
 // clips can call methods by name at points of their time line.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +53,32 @@ struct AnimState {
     std::vector<AnimTransition> transitions;
 };
 
+// An animator's states, held once for the animator and all its copies: a pooled crowd shares its clips.
+// Read as a vector; Edit() gives this animator states of its own to change.
+class AnimStates {
+public:
+    AnimStates() = default;
+    AnimStates(std::initializer_list<AnimState> states) : AnimStates(std::vector<AnimState>(states)) {}
+    // NOLINTNEXTLINE(google-explicit-constructor): it stands for the vector
+    AnimStates(std::vector<AnimState> states)
+        : shared_(states.empty() ? nullptr : std::make_shared<std::vector<AnimState>>(std::move(states))) {}
+
+    const std::vector<AnimState>& all() const { return shared_ ? *shared_ : None(); }
+    size_t size() const { return all().size(); }
+    bool empty() const { return all().empty(); }
+    std::vector<AnimState>::const_iterator begin() const { return all().begin(); }
+    std::vector<AnimState>::const_iterator end() const { return all().end(); }
+    const AnimState& operator[](size_t i) const { return all()[i]; }
+    std::vector<AnimState>& Edit();
+
+private:
+    static const std::vector<AnimState>& None();
+    std::shared_ptr<std::vector<AnimState>> shared_;
+};
+
 class Animator : public Component {
 public:
-    std::vector<AnimState> states;  // the first is the entry state; fixed once the animator has run
+    AnimStates states;  // the first is the entry state; fixed once the animator has run
 
     Animator() = default;
     Animator(const Animator& other);

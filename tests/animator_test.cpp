@@ -401,6 +401,23 @@ TEST_F(AnimatorTest, ABrokenControllerIsReportedByName) {
     EXPECT_TRUE(reported);
 }
 
+// Copies share their states until one is changed; the change is that animator's alone.
+TEST_F(AnimatorTest, CopiesShareTheirStatesAndAChangeIsTheirOwn) {
+    GameObject* tpl = app.templates().CreateObject("SharedTpl");
+    app.templates().CreateObject("Arm", tpl);
+    Animator* original = tpl->AddComponent<Animator>();
+    original->states = Controller();
+    Animator* a = app.scene().Instantiate(*tpl, nullptr)->GetComponent<Animator>();
+    Animator* b = app.scene().Instantiate(*tpl, nullptr)->GetComponent<Animator>();
+    EXPECT_EQ(&a->states.all(), &original->states.all());
+    EXPECT_EQ(&b->states.all(), &original->states.all());
+    a->states.Edit()[0].name = "renamed";
+    EXPECT_EQ(a->states[0].name, "renamed");
+    EXPECT_EQ(b->states[0].name, "idle");
+    EXPECT_EQ(original->states[0].name, "idle");
+    EXPECT_EQ(b->states.size(), 4u);
+}
+
 TEST(ParticleTest, BurstsRateEmissionAndCapacity) {
     TestApp t;
     App& app = t.app;

@@ -104,7 +104,7 @@ void MainManager::Update() {
 void MainManager::HandleTouch(int touchFingerId, Vec3 touchPosition, TouchPhase touchPhase) {
     if (touchPhase != TouchPhase::Began) return;
     UiSystem* ui = app().ui();
-    if (touchFingerId < 0 && ui && ui->IsPointerOverGameObject(-1)) return;
+    // One look for the mouse too: its id is -1, so the touch's test is the mouse's test.
     if (ui && ui->IsPointerOverGameObject(touchFingerId)) return;
     if (OnTapOnScreen.HasListeners()) OnTapOnScreen.Invoke(Vec2{touchPosition.x, touchPosition.y});
     CurrentTapSpeed = StaticData.MaxTapSpeed;

@@ -24,6 +24,8 @@ void FlyBonusController::GenerateNewSpline() {
     const float y3 = r.Range(0.f, 0.3f);
     const float y4 = r.Range(0.f, 0.3f);
     Spline->SetPoints({{-0.1f, y0, 0}, {x1, y1, 0}, {x2, y2, 0}, {x3, y3, 0}, {-0.1f, y4, 0}});
+    // Only this moves the path's points: its length holds for the whole flight.
+    _pathLength = Spline->PathLength();
 }
 
 void FlyBonusController::Update() {
@@ -39,7 +41,7 @@ void FlyBonusController::Update() {
             HideBonus();
             return;
         }
-        const Vec3 p = Spline->LocalPositionAt(_showTimeLeft / Config().ShowTimeBonus_fly * Spline->PathLength());
+        const Vec3 p = Spline->LocalPositionAt(_showTimeLeft / Config().ShowTimeBonus_fly * _pathLength);
         if (!_buttonRect) _buttonRect = FlyButton->gameObject().GetComponent<RectTransform>();
         RectTransform* rt = _buttonRect.get();
         rt->SetAnchoredPosition({0, 0});

@@ -29,6 +29,7 @@ private:
 
     Ref<MainManager> _manager;
     Ref<RectTransform> _buttonRect;
+    float _pathLength = 0;
     float _showTimeLeft = -1;
     float _coolDownTimeLeft = -1;
 };
