@@ -37,7 +37,6 @@ void Animator::HoldScale(GameObject& node, const Vec3& scale) {
     if (!SameBits(node.localScale(), scale)) node.SetLocalScale(scale);
 }
 
-// The copy gets the controller and its parameter values; its nodes are looked up below its own object.
 const std::vector<AnimState>& AnimStates::None() {
     static const std::vector<AnimState> none;
     return none;
@@ -49,6 +48,7 @@ std::vector<AnimState>& AnimStates::Edit() {
     return *shared_;
 }
 
+// The copy gets the controller and its parameter values; its nodes are looked up below its own object.
 Animator::Animator(const Animator& other)
     : Component(other), states(other.states), speed_(other.speed_), params_(other.params_) {
     for (Param& p : params_) p.count = 0;

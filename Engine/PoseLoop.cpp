@@ -24,8 +24,7 @@ void PoseLoop::Add(Animator& animator) {
     animator.poseSlot_ = animators_.size();
     animator.poseJoining_ = false;
     animators_.push_back(&animator);
-    times_.push_back(animator.time_);
-    speeds_.push_back(animator.speed_);
+    clocks_.push_back({animator.time_, animator.speed_});
     spans_.emplace_back();
     nodes_.emplace_back();
     Refresh(animator.poseSlot_);
@@ -37,14 +36,12 @@ void PoseLoop::Remove(size_t slot) {
     if (slot != last) {
         animators_[slot] = animators_[last];
         animators_[slot]->poseSlot_ = slot;
-        times_[slot] = times_[last];
-        speeds_[slot] = speeds_[last];
+        clocks_[slot] = clocks_[last];
         spans_[slot] = spans_[last];
         nodes_[slot] = nodes_[last];
     }
     animators_.pop_back();
-    times_.pop_back();
-    speeds_.pop_back();
+    clocks_.pop_back();
     spans_.pop_back();
     nodes_.pop_back();
 }
@@ -58,38 +55,60 @@ bool PoseLoop::Leave(Animator& animator, long long frame) {
         return false;
     }
     // The packed step kept the time here and sampled nothing into the animator's tracks.
-    animator.time_ = times_[animator.poseSlot_];
+    animator.time_ = clocks_[animator.poseSlot_].time;
     animator.sampledTime_ = std::nanf("");
     Remove(animator.poseSlot_);
     return steppedFrame_ != frame;
 }
 
 float PoseLoop::TimeOf(const Animator& animator) const {
-    return animator.poseJoining_ ? animator.time_ : times_[animator.poseSlot_];
+    return animator.poseJoining_ ? animator.time_ : clocks_[animator.poseSlot_].time;
 }
 
 void PoseLoop::SpeedChanged(const Animator& animator) {
     if (animator.poseJoining_) return;
-    speeds_[animator.poseSlot_] = animator.speed_;
+    clocks_[animator.poseSlot_].speed = animator.speed_;
     Refresh(animator.poseSlot_);
 }
 
 // Packed when the state is a moving position and at most a held rotation, the clip goes forward, and
 // the time is strictly between two keys of a finite span across which only y moves: there a sample is
-// the plain interpolation of y, with x and z the keys' own.
+// the plain interpolation of y, with x and z the keys' own. At the first key, where a sample is that
+// key's value, the interpolation gives it too when its y also keeps.
 void PoseLoop::Refresh(size_t slot) {
     const Animator& a = *animators_[slot];
-    Span& span = spans_[slot];
-    span.limit = kNever;
+    spans_[slot].limit = kNever;
     const Animator::BoundTrack* moving = a.restMoving_;
     const Animator::BoundTrack* held = a.restHeld_;
     if (!moving || moving->write != Animator::Write::MovingPosition || !(a.speed_ > 0)) return;
     if (held && held->write != Animator::Write::Rotation) return;
     if (a.nodesFoundAt_ != a.scene_->destructions()) return;
-    const Animator::BoundKey* b = moving->next;
+    Nodes& nodes = nodes_[slot];
+    nodes.moving = moving->node;
+    nodes.held = held ? held->node : nullptr;
+    if (held) nodes.heldTurn = held->rotation;
+    // The key a sample at this time falls before: the one the animator's last sample found, mostly.
+    const Animator::BoundKey* keys = moving->keys;
+    const float t = clocks_[slot].time;
+    auto key = static_cast<unsigned>(moving->next - keys);
+    if (!(keys[key - 1].time < t && t <= keys[key].time)) {
+        key = 1;
+        while (key < moving->keyCount && keys[key].time < t) ++key;
+        if (key == moving->keyCount) return;
+    }
+    Pack(slot, key);
+}
+
+// The span that ends at the given key, if the time is in it.
+void PoseLoop::Pack(size_t slot, unsigned key) {
+    const Animator& a = *animators_[slot];
+    Span& span = spans_[slot];
+    span.limit = kNever;
+    const Animator::BoundKey* b = a.restMoving_->keys + key;
     const Animator::BoundKey& before = b[-1];
-    const float t = times_[slot];
-    if (!(before.time < t && t < b->time) || !std::isfinite(b->span)) return;
+    const float t = clocks_[slot].time;
+    const bool inside = before.time < t || (key == 1 && t == before.time && Keeps(before.value.y, 0));
+    if (!inside || !(t < b->time) || !std::isfinite(b->span) || !std::isfinite(b->step.y)) return;
     if (!Keeps(before.value.x, b->step.x) || !Keeps(before.value.z, b->step.z)) return;
     span.limit = std::min(b->time, a.state_->length);
     span.start = before.time;
@@ -98,19 +117,36 @@ void PoseLoop::Refresh(size_t slot) {
     span.stepY = b->step.y;
     span.x = before.value.x;
     span.z = before.value.z;
-    Nodes& nodes = nodes_[slot];
-    nodes.moving = moving->node;
-    nodes.held = held ? held->node : nullptr;
-    if (held) nodes.heldTurn = held->rotation;
+    span.key = key;
+}
+
+// Past the span's end but not the clip's: the next span, when the time falls strictly inside one.
+bool PoseLoop::Cross(size_t slot, float to) {
+    if (spans_[slot].limit == kNever) return false;
+    const Animator& a = *animators_[slot];
+    if (!(to < a.state_->length)) return false;
+    const Animator::BoundTrack& moving = *a.restMoving_;
+    unsigned key = spans_[slot].key;
+    while (key < moving.keyCount && moving.keys[key].time < to) ++key;
+    if (key == moving.keyCount) return false;
+    const float from = clocks_[slot].time;
+    clocks_[slot].time = to;
+    Pack(slot, key);
+    if (spans_[slot].limit == kNever) {
+        // The animator's step, from where it was.
+        clocks_[slot].time = from;
+        return false;
+    }
+    return true;
 }
 
 // The animator's own step, from the time kept here.
 void PoseLoop::StepOne(size_t slot, float deltaTime) {
     Animator* a = animators_[slot];
-    a->time_ = times_[slot];
+    a->time_ = clocks_[slot].time;
     a->sampledTime_ = std::nanf("");
     Animator::StepAllAtRest(&a, 1, deltaTime);
-    times_[slot] = a->time_;
+    clocks_[slot].time = a->time_;
     Refresh(slot);
 }
 
@@ -126,18 +162,17 @@ void PoseLoop::Step(float deltaTime, long long frame) {
         } else {
             // With the speed and the frame's time above 0, the clip's step is too, or it is +0,
             // which leaves the time and so the sample as they were, as the animator's step does.
-            float* times = times_.data();
-            const float* speeds = speeds_.data();
+            Clock* clocks = clocks_.data();
             const Span* spans = spans_.data();
             const Nodes* nodes = nodes_.data();
             for (size_t i = 0; i < count; ++i) {
-                const float to = times[i] + deltaTime * speeds[i];
-                const Span& s = spans[i];
-                if (!(to < s.limit)) {
+                const float to = clocks[i].time + deltaTime * clocks[i].speed;
+                if (!(to < spans[i].limit) && !Cross(i, to)) {
                     StepOne(i, deltaTime);
                     continue;
                 }
-                times[i] = to;
+                clocks[i].time = to;
+                const Span& s = spans[i];
                 const Nodes& n = nodes[i];
                 n.moving->SetLocalPosition({s.x, s.fromY + s.stepY * ((to - s.start) / s.length), s.z});
                 // Put back only when something else turned it.

@@ -339,6 +339,58 @@ TEST_F(AnimatorTest, AnAnimatorAtRestPosesAsOneVisitedEveryFrame) {
     EXPECT_EQ(app.poses().size(), 1u);
 }
 
+// Resting bobs stepped so that their times land on the keys exactly, and keys that start late, end
+// early or after the clip, sit at -0 or move sideways, and a speed too small to move: each poses as its twin in the
+// walk does, bit for bit.
+TEST_F(AnimatorTest, ARestingBobPosesAsOneVisitedEveryFrameOnItsKeys) {
+    using Keys = std::vector<AnimKey>;
+    const struct {
+        float length;
+        Keys head;
+        float step;
+        float speed = 1;  // the least there is: its steps come to +0
+    } cases[] = {
+        {1.2f, {{0, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0}}, {1.2f, {0, 1.5f, 0}}}, 0.3f},
+        {1.2f, {{0, {0, 1.5f, 0}}, {0.6f, {0, 1.55f, 0}}, {1.2f, {0, 1.5f, 0}}}, 0.15f},
+        {1, {{0.25f, {0, 1, 0}}, {0.5f, {0, 2, 0}}, {0.5f, {0, 3, 0}}, {0.75f, {0, 1, 0}}}, 0.125f},
+        {1, {{0.25f, {0, 1, 0}}, {0.5f, {0, 2, 0}}, {0.75f, {0, 1, 0}}}, 0.1f},
+        {0.8f, {{0, {0, 1, 0}}, {1, {0, 2, 0}}}, 0.125f},
+        {1, {{0, {0, -0.f, 0}}, {0.5f, {0, 2, 0}}, {1, {0, -0.f, 0}}}, 0.125f},
+        {1, {{0, {0, -0.f, 0}}, {0.5f, {0, 2, 0}}, {1, {0, -0.f, 0}}}, 0.125f, 1e-45f},
+        {1, {{0, {-0.f, 1, 0}}, {0.5f, {-0.f, 2, 0}}, {1, {-0.f, 1, 0}}}, 0.125f},
+        {1, {{0, {0, 1, 0}}, {0.5f, {1, 2, 0}}, {1, {0, 1, 0}}}, 0.125f},
+    };
+    for (const auto& c : cases) {
+        GameObject* roots[2];
+        Animator* animators[2];
+        for (int twin = 0; twin < 2; ++twin) {
+            roots[twin] = app.scene().CreateObject(twin ? "Twin" : "Bob");
+            for (const char* part : {"Arm", "Head"}) app.scene().CreateObject(part, roots[twin]);
+            AnimState idle{"idle", {"idle", c.length, true, {}, {}}, {}};
+            idle.clip.tracks.push_back({AnimTrack::Property::EulerAngles, "Arm", {{0, {70, 0, 0}}}});
+            idle.clip.tracks.push_back({AnimTrack::Property::Position, "Head", c.head});
+            if (twin) idle.clip.events.push_back({99, "Never"});
+            animators[twin] = roots[twin]->AddComponent<Animator>();
+            animators[twin]->states = {idle};
+            animators[twin]->SetSpeed(c.speed);
+            animators[twin]->OnEnable();
+        }
+        for (int frame = 1; frame <= 40; ++frame) {
+            Step(c.step);
+            ASSERT_TRUE(animators[0]->atRest());
+            ASSERT_EQ(animators[0]->StateTime(), animators[1]->StateTime()) << "frame " << frame;
+            for (const char* part : {"Arm", "Head"}) {
+                const GameObject* a = roots[0]->Find(part);
+                const GameObject* b = roots[1]->Find(part);
+                ASSERT_TRUE(SameBits(a->localRotation(), b->localRotation())) << part << " at frame " << frame;
+                ASSERT_TRUE(SameBits(a->localPosition(), b->localPosition()))
+                    << part << " at frame " << frame << " step " << c.step;
+            }
+        }
+        for (GameObject* root : roots) app.scene().Destroy(root);
+    }
+}
+
 // A buy button's feedback: an idle clip of no length, which rests once played, and a pop on a trigger
 // that ends back in it. The twin's idle has an event, which keeps it in the walk.
 TEST_F(AnimatorTest, AClipOfNoLengthRestsAndPosesAsOneVisitedEveryFrame) {
@@ -453,6 +505,14 @@ TEST(ParticleTest, BurstsRateEmissionAndCapacity) {
     EXPECT_EQ(ps->particles().size(), 2u);
     EXPECT_FALSE(ps->isPlaying());
     EXPECT_EQ(ps->PlayCount(), 1);
+    // Stopped and emptied, it waits; a Play brings back both the burst and the rate.
+    app.Step(1.f);
+    app.Step(1.f);
+    EXPECT_TRUE(ps->particles().empty());
+    ps->Play();
+    EXPECT_EQ(ps->particles().size(), 4u);
+    app.Step(0.1f);
+    EXPECT_EQ(ps->particles().size(), 6u);
 }
 
 // Where nobody looks, a system makes no particles but still plays for as long as it would.
