@@ -33,5 +33,12 @@ private:
         const GameObject* address;  // where the instance is or was, for a quick look before the handle's
         bool active;
     };
+    // Where a spawn of an original starts looking: every entry of it before there is out or gone.
+    struct Start {
+        const GameObject* original;
+        size_t from;
+    };
+    size_t& StartOf(const GameObject& original);
+    std::vector<Start> starts_;
     std::vector<Entry> entries_;
 };

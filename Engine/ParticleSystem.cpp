@@ -22,6 +22,7 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
       emission(other.emission) {}
 
 void ParticleSystem::Play() {
+    RestUpdates(false);
     playing_ = true;
     elapsed_ = 0;
     pending_ = 0;
@@ -95,7 +96,11 @@ void ParticleSystem::Update() {
         p.color = Color(from.r + change.r * f, from.g + change.g * f, from.b + change.b * f, from.a + change.a * f);
         ++i;
     }
-    if (!playing_) return;
+    if (!playing_) {
+        // Nothing to move and nothing to emit until the next Play.
+        if (particles_.empty()) RestUpdates(true);
+        return;
+    }
     elapsed_ += dt;
     if (emission.enabled) {
         pending_ += rate * dt;

@@ -9,17 +9,12 @@
 
 // ---- Component ----
 
-App& Component::app() const { return owner_->app(); }
-Scene& Component::scene() const { return owner_->scene(); }
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (owner_) owner_->MarkLayoutChanged();
     if (owner_) owner_->scene().OnActivityChanged(*owner_);
 }
-
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
 
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();
@@ -73,12 +68,16 @@ void GameObject::SetActive(bool active) {
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == parent_ || parent == this) return;
     ++scene_->structureVersion_;
-    Vec3 worldPos = position();
-    Quat worldRot = rotation();
-    Vec3 worldScale = lossyScale();
+    Vec3 worldPos, worldScale;
+    Quat worldRot;
+    if (worldPositionStays) {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
     bool wasActive = activeInHierarchy();
     auto& from = parent_ ? parent_->children_ : scene_->roots_;
-    from.erase(std::remove(from.begin(), from.end(), this), from.end());
+    if (auto it = std::find(from.begin(), from.end(), this); it != from.end()) from.erase(it);
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
     localChanged_ = true;
@@ -229,11 +228,11 @@ Vec3 GameObject::ToFreshLocal(Vec3 world) const {
     return Unscale(localRotation_.Inverse() * (parentLocal - localPosition_), localScale_);
 }
 
-Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate) {
+Component* GameObject::Attach(std::unique_ptr<Component> component, Cloner cloner, Component::Hooks hooks) {
     Component* raw = component.get();
     raw->owner_ = this;
     raw->type_ = &typeid(*raw);
-    raw->hasUpdate_ = hasUpdate;
+    raw->hooks_ = hooks;
     components_.push_back(std::move(component));
     cloners_.push_back(cloner);
     scene_->ComponentAdded(*raw);
@@ -297,12 +296,11 @@ void Scene::Enable(Component& c) {
     if (c.enabledCalled_ || !c.awoken_ || !c.isActiveAndEnabled()) return;
     c.enabledCalled_ = true;
     RefreshUpdating(c);
-    QueueStart(c);
-    Guard(c, "OnEnable", [&] { c.OnEnable(); });
+    if (!c.started_ && !c.queuedToStart_) QueueStart(c);
+    if (c.hooks_.onEnable) Guard(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void Scene::QueueStart(Component& c) {
-    if (c.started_ || c.queuedToStart_) return;
     c.queuedToStart_ = true;
     auto at = std::lower_bound(startQueue_.begin(), startQueue_.end(), c.serial_,
                                [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
@@ -316,31 +314,38 @@ void Scene::Disable(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
     RefreshUpdating(c);
-    Guard(c, "OnDisable", [&] { c.OnDisable(); });
+    if (c.hooks_.onDisable) Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
-void Scene::RefreshUpdating(Component& c) {
-    const bool want = c.hasUpdate_ && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
-    if (want == c.updating_) return;
+void Scene::ChangeUpdating(Component& c) {
+    const bool want = !c.updating_;
     c.updating_ = want;
-    auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,
-                               [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
-    if (want) {
-        if (c.listed_) return;
+    if (want && !c.listed_) {
+        auto at = std::lower_bound(updateList_.begin(), updateList_.end(), c.serial_,
+                                   [](const Component* a, unsigned long long serial) { return a->serial_ < serial; });
         const size_t index = static_cast<size_t>(at - updateList_.begin());
         // Joining behind the walk waits for the next frame, as it would in creation order.
         if (updating_ && index <= updateCursor_) ++updateCursor_;
         updateList_.insert(at, &c);
         ++updateListInserts_;
         c.listed_ = true;
-    } else if (c.listed_) {
-        if (updating_) {
-            updateListStale_ = true;
-        } else {
-            updateList_.erase(at);
-            c.listed_ = false;
-        }
+        return;
     }
+    // Still in its place from before: a pooled object switched off and on again takes no insert. One that
+    // leaves stays until the list is tidied, skipped by the walk.
+    if (want) --staleEntries_;
+    else if (c.listed_) ++staleEntries_;
+}
+
+void Scene::DropStaleEntries() {
+    updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
+                                     [](Component* c) {
+                                         if (c->updating_) return false;
+                                         c->listed_ = false;
+                                         return true;
+                                     }),
+                      updateList_.end());
+    staleEntries_ = 0;
 }
 
 namespace {
@@ -390,13 +395,17 @@ GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, Ins
     copy->activeSelf_ = original.activeSelf_;
     copy->RefreshActiveInHierarchy();
     ctx.Map(&original, copy);
+    // Each list at its final size at once, not grown an entry at a time.
+    copy->components_.reserve(original.components_.size());
+    copy->cloners_.reserve(original.cloners_.size());
+    copy->children_.reserve(original.children_.size());
     for (size_t i = 0; i < original.components_.size(); ++i) {
         const Component& c = *original.components_[i];
         if (c.destroyed_) continue;
         std::unique_ptr<Component> clone = original.cloners_[i](c);
         clone->owner_ = copy;
         clone->type_ = c.type_;
-        clone->hasUpdate_ = c.hasUpdate_;
+        clone->hooks_ = c.hooks_;
         ctx.Map(&c, clone.get());
         created.push_back(clone.get());
         copy->components_.push_back(std::move(clone));
@@ -545,7 +554,7 @@ void Scene::RunUpdates() {
         Component* c = list[i];
         if (!c->updating_) continue;
         updateCursor_ = i;
-        Guard(*c, "Update", [&] { c->Update(); });
+        Guard(*c, "Update", [&] { c->hooks_.update(*c); });
         if (updateListInserts_ != inserts) {
             inserts = updateListInserts_;
             list = updateList_.data();
@@ -554,16 +563,8 @@ void Scene::RunUpdates() {
         }
     }
     updating_ = false;
-    if (updateListStale_) {
-        updateListStale_ = false;
-        updateList_.erase(std::remove_if(updateList_.begin(), updateList_.end(),
-                                         [](Component* c) {
-                                             if (c->updating_) return false;
-                                             c->listed_ = false;
-                                             return true;
-                                         }),
-                          updateList_.end());
-    }
+    // Skipping an entry costs the walk less than tidying the list after every leave.
+    if (staleEntries_ * 4 > updateList_.size()) DropStaleEntries();
 }
 
 void Scene::StartRoutine(Component& owner, std::function<float()> step) {
@@ -656,6 +657,8 @@ void Scene::Unload() {
 void Scene::CollectGarbage() {
     if (!garbage_) return;
     garbage_ = false;
+    // What is freed below must be out of the update list first.
+    if (staleEntries_ > 0) DropStaleEntries();
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
         components_.end());

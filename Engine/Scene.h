@@ -28,12 +28,12 @@ public:
     ~Component() override = default;
 
     GameObject& gameObject() const { return *owner_; }
-    App& app() const;
-    Scene& scene() const;
+    inline App& app() const;
+    inline Scene& scene() const;
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
 
     // Lifecycle, called by the engine. Awake runs when the object is first active (for a loaded scene,
     // every Awake before any Start); Start once before the first Update.
@@ -69,11 +69,18 @@ private:
     friend class Scene;
     template <class T>
     friend T* ComponentCast(Component* c);
+    // What the class it was made as overrides, known when it is added: the walk calls its Update without a
+    // look in the virtual table, and a switch on or off skips the hooks nobody wrote.
+    struct Hooks {
+        void (*update)(Component&) = nullptr;  // none when Update is not overridden
+        bool onEnable = true;
+        bool onDisable = true;
+    };
     GameObject* owner_ = nullptr;
     const std::type_info* type_ = &typeid(Component);  // the class it was made as
     unsigned long long serial_ = 0;                    // creation order in its scene
-    bool hasUpdate_ = true;                            // its class overrides Update
-    bool updating_ = false;                            // started, active and enabled: its Update runs each frame
+    Hooks hooks_;
+    bool updating_ = false;       // started, active and enabled: its Update runs each frame
     bool listed_ = false;         // in the scene's update list (a stale entry waits for the list's next tidy)
     bool queuedToStart_ = false;  // in the scene's start queue
     bool enabled_ = true;
@@ -181,10 +188,11 @@ public:
 
 private:
     friend class Scene;
+    friend class ObjectPool;
     friend struct UiLayoutAccess;
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject(Scene& scene, std::string name);
-    Component* Attach(std::unique_ptr<Component> component, Cloner cloner, bool hasUpdate);
+    Component* Attach(std::unique_ptr<Component> component, Cloner cloner, Component::Hooks hooks);
     void RefreshActiveInHierarchy();
     // Brings the world placement up to date, and the parents' first.
     void RefreshWorld() const {
@@ -231,6 +239,9 @@ private:
     bool activeInHierarchy_ = true;  // active itself, alive, and so is every parent
     bool keepOnLoad_ = false;
     bool destroyed_ = false;
+    // Its place in the list of the pool that handed it out, for that pool to find it at once; the pool
+    // checks it before it trusts it.
+    size_t poolSlot_ = static_cast<size_t>(-1);
     struct LayoutMarks {
         bool placed = false;      // a layout placed it
         bool dirty = false;       // its rectangle and those below it are out of date
@@ -331,7 +342,12 @@ private:
     void Enable(Component& c);
     void Disable(Component& c);
     // Puts c in the update list or takes it out, as its state now asks.
-    void RefreshUpdating(Component& c);
+    void RefreshUpdating(Component& c) {
+        const bool want = c.hooks_.update && c.started_ && c.enabledCalled_ && !c.destroyed_ && !c.resting_;
+        if (want != c.updating_) ChangeUpdating(c);
+    }
+    void ChangeUpdating(Component& c);
+    void DropStaleEntries();
     void QueueStart(Component& c);
     // A component's end, whether alone or with its object: disabled, told, and out of every list.
     void TearDown(Component& c);
@@ -351,13 +367,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order
-    // Components whose Update runs, in creation order; switched off ones leave at once, or at the end of
-    // the walk when they leave during it.
+    // Components whose Update runs, in creation order; switched off ones stay, skipped, until the list is
+    // tidied, and take their place again at no cost when switched back on.
     std::vector<Component*> updateList_;
     size_t updateCursor_ = 0;  // the entry whose Update runs, while the walk is on
     unsigned long long updateListInserts_ = 0;
+    size_t staleEntries_ = 0;  // entries of components that left the walk, not yet dropped
     bool updating_ = false;
-    bool updateListStale_ = false;
     long long walkedFrame_ = 0;  // the app's frame whose walk ran last
     unsigned long long nextSerial_ = 0;
     std::vector<Component*> pendingWake_;
@@ -376,6 +392,12 @@ private:
     unsigned long long layoutStructure_ = 0;
     unsigned long long destructions_ = 0;
 };
+
+// ---- inline ----
+
+App& Component::app() const { return owner_->scene().app(); }
+Scene& Component::scene() const { return owner_->scene(); }
+bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy(); }
 
 // ---- templates ----
 
@@ -429,9 +451,14 @@ T* GameObject::AddComponent(A&&... args) {
             throw std::logic_error("this component cannot be copied");
         };
     }
-    // Name lookup finds Component::Update unless T or a class between overrides it.
-    constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
-    Attach(std::move(component), cloner, hasUpdate);
+    // Name lookup finds Component's own hook unless T or a class between overrides it. The component is a T
+    // itself, so the qualified call is the one the virtual table would find.
+    Component::Hooks hooks;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+        hooks.update = [](Component& c) { static_cast<T&>(c).T::Update(); };
+    hooks.onEnable = !std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>;
+    hooks.onDisable = !std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>;
+    Attach(std::move(component), cloner, hooks);
     return raw;
 }
 

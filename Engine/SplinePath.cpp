@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr float kNodes[5] = {0.f, -0.5384693101f, 0.5384693101f, -0.9061798459f, 0.9061798459f};
 constexpr float kWeights[5] = {0.5688888889f, 0.4786286705f, 0.4786286705f, 0.2369268851f, 0.2369268851f};
 constexpr int kSubIntervals = 8;
+constexpr int kStretchesPerSegment = 4;
 
 // Centripetal knot spacing: no cusps or loops where the control points bunch up.
 float Knot(Vec3 a, Vec3 b) { return std::sqrt((b - a).Length()); }
@@ -105,6 +107,20 @@ void SplinePath::Rebuild() {
         segmentStart_[static_cast<size_t>(i) + 1] = length_;
     }
 
+    // The stretches' first segments, by the plain walk from the path's start.
+    const int stretches = std::max(count, 1) * kStretchesPerSegment;
+    stretches_.resize(static_cast<size_t>(stretches));
+    stretchesPerLength_ = length_ > 0 ? stretches / length_ : 0;
+    for (int k = 0, i = 0; k < stretches; ++k) {
+        const float from = length_ * static_cast<float>(k) / static_cast<float>(stretches);
+        while (i + 1 < count && from >= segmentStart_[static_cast<size_t>(i) + 1]) ++i;
+        // The walk stops at segment i for every distance from its start up to the next start; the last
+        // segment takes everything after its start.
+        const float to =
+            i + 1 < count ? segmentStart_[static_cast<size_t>(i) + 1] : std::numeric_limits<float>::infinity();
+        stretches_[static_cast<size_t>(k)] = Stretch{i, count > 0 ? segmentStart_[static_cast<size_t>(i)] : 0.f, to};
+    }
+
     const int samples = count * kTableStepsPerSegment;
     table_.resize(static_cast<size_t>(samples) + 1);
     for (int k = 0; k <= samples; ++k)
@@ -113,11 +129,8 @@ void SplinePath::Rebuild() {
 }
 
 int SplinePath::SegmentAt(float distance, float& along) const {
-    const int count = static_cast<int>(segments_.size());
-    distance = std::clamp(distance, 0.f, length_);
-    int i = 0;
-    while (i + 1 < count && distance >= segmentStart_[static_cast<size_t>(i) + 1]) ++i;
-    along = distance - segmentStart_[static_cast<size_t>(i)];
+    const int i = SegmentIndexAt(distance);
+    along = std::clamp(distance, 0.f, length_) - segmentStart_[static_cast<size_t>(i)];
     return i;
 }
 
@@ -151,12 +164,6 @@ int SplinePath::ControlPointIndexAt(float distance) {
     return KnownControlPointIndexAt(distance);
 }
 
-int SplinePath::KnownControlPointIndexAt(float distance) const {
-    if (segments_.empty()) return 0;
-    float along = 0;
-    return SegmentAt(distance, along);
-}
-
 Vec3 SplinePath::LocalPositionAt(float distance) {
     Refresh();
     return Exact(distance);
@@ -165,16 +172,6 @@ Vec3 SplinePath::LocalPositionAt(float distance) {
 Vec3 SplinePath::FastLocalPositionAt(float distance) {
     Refresh();
     return KnownFastLocalPositionAt(distance);
-}
-
-Vec3 SplinePath::KnownFastLocalPositionAt(float distance) const {
-    const int samples = static_cast<int>(table_.size()) - 1;
-    if (samples <= 0 || length_ <= 0) return table_.empty() ? Vec3{} : table_[0];
-    const float f = std::clamp(distance, 0.f, length_) / length_ * samples;
-    const int i = std::min(static_cast<int>(f), samples - 1);
-    const float t = f - static_cast<float>(i);
-    const Vec3 a = table_[static_cast<size_t>(i)], b = table_[static_cast<size_t>(i) + 1];
-    return a + (b - a) * t;
 }
 
 Vec3 SplinePath::ToWorld(Vec3 localPoint) const { return gameObject().TransformPoint(localPoint); }

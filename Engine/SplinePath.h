@@ -1,6 +1,7 @@
 #pragma once
 // A smooth curve through control points. The control points are the child nodes of this object, so
 // they can be read and moved; the cached table follows them.
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
     Vec3 ToWorld(Vec3 localPoint) const;
     // The two cheap queries without the look for moved control points, for a loop that asked
     // PathLength() first and moves none of them.
-    int KnownControlPointIndexAt(float distance) const;
+    int KnownControlPointIndexAt(float distance) const { return segments_.empty() ? 0 : SegmentIndexAt(distance); }
     Vec3 KnownFastLocalPositionAt(float distance) const;
 
     // Samples in the fast table per segment.
@@ -52,6 +53,8 @@ private:
 
     void Refresh();
     void Rebuild();
+    // The segment holding `distance`, clamped to the path; there is one at least.
+    int SegmentIndexAt(float distance) const;
     int SegmentAt(float distance, float& along) const;
     Vec3 Exact(float distance) const;
 
@@ -59,6 +62,40 @@ private:
     std::vector<float> segmentStart_;  // path distance at each control point
     std::vector<Segment> segments_;
     std::vector<Vec3> table_;  // evenly spaced samples for the fast lookup
+    // Even stretches of the path, each with the segment where it begins and that segment's span: a lookup
+    // inside the span is done, and one past it walks on from there, not from the path's first segment.
+    struct Stretch {
+        int segment;
+        float from, to;  // distances the segment is the answer for: from <= d < to
+    };
+    std::vector<Stretch> stretches_;
+    float stretchesPerLength_ = 0;
     float length_ = 0;
     bool built_ = false;
 };
+
+inline int SplinePath::SegmentIndexAt(float distance) const {
+    const int count = static_cast<int>(segments_.size());
+    distance = std::clamp(distance, 0.f, length_);
+    int i = 0;
+    if (distance > 0) {
+        const int last = static_cast<int>(stretches_.size()) - 1;
+        const Stretch& s =
+            stretches_[static_cast<size_t>(std::min(static_cast<int>(distance * stretchesPerLength_), last))];
+        if (distance >= s.from && distance < s.to) return s.segment;
+        // Rounding at a stretch's edge: the segments before it are passed over only when the distance is past them.
+        if (distance >= s.from) i = s.segment;
+    }
+    while (i + 1 < count && distance >= segmentStart_[static_cast<size_t>(i) + 1]) ++i;
+    return i;
+}
+
+inline Vec3 SplinePath::KnownFastLocalPositionAt(float distance) const {
+    const int samples = static_cast<int>(table_.size()) - 1;
+    if (samples <= 0 || length_ <= 0) return table_.empty() ? Vec3{} : table_[0];
+    const float f = std::clamp(distance, 0.f, length_) / length_ * samples;
+    const int i = std::min(static_cast<int>(f), samples - 1);
+    const float t = f - static_cast<float>(i);
+    const Vec3 a = table_[static_cast<size_t>(i)], b = table_[static_cast<size_t>(i) + 1];
+    return a + (b - a) * t;
+}

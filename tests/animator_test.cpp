@@ -505,6 +505,14 @@ TEST(ParticleTest, BurstsRateEmissionAndCapacity) {
     EXPECT_EQ(ps->particles().size(), 2u);
     EXPECT_FALSE(ps->isPlaying());
     EXPECT_EQ(ps->PlayCount(), 1);
+    // Stopped and emptied, it waits; a Play brings back both the burst and the rate.
+    app.Step(1.f);
+    app.Step(1.f);
+    EXPECT_TRUE(ps->particles().empty());
+    ps->Play();
+    EXPECT_EQ(ps->particles().size(), 4u);
+    app.Step(0.1f);
+    EXPECT_EQ(ps->particles().size(), 6u);
 }
 
 // Where nobody looks, a system makes no particles but still plays for as long as it would.

@@ -77,6 +77,26 @@ TEST_F(SplineTest, CurvedPathGoesThroughItsPointsAtArcLengthSpeed) {
     }
 }
 
+// Segments far shorter and far longer than the path's average: the index is found wherever it lies.
+TEST_F(SplineTest, IndexLookupFindsShortSegmentsAmongLongOnes) {
+    SplinePath* s = Make({{0, 0, 0}, {10, 0, 0}, {10.02f, 0, 0}, {10.04f, 0, 0}, {30, 0, 0}});
+    struct Case {
+        float distance;
+        int index;
+    };
+    for (Case c : {Case{0.5f, 0}, Case{9.99f, 0}, Case{10.01f, 1}, Case{10.03f, 2}, Case{10.05f, 3}, Case{29.9f, 3},
+                   Case{40, 3}})
+        EXPECT_EQ(s->ControlPointIndexAt(c.distance), c.index) << c.distance;
+    const float len = s->PathLength();
+    int last = 0;
+    for (int k = 0; k <= 30000; ++k) {
+        const int i = s->ControlPointIndexAt(len * static_cast<float>(k) / 30000);
+        ASSERT_TRUE(i == last || i == last + 1) << k;
+        last = i;
+    }
+    EXPECT_EQ(last, 3);
+}
+
 TEST_F(SplineTest, CacheFollowsMovedControlPoints) {
     SplinePath* s = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     EXPECT_NEAR(s->PathLength(), 2, 1e-4);
