@@ -1,9 +1,6 @@
 #include "Scripts/Gameplay/Character.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 #include <optional>
 
 #include "Engine/App.h"
@@ -14,24 +11,6 @@ namespace {
 constexpr int kMinObjects = 3;
 constexpr int kMaxObjects = 10;
 constexpr int kVersion2Objects = 7;
-
-// The first distance the path places past segment `index`: found by halving over the floats between 0
-// and the length (their bits order as they do), since the path answers only "which segment".
-float SegmentEnd(const SplinePath& spline, int index, float length) {
-    if (spline.KnownControlPointIndexAt(0) > index) return 0;
-    uint32_t lo = 0, hi = 0;
-    std::memcpy(&hi, &length, sizeof hi);
-    while (hi - lo > 1) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        float d = 0;
-        std::memcpy(&d, &mid, sizeof d);
-        if (spline.KnownControlPointIndexAt(d) > index) hi = mid;
-        else lo = mid;
-    }
-    float end = 0;
-    std::memcpy(&end, &hi, sizeof end);
-    return end;
-}
 }  // namespace
 
 void Character::Init() {
@@ -121,20 +100,8 @@ void Character::Update() {
     const std::optional<Vec3> selfAt = self.worldTranslation();
     // Where an object ended the last frame is where it starts this one: its segment is known while
     // neither its place nor the path changed since (only UpdateObjects moves the path's points).
-    if (length != _segmentsLength) {
-        _segments.clear();
-        // Where each segment ends, for the same answers as the path's search at a comparison or two.
-        const int last = spline.KnownControlPointIndexAt(length);
-        _ends.resize(static_cast<size_t>(last) + 1);
-        for (int s = 0; s < last; ++s) _ends[static_cast<size_t>(s)] = SegmentEnd(spline, s, length);
-        _ends.back() = std::numeric_limits<float>::infinity();
-    }
+    if (length != _segmentsLength) _segments.clear();
     _segmentsLength = length;
-    const auto segmentOf = [&](float distance, int near) {
-        const size_t n = static_cast<size_t>(near);
-        if (n < _ends.size() && distance < _ends[n] && (near == 0 || distance >= _ends[n - 1])) return near;
-        return spline.KnownControlPointIndexAt(distance);
-    };
     if (_segments.size() > Objects.size()) _segments.resize(Objects.size());
     for (size_t i = 0; i < Objects.size(); ++i) {
         if (_segments.size() <= i) _segments.push_back({-1, 0});
@@ -142,7 +109,7 @@ void Character::Update() {
         const int a = known.at == tfs[i] ? known.index : spline.KnownControlPointIndexAt(tfs[i] * length);
         tfs[i] += dt * speed * 0.1f;
         if (tfs[i] > 1) tfs[i] -= 1;
-        const int b = segmentOf(tfs[i] * length, a);
+        const int b = spline.KnownControlPointIndexAt(tfs[i] * length);
         known = {tfs[i], b};
         if (a != b) {
             if (a == 4) LeftHand->SetTrigger("play");

@@ -34,6 +34,5 @@ private:
         int index;
     };
     std::vector<Segment> _segments;
-    std::vector<float> _ends;  // the first distance past each segment of the path, for that length
     float _segmentsLength = -1;
 };
