@@ -406,6 +406,10 @@ GameObject* Scene::CloneTree(const GameObject& original, GameObject* parent, Ins
     copy->activeSelf_ = original.activeSelf_;
     copy->RefreshActiveInHierarchy();
     ctx.Map(&original, copy);
+    // Each list at its final size at once, not grown an entry at a time.
+    copy->components_.reserve(original.components_.size());
+    copy->cloners_.reserve(original.cloners_.size());
+    copy->children_.reserve(original.children_.size());
     for (size_t i = 0; i < original.components_.size(); ++i) {
         const Component& c = *original.components_[i];
         if (c.destroyed_) continue;
