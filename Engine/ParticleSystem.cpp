@@ -70,10 +70,12 @@ void ParticleSystem::Update() {
     const float dt = app().time().deltaTime;
     if (!app().options().looks) {
         // Unseen: only the emission's own clock, which says whether it still plays.
-        if (playing_) {
-            elapsed_ += dt;
-            if (!loop && elapsed_ >= duration) playing_ = false;
+        if (!playing_) {
+            RestUpdates(true);  // until the next Play
+            return;
         }
+        elapsed_ += dt;
+        if (!loop && elapsed_ >= duration) playing_ = false;
         return;
     }
     // What is the same for every particle, worked out once: the very values the loop would work out.

@@ -203,6 +203,17 @@ void GameObject::Translate(Vec3 v, Space space) {
     RefreshWorld();
     const Vec3 world = worldPosition_ + (space == Space::Self ? worldRotation_ * v : v);
     SetLocalPosition(parent_ ? parent_->ToFreshLocal(world) : world);
+    // Fresh a moment ago and only shifted since: where the parent is a shift alone (or there is none),
+    // the new world position is the sum the next look would work out, and nothing else of it changed.
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+    } else if (parent_->translationOnly_) {
+        worldPosition_ = parent_->worldPosition_ + localPosition_;
+    } else {
+        return;
+    }
+    localChanged_ = false;
+    ++worldVersion_;
 }
 
 Vec3 GameObject::TransformPoint(Vec3 local) const {

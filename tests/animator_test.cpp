@@ -533,6 +533,13 @@ TEST(ParticleTest, UnseenItMakesNoParticlesAndStillStopsOnTime) {
     EXPECT_TRUE(ps->isPlaying());
     t.app.Step(0.25f);
     EXPECT_FALSE(ps->isPlaying());
+    t.app.Step(0.25f);
+    ps->Play();  // a system at rest plays again
+    t.app.Step(0.25f);
+    EXPECT_TRUE(ps->isPlaying());
+    t.app.Step(0.25f);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_TRUE(ps->particles().empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web preset (and the native replay) and runs the browser tests in Debian's chromium (node's test runner).
+# Builds the web preset (and the native replay) and runs the browser tests in Debian's chromium (node's test runner):
+#   bash tests/web/run.sh                      every test
+#   bash tests/web/run.sh replay.test.js       one file of them
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source tools/deps.sh
@@ -24,4 +26,5 @@ if [ ! -d node_modules/playwright-core ]; then
   npm ci --no-audit --no-fund </dev/null
 fi
 export BUSKER_PAGE_DIR="$PWD/../../build/web/page"
-exec node --test --test-reporter=spec </dev/null
+# Names of test files (replay.test.js) run those alone; none runs them all.
+exec node --test --test-reporter=spec "$@" </dev/null
