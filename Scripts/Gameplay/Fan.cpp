@@ -1,5 +1,7 @@
 #include "Scripts/Gameplay/Fan.h"
 
+#include <optional>
+
 #include "Engine/App.h"
 #include "Scripts/Gameplay/Road.h"
 #include "Scripts/Gameplay/World.h"
@@ -43,7 +45,13 @@ void Fan::Update() {
     const ::StaticData& data = manager->StaticData;
     const float s = data.FanDownSpeedFactor.GetValueByShare(share, false, tap) +
                     0.5f * data.RoadSpeedFactor.GetValueByShare(share, false, tap);
-    self.Translate(Vec3{0, -1, 0} * app().time().deltaTime * s * 10, Space::Self);
+    const Vec3 step = Vec3{0, -1, 0} * app().time().deltaTime * s * 10;
+    // On a segment that is only shifted, its world turn is its own and its world place the segment's
+    // plus its own: the very sums Translate would make, without bringing its world place up to date.
+    const GameObject* road = self.parent();
+    if (const std::optional<Vec3> at = road ? road->worldTranslation() : std::nullopt)
+        self.SetLocalPosition(((*at + self.localPosition()) + self.localRotation() * step) - *at);
+    else self.Translate(step, Space::Self);
     if (const Vec3 p = self.localPosition(); p.y < 0.1f) self.SetLocalPosition({p.x, 0, p.z});
 }
 
