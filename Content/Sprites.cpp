@@ -36,8 +36,6 @@ P Rotate(P p, P c, Turn t) {
     return {c.x + d.x * t.k - d.y * t.s, c.y + d.x * t.s + d.y * t.k};
 }
 
-using Sdf = std::function<float(P)>;
-
 float RoundBox(P p, P c, float hx, float hy, float r) {
     float qx = std::fabs(p.x - c.x) - (hx - r), qy = std::fabs(p.y - c.y) - (hy - r);
     float ox = std::max(qx, 0.f), oy = std::max(qy, 0.f);
@@ -358,7 +356,7 @@ SpriteRef WorldIcon(int w) {
     auto inside = [&](P p) { return Circle(p, c, 52); };
     pic.Fill([&](P p) { return Circle(p, c + P{0, 5}, 58); }, Color{0, 0, 0, 0.3f}, 6);
     pic.Fill([&](P p) { return Circle(p, c, 58); }, Color{1, 1, 1, 1});
-    auto clip = [&](Sdf s) { return [s, inside](P p) { return std::max(s(p), inside(p)); }; };
+    auto clip = [&](auto s) { return [s, inside](P p) { return std::max(s(p), inside(p)); }; };
     if (kind == StreetKind::Town) {
         // Old town: sky, hills, a house with a red roof.
         pic.Fill(inside, Vertical(Hex(0x8FD8FF), Hex(0xDFF5FF), 10, 90));
