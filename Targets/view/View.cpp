@@ -210,13 +210,17 @@ TextStyle Style(float size, Color color, Align align = Align::Center, bool bold 
     return s;
 }
 
+// Style with every size grown by the player's larger text; each line still shrinks to fit its box.
+auto ScaledStyle(float textScale) {
+    return [textScale](float size, Color color, Align align = Align::Center, bool bold = false) {
+        return Style(size * textScale, color, align, bold);
+    };
+}
+
 // Our own advert for the game: what a house banner shows when the network has nothing else.
 void DrawBanner(const Strings& t, float textScale, Renderer& r, const render::Rect& b) {
     float u = b.h;
-    // Larger text grows the words; each still shrinks to fit its box.
-    auto Style = [textScale](float size, Color color, Align align = Align::Center, bool bold = false) {
-        return ::Style(size * textScale, color, align, bold);
-    };
+    const auto Style = ScaledStyle(textScale);
     r.DrawRect(b, Color::Hex(0x24313f));
     r.DrawRect({b.x, b.y + b.h - std::max(1.f, u * 0.04f), b.w, std::max(1.f, u * 0.04f)}, Color::Hex(0x3a4a5c));
     render::Rect icon{b.x + u * 0.16f, b.y + u * 0.14f, u * 0.72f, u * 0.72f};
@@ -241,10 +245,7 @@ void DrawBanner(const Strings& t, float textScale, Renderer& r, const render::Re
 void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h,
                double t) {
     const float u = std::min(w, h * 0.5625f) / 10.f;  // a tenth of a portrait width
-    auto Style = [textScale = app.screen().textScale()](float size, Color color, Align align = Align::Center,
-                                                        bool bold = false) {
-        return ::Style(size * textScale, color, align, bold);
-    };
+    const auto Style = ScaledStyle(app.screen().textScale());
     r.DrawRect({0, 0, w, h}, Color::Hex(0x0f1722));
     r.DrawRect({0, h * 0.3f, w, h * 0.48f}, Color::Hex(0x162333));
 
