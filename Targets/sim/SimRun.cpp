@@ -16,9 +16,8 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 // Printed so that it reads back as the same float: the driver steps exactly the game's frame.
 const char* const kFrameText = "0.0166666675";
-constexpr int kTickFrames = 15;           // the bot looks at the screen four times a second
-const char* const kTap = "tap 540 1000";  // the street, below the performer
-constexpr float kTapX = 540, kTapY = 1000;
+constexpr int kTickFrames = 15;             // the bot looks at the screen four times a second
+constexpr float kTapX = 540, kTapY = 1000;  // the street, below the performer
 const char* const kUpgradeButtons[3] = {"LevelObjects", "LevelSpeed", "LevelFans"};
 const char* const kRewardWindows[3] = {"WelcomeBackWindow", "LevelUpWindow", "FlyRewardWindow"};
 }  // namespace
@@ -61,7 +60,7 @@ void SimRun::Failed(const std::string& line) const {
 // read back: the script still gets each line.
 void SimRun::Frames(int frames) {
     if (frames <= 0) return;
-    if (s_.script) *s_.script << "step " << kFrameText << " " << std::to_string(frames) << "\n";
+    if (s_.script) *s_.script << "step " << kFrameText << " " << frames << "\n";
     driver_->Frames(kFrame, frames);
     played_ += frames * static_cast<double>(kFrame);
     clock_ += frames * static_cast<double>(kFrame);
@@ -69,7 +68,7 @@ void SimRun::Frames(int frames) {
 }
 
 void SimRun::Tap() {
-    if (s_.script) *s_.script << kTap << "\n";
+    if (s_.script) *s_.script << "tap " << kTapX << " " << kTapY << "\n";
     driver_->Tap(kTapX, kTapY);
 }
 
