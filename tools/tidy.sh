@@ -29,10 +29,11 @@ mkdir -p build/tidy
 record=tools/tidy-clean.txt
 # clang-tidy reads g++'s command lines; the options of g++ alone would stop it, so they go. Each file's
 # hash comes from g++ -E -P, with this checkout's own path taken out so that every clone agrees.
-mapfile -t todo < <(python3 - "$all" "$record" "${files[@]}" <<'PY'
+jobs="${BUSKER_JOBS:-$(nproc)}"
+mapfile -t todo < <(python3 - "$all" "$record" "$jobs" "${files[@]}" <<'PY'
 import hashlib, json, os, re, shlex, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
-all_files, record, names = sys.argv[1] == "1", sys.argv[2], sys.argv[3:]
+all_files, record, jobs, names = sys.argv[1] == "1", sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 root = os.getcwd()
 gcc_only = re.compile(r"-fvect-cost-model=\S*")
 commands = json.load(open("build/release/compile_commands.json"))
@@ -59,7 +60,7 @@ def key(name):
 known = set()
 if not all_files and os.path.exists(record):
     known = {line.split()[0] for line in open(record) if line.strip()}
-with ThreadPoolExecutor(os.cpu_count()) as pool:
+with ThreadPoolExecutor(jobs) as pool:
     keys = list(pool.map(key, names))
 json.dump(dict(keys), open("build/tidy/keys.json", "w"))
 for name, k in keys:
@@ -67,7 +68,6 @@ for name, k in keys:
         print(name)
 PY
 )
-jobs="${BUSKER_JOBS:-$(nproc)}"
 if [ ${#todo[@]} -gt 0 ]; then
     printf '%s\n' "${todo[@]}" | xargs -P "$jobs" -n 4 clang-tidy -p build/tidy --quiet 2> /dev/null
 fi
