@@ -471,11 +471,6 @@ inline void Animator::Sample(BoundTrack& track, float t) {
     const float t = time_;
     if (!(sampledTime_ == t)) {
         sampledTime_ = t;
-        if (track.write == Write::MovingPosition) {
-            Sample(track, t);
-            track.node->SetLocalPosition(track.value);
-            return;
-        }
         if (track.write == Write::Nothing) return;
         Sample(track, t);
         if (track.write == Write::MovingRotation) Turn(track, track.keys->value);

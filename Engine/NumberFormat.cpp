@@ -234,6 +234,20 @@ bool ScaledRounded(double value, uint64_t scale, uint64_t& rounded) {
     rounded = (scaled >> shift) + (rest >= (uint64_t{1} << (shift - 1)) ? 1 : 0);
     return true;
 }
+
+// The sign, the integer's digits and, when it has any, the fraction after the separator.
+std::string Joined(bool negative, std::string_view integer, std::string_view fraction, const Culture& culture) {
+    std::string out;
+    out.reserve((negative ? 1 : 0) + integer.size() +
+                (fraction.empty() ? 0 : culture.decimalSeparator.size() + fraction.size()));
+    if (negative) out += '-';
+    out += integer;
+    if (!fraction.empty()) {
+        out += culture.decimalSeparator;
+        out += fraction;
+    }
+    return out;
+}
 }  // namespace
 
 std::string Decimals(double value, int maxDecimals, const Culture& culture) {
@@ -252,33 +266,15 @@ std::string Decimals(double value, int maxDecimals, const Culture& culture) {
             fraction[fractionSize++] = static_cast<char>('0' + rest / unit);
             rest %= unit;
         }
-        std::string out;
-        out.reserve(1 + integer.size() + (fractionSize == 0 ? 0 : culture.decimalSeparator.size() + fractionSize));
-        if (value < 0 && rounded != 0) out += '-';
-        out += integer;
-        if (fractionSize != 0) {
-            out += culture.decimalSeparator;
-            out.append(fraction, fractionSize);
-        }
-        return out;
+        return Joined(value < 0 && rounded != 0, integer, std::string_view(fraction, fractionSize), culture);
     }
     Digits s;
-    size_t split = Round(value, maxDecimals < 0 ? 0 : maxDecimals, s);
+    size_t split = Round(value, maxDecimals, s);
     std::string_view integer = s.view().substr(0, split);
     std::string_view fraction = s.view().substr(split);
     fraction = fraction.substr(0, fraction.find_last_not_of('0') + 1);  // npos + 1 is 0
     // A value that rounds to zero is written without a sign.
-    const bool negative = value < 0 && !AllZeros(s.view());
-    std::string out;
-    out.reserve((negative ? 1 : 0) + integer.size() +
-                (fraction.empty() ? 0 : culture.decimalSeparator.size() + fraction.size()));
-    if (negative) out += '-';
-    out += integer;
-    if (!fraction.empty()) {
-        out += culture.decimalSeparator;
-        out += fraction;
-    }
-    return out;
+    return Joined(value < 0 && !AllZeros(s.view()), integer, fraction, culture);
 }
 
 std::string Grouped(double value, const Culture& culture) {

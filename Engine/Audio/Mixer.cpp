@@ -270,13 +270,18 @@ void Mixer::StepMusic(MusicPlayer& p) {
         const MusicNote& n = track.notes[p.next++];
         const MusicPart& part = track.parts[n.part];
         size_t voice = kMusicVoices;
+        float quietest = 0;
         for (size_t i = 0; i < kMusicVoices; ++i) {
             if (!Sounding(p, i)) {
                 voice = i;
                 break;
             }
             // Else the quietest gives way.
-            if (voice == kMusicVoices || Level(p, i) < Level(p, voice)) voice = i;
+            const float level = Level(p, i);
+            if (voice == kMusicVoices || level < quietest) {
+                voice = i;
+                quietest = level;
+            }
         }
         Playback& play = p.playback[voice];
         Abandon(play);

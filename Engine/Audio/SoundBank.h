@@ -54,9 +54,9 @@ struct MusicBus {
     int sharedFilter = -1;  // the instrument whose low-pass the sum goes through, or -1
 };
 
-inline constexpr size_t kMaxMusicParts = 8;
+inline constexpr size_t kMaxMusicParts = 8;  // a track's parts, and so its sums at most
 // A note sounding longer than this is not recorded: a long pad would take more memory than it saves.
-inline constexpr float kRecordedSecondsMax = 1.f;  // a track's parts, each mixed apart before it is panned
+inline constexpr float kRecordedSecondsMax = 1.f;
 
 struct MusicTrack {
     std::string name;

@@ -59,7 +59,6 @@ public:
         auto it = object_.find(key);
         return it == object_.end() ? nullptr : &*it;
     }
-    const std::string& Path() const { return path_; }
     std::string PathOf(const char* key) const { return Join(path_, key); }
     [[noreturn]] void Refuse(const char* key, const Json& value, const std::string& rule) const {
         stored::Refuse(PathOf(key), value, rule);

@@ -30,10 +30,9 @@ std::function<float()> Hat::RepeatAnimation() {
 // The animator's boolean by name only when it changes: nothing else sets it.
 void Hat::Update() {
     const bool run = MainManager::Instance(_manager)->CurrentTapSpeed > 0;
-    if (_runSet && run == _run) return;
+    if (_run == run) return;
     HatAnimator->SetBool("run", run);
     _run = run;
-    _runSet = true;
 }
 
 void Hat::OnChangeSpeed() {

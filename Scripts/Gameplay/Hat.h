@@ -2,6 +2,7 @@
 // The hat that catches the coins: the coins' target, and an animation at random pauses, running
 // while the player hurries and faster with the speed upgrade.
 #include <functional>
+#include <optional>
 
 #include "Engine/Animator.h"
 #include "Engine/Scene.h"
@@ -20,6 +21,5 @@ public:
 
 private:
     Ref<MainManager> _manager;
-    bool _run = false;  // what "run" was last set to, once _runSet
-    bool _runSet = false;
+    std::optional<bool> _run;  // what "run" was last set to
 };

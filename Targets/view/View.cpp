@@ -210,34 +210,35 @@ TextStyle Style(float size, Color color, Align align = Align::Center, bool bold 
     return s;
 }
 
-// Style with every size grown by the player's larger text; each line still shrinks to fit its box.
-auto ScaledStyle(float textScale) {
-    return [textScale](float size, Color color, Align align = Align::Center, bool bold = false) {
-        return Style(size * textScale, color, align, bold);
-    };
-}
+// The styles at the player's text size: larger text grows the words, and each still shrinks to fit its box.
+struct Styler {
+    float scale = 1;
+    TextStyle operator()(float size, Color color, Align align = Align::Center, bool bold = false) const {
+        return Style(size * scale, color, align, bold);
+    }
+};
 
 // Our own advert for the game: what a house banner shows when the network has nothing else.
 void DrawBanner(const Strings& t, float textScale, Renderer& r, const render::Rect& b) {
     float u = b.h;
-    const auto Style = ScaledStyle(textScale);
+    const Styler style{textScale};
     r.DrawRect(b, Color::Hex(0x24313f));
     r.DrawRect({b.x, b.y + b.h - std::max(1.f, u * 0.04f), b.w, std::max(1.f, u * 0.04f)}, Color::Hex(0x3a4a5c));
     render::Rect icon{b.x + u * 0.16f, b.y + u * 0.14f, u * 0.72f, u * 0.72f};
     r.DrawRect(icon, kAccent, u * 0.16f);
-    r.DrawText("B", icon, Style(u * 0.5f, kInk, Align::Center, true));
+    r.DrawText("B", icon, style(u * 0.5f, kInk, Align::Center, true));
     float textX = icon.x + icon.w + u * 0.22f;
     render::Rect cta{b.x + b.w - u * 2.3f, b.y + u * 0.2f, u * 2.1f, u * 0.6f};
     r.DrawRect(cta, kGreen, u * 0.3f);
-    r.DrawText(t.Get("ad.play"), cta, Style(u * 0.3f, kWhite, Align::Center, true));
+    r.DrawText(t.Get("ad.play"), cta, style(u * 0.3f, kWhite, Align::Center, true));
     float textW = cta.x - textX - u * 0.2f;
     r.DrawText("Busker Stars", {textX, b.y + b.h * 0.5f, textW, b.h * 0.4f},
-               Style(u * 0.32f, kWhite, Align::Left, true));
+               style(u * 0.32f, kWhite, Align::Left, true));
     r.DrawText(t.Get("ad.bannerLine"), {textX, b.y + b.h * 0.12f, textW, b.h * 0.36f},
-               Style(u * 0.24f, Color::Hex(0xb9c6d3), Align::Left));
+               style(u * 0.24f, Color::Hex(0xb9c6d3), Align::Left));
     render::Rect tag{b.x + b.w - u * 0.5f, b.y + b.h - u * 0.3f, u * 0.44f, u * 0.26f};
     r.DrawRect(tag, Color::Hex(0x3a4a5c), u * 0.06f);
-    r.DrawText(t.Get("ad.tag"), tag, Style(u * 0.18f, Color::Hex(0xd0dae4)));
+    r.DrawText(t.Get("ad.tag"), tag, style(u * 0.18f, Color::Hex(0xd0dae4)));
 }
 
 // The rewarded video: a short spot for the game itself, a countdown to the reward and a close button
@@ -245,7 +246,7 @@ void DrawBanner(const Strings& t, float textScale, Renderer& r, const render::Re
 void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlayLayout& layout, float w, float h,
                double t) {
     const float u = std::min(w, h * 0.5625f) / 10.f;  // a tenth of a portrait width
-    const auto Style = ScaledStyle(app.screen().textScale());
+    const Styler style{app.screen().textScale()};
     r.DrawRect({0, 0, w, h}, Color::Hex(0x0f1722));
     r.DrawRect({0, h * 0.3f, w, h * 0.48f}, Color::Hex(0x162333));
 
@@ -266,15 +267,15 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
         const float bx = cx + float(std::cos(a)) * u * 1.7f, by = floor + u * 6.0f + float(std::sin(a)) * u * 0.7f;
         r.DrawRect({bx - u * 0.4f, by - u * 0.4f, u * 0.8f, u * 0.8f}, balls[i], u * 0.4f);
     }
-    r.DrawText("Busker Stars", {0, h * 0.84f, w, u * 1.1f}, Style(u * 0.9f, kWhite, Align::Center, true));
+    r.DrawText("Busker Stars", {0, h * 0.84f, w, u * 1.1f}, style(u * 0.9f, kWhite, Align::Center, true));
     r.DrawText(app.strings().Get("ad.slogan"), {0, h * 0.84f - u * 0.8f, w, u * 0.7f},
-               Style(u * 0.45f, Color::Hex(0xb9c6d3)));
+               style(u * 0.45f, Color::Hex(0xb9c6d3)));
 
     // The reward's countdown and the video's progress.
     const HouseAdSettings& settings = ads.settings();
     const double left = ads.SecondsLeft();
     const std::string line = app.strings().Format("ad.rewardIn", {std::to_string(int(std::ceil(left - 1e-6)))});
-    r.DrawText(line, {0, h * 0.22f, w, u * 0.9f}, Style(u * 0.55f, kAccent, Align::Center, true));
+    r.DrawText(line, {0, h * 0.22f, w, u * 0.9f}, style(u * 0.55f, kAccent, Align::Center, true));
     const render::Rect bar{w * 0.12f, h * 0.2f, w * 0.76f, u * 0.22f};
     r.DrawRect(bar, Color::Hex(0x2a3a4d), bar.h * 0.5f);
     const float done = settings.videoSeconds > 0 ? float(std::clamp(1 - left / settings.videoSeconds, 0.0, 1.0)) : 1.f;
@@ -282,7 +283,7 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
 
     const render::Rect tag{u * 0.4f, h - u * 1.2f, u * 1.0f, u * 0.6f};
     r.DrawRect(tag, Color{1, 1, 1, 0.16f}, u * 0.15f);
-    r.DrawText(app.strings().Get("ad.tag"), tag, Style(u * 0.34f, Color{1, 1, 1, 0.8f}, Align::Center, true));
+    r.DrawText(app.strings().Get("ad.tag"), tag, style(u * 0.34f, Color{1, 1, 1, 0.8f}, Align::Center, true));
 
     const render::Rect& c = layout.videoClose;
     if (ads.CanClose()) {
@@ -296,14 +297,14 @@ void DrawVideo(App& app, Renderer& r, const HouseAdService& ads, const AdOverlay
             r.DrawSprite(cross, c, style);
         } else {
             r.DrawRect(c, Color::Hex(0xd8323c), c.h * 0.5f);
-            r.DrawText("X", c, Style(c.h * 0.5f, kWhite, Align::Center, true));
+            r.DrawText("X", c, style(c.h * 0.5f, kWhite, Align::Center, true));
         }
     } else {
         // Seconds until the player may close it.
         const double watched = settings.videoSeconds - left;
         const int wait = std::max(1, int(std::ceil(settings.closeSeconds - watched - 1e-6)));
         r.DrawRect(c, Color{1, 1, 1, 0.14f}, c.h * 0.5f);
-        r.DrawText(std::to_string(wait), c, Style(c.h * 0.45f, Color{1, 1, 1, 0.7f}, Align::Center, true));
+        r.DrawText(std::to_string(wait), c, style(c.h * 0.45f, Color{1, 1, 1, 0.7f}, Align::Center, true));
     }
 }
 
